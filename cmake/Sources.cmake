@@ -1,0 +1,10 @@
+# A target whose folder holds no sources yet still builds: it gets one empty unit.
+function(gc_sources_or_empty var target)
+  if(NOT ${var})
+    set(empty ${CMAKE_CURRENT_BINARY_DIR}/${target}_empty.cpp)
+    if(NOT EXISTS ${empty})
+      file(WRITE ${empty} "")
+    endif()
+    set(${var} ${empty} PARENT_SCOPE)
+  endif()
+endfunction()

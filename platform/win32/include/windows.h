@@ -1,0 +1,9 @@
+#pragma once
+// The subset of the Windows interfaces that the module uses, over Linux.
+#include "win32_types.h"
+#include "win32_time.h"
+#include "win32_sync.h"
+#include "win32_codepage.h"
+#include "win32_thread.h"
+#include "win32_socket.h"
+#include "win32_window.h"
