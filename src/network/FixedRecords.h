@@ -27,6 +27,8 @@ public:
     uint16_t GetLength() const;
     uint16_t GetId() const;
     const uint8_t* GetData() const { return m_pData; }
+    // Mutable because sending scrambles the record's bytes in place.
+    uint8_t* GetData() { return m_pData; }
 
 protected:
     // minLength: the fixed record's size, below which a received copy would leave fields stale.

@@ -80,7 +80,7 @@ TEST(FixedRecords, ParseRefusesMalformedInputWithoutCopying)
     const Case cases[] = {
         {Record(28, 1052, 28), 27, "length shorter than the header says"},
         {Record(27, 1052, 27), 27, "connect record shorter than 28 bytes"},
-        {Record(3, 1052, 3), 3, "shorter than a header"},
+        {{0x03, 0x00, 0x1C}, 3, "shorter than a header"},
         {Record(28, 0, 28), 28, "id 0"},
         {Record(1025, 1052, 1025), 1025, "longer than a frame"},
         {Record(29, 1052, 29), 28, "header claims more than is given"},
@@ -95,7 +95,8 @@ TEST(FixedRecords, ParseRefusesMalformedInputWithoutCopying)
     EXPECT_FALSE(connect.Parse(Record(28, 1052, 28).data(), -1));
 
     CNetMsg base;
-    EXPECT_FALSE(base.Parse(Record(3, 5, 4).data(), 3));
+    const std::vector<uint8_t> three = {0x03, 0x00, 0x05};  // exactly 3 bytes, so an overread shows
+    EXPECT_FALSE(base.Parse(three.data(), 3));
     EXPECT_FALSE(base.IsValid());
 }
 
