@@ -43,8 +43,10 @@ CommandCallBack* CommandCallBackMgr::Register(const std::string& functionName)
     record->m_strFunctionName = functionName;
     record->m_nLuaRef = -1;
     if (lua_State* L = SystemEventMgr::Instance()->GetLuaState()) {
-        if (lua_checkstack(L, 1)) {
-            lua_getglobal(L, functionName.c_str());
+        if (lua_checkstack(L, 2)) {
+            // A raw read, so a metatable on the globals cannot raise an error here.
+            lua_pushlstring(L, functionName.data(), functionName.size());
+            lua_rawget(L, LUA_GLOBALSINDEX);
             if (lua_isfunction(L, -1)) {
                 record->m_nLuaRef = luaL_ref(L, LUA_REGISTRYINDEX);
             } else {

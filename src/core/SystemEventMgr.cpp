@@ -16,6 +16,14 @@ SystemEventMgr* s_pInstance = nullptr;
 const int kScriptCategory = 1;
 const int kEverySubId = -1;
 
+// A raw read: a metatable a script put on the globals cannot raise an error outside the
+// protected call.
+void PushGlobal(lua_State* L, const std::string& name)
+{
+    lua_pushlstring(L, name.data(), name.size());
+    lua_rawget(L, LUA_GLOBALSINDEX);
+}
+
 }  // namespace
 
 SystemEventMgr* SystemEventMgr::Instance()
@@ -119,7 +127,7 @@ void SystemEventMgr::PushEventArgs(const std::vector<EventArg>& args)
         switch (arg.m_nType) {
         case EventArg::TYPE_INT: lua_pushnumber(L, arg.m_nValue); break;
         case EventArg::TYPE_STRING: lua_pushlstring(L, arg.m_strValue.data(), arg.m_strValue.size()); break;
-        case EventArg::TYPE_GLOBAL: lua_getglobal(L, arg.m_strValue.c_str()); break;
+        case EventArg::TYPE_GLOBAL: PushGlobal(L, arg.m_strValue); break;
         default: lua_pushnumber(L, arg.m_dValue); break;
         }
     }
@@ -136,7 +144,7 @@ void SystemEventMgr::RunScriptHandler(EventHandler& handler, const std::vector<E
         return;
     }
     if (handler.m_nLuaRef == -1) {
-        lua_getglobal(L, handler.m_strFunctionName.c_str());
+        PushGlobal(L, handler.m_strFunctionName);
         if (lua_isfunction(L, -1)) {
             handler.m_nLuaRef = luaL_ref(L, LUA_REGISTRYINDEX);
             std::printf("handle: %d\n", handler.m_nLuaRef);
@@ -296,7 +304,7 @@ bool SystemEventMgr::CallTimeoutEventLua(TimeoutEvent& timer)
     }
     const int top = lua_gettop(L);
     if (timer.m_nLuaRef == 0) {
-        lua_getglobal(L, timer.m_strFunctionName.c_str());
+        PushGlobal(L, timer.m_strFunctionName);
         if (!lua_isfunction(L, -1)) {
             lua_settop(L, top);
             return false;

@@ -102,6 +102,16 @@ TEST_F(EventChannel, AFailingHandlerIsLoggedLiterallyAndTheOthersStillRun)
     channel()->PushArgInt(5);
     channel()->FireEvent(1, 7, -1);
     EXPECT_EQ(Calls(), "late:5 good:5");
+
+    // A globals table that raises on unknown names cannot break the channel.
+    ASSERT_TRUE(Run("calls = {}\n"
+                    "RegisterSystemEvent(9, 'Absent')\n"
+                    "RegisterSystemEvent(9, 'Good')\n"
+                    "setmetatable(_G, {__index = function(t, k) error('strict: ' .. k) end})\n"));
+    channel()->PushArgGlobal("undefinedGlobal");
+    channel()->FireEvent(1, 9, -1);
+    EXPECT_EQ(Calls(), "good:nil");
+    EXPECT_EQ(lua_gettop(L), top);
 }
 
 TEST_F(EventChannel, UnregisteringFromInsideItsOwnHandlerIsSafeAndTakesEffectNextFiring)
