@@ -26,7 +26,6 @@ constexpr size_t kFormatBufferSize = 4096;
 constexpr size_t kRecordSize = 2048;
 constexpr size_t kRecordHeader = 12;
 constexpr size_t kRecordLineMax = kRecordSize - kRecordHeader;  // 2036
-constexpr int kVFileReadWriteTruncate = 4;
 
 struct TimeVal {
     int64_t tv_sec;   // since 1970
@@ -87,12 +86,9 @@ void PutInt32(uint8_t* out, int32_t value)
 
 void WriteToFile(const std::string& line)
 {
-    FILE* f = g_log.file.File();
-    if (!f)
-        return;
     size_t done = 0;
     while (done < line.size()) {
-        const size_t n = fwrite(line.data() + done, 1, line.size() - done, f);
+        const size_t n = g_log.file.Write(line.data() + done, line.size() - done);
         if (n == 0)
             return;  // a failed write ends this line only
         done += n;
@@ -186,7 +182,7 @@ void LogInit(const char* path)
 
     g_log.file.Close();
     g_log.fileOpen = false;
-    if (path && MakeParentDirs(path) && g_log.file.Open(path, kVFileReadWriteTruncate))
+    if (path && MakeParentDirs(path) && g_log.file.Open(path, VFILE_READWRITE))
         g_log.fileOpen = true;
 
     g_log.sender.Close();
