@@ -129,9 +129,8 @@ void LogWriteLine(const zeph::CLogOut& out, int module, int level, const char* t
     if (strftime(stamp, sizeof(stamp), "[%H:%M:%S ", &local) == 0)
         stamp[0] = '\0';
 
-    // A line more severe than the latest configuration's level is left out, bits or not.
-    if (level < out.Threshold())
-        return;
+    // The target bits alone decide: the threshold only records the latest configuration, so a
+    // more severe level than that one (FATAL after the start-up set-up) is still written.
     const int targets = out.Flags(level);
     const bool toFile = (targets & zeph::CLogOut::TARGET_FILE) && g_log.fileOpen;
     const bool toServer = (targets & zeph::CLogOut::TARGET_LOGSERVER) && g_log.serverConnected;

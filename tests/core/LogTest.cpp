@@ -122,8 +122,8 @@ TEST_F(LogTest, StartUpConfigurationDecidesTargetsPerLevel)
     for (const auto& d : DatagramsUntilSentinel())
         if (ReadInt32(d, 4) == LOG_RES)
             atServer.insert(ReadInt32(d, 8));
-    // Level 0 is more severe than the latest configuration's level 1, so it is left out.
-    EXPECT_EQ(atServer, (std::set<int>{LOG_ERR, LOG_WARN, LOG_DEBUG}));
+    // The bits decide: a FATAL line still reaches both targets.
+    EXPECT_EQ(atServer, (std::set<int>{LOG_FATAL, LOG_ERR, LOG_WARN, LOG_DEBUG}));
 
     for (int module = 0; module < LOG_MODULE_COUNT; ++module) {
         auto out = LogGetOutput(module);
@@ -134,8 +134,9 @@ TEST_F(LogTest, StartUpConfigurationDecidesTargetsPerLevel)
             EXPECT_EQ(out->Flags(level), expected[level]);
     }
     const std::string text = FileText();
+    EXPECT_NE(text.find("RES(FATAL): level 0\r\n"), std::string::npos);
     EXPECT_NE(text.find("RES(ERR): level 1\r\n"), std::string::npos);
-    for (const char* absent : {"level 0", "level 2", "level 3", "level 4"})
+    for (const char* absent : {"level 2", "level 3", "level 4"})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent;
 
 }
