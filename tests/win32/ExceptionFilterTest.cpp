@@ -51,6 +51,9 @@ Outcome RunChild(LONG verdict, Crash crash)
         close(fds[0]);
         g_pipe = fds[1];
         g_verdict = verdict;
+        // What was there before is the default action, even under a sanitizer's own handlers.
+        for (int sig : {SIGSEGV, SIGILL, SIGFPE, SIGBUS, SIGABRT})
+            signal(sig, SIG_DFL);
         SetUnhandledExceptionFilter(WriteReport);
         crash();
         _exit(0);
