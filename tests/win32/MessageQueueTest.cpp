@@ -181,6 +181,7 @@ TEST_F(WindowTest, TimerProcedureRunsFromDispatchAndForgedTimersCallNothing)
 {
     HWND hwnd = Make("edit");
     ASSERT_TRUE(hwnd);
+    g_timerProcCalls = 0;
     SetTimer(hwnd, 100, USER_TIMER_MINIMUM, OneShot);
     Clock::time_point start = Clock::now();
     while (g_timerProcCalls == 0 && MsSince(start) < 5000) {

@@ -298,7 +298,8 @@ TEST_F(WindowTest, WindowLongsHoldUserDataStyleAndProcedure)
     SetWindowLongA(hwnd, GWL_STYLE, WS_CHILD);
     EXPECT_FALSE(IsWindowVisible(hwnd)) << "visibility is the style bit";
 
-    static int subclassed = 0;
+    static int subclassed;
+    subclassed = 0;
     WNDPROC replacement = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
         ++subclassed;
         return DefWindowProcA(h, m, w, l);
