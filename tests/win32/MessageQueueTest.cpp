@@ -1,17 +1,9 @@
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "WindowTestSupport.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 
 int PumpAll()
 {
@@ -139,33 +131,35 @@ TEST_F(WindowTest, ThreadMessagesAndTheQueueLimit)
     }
 }
 
+namespace {
+// Drives the layer's millisecond clock by hand for the timer tests.
+struct ManualClock {
+    ManualClock() { Win32SetTestClock([this] { return now.load(); }); }
+    ~ManualClock() { Win32ClearTestClock(); }
+    std::atomic<DWORD> now{1000};
+};
+}  // namespace
+
 TEST_F(WindowTest, TimersPostWhenDueFromTheLoop)
 {
+    ManualClock clock;
     HWND hwnd = Make("timed");
     ASSERT_TRUE(hwnd);
-    Clock::time_point start = Clock::now();
     EXPECT_EQ(SetTimer(hwnd, 1002, 30, nullptr), 1002u);
     MSG msg;
-    bool fired = false;
-    long long firedAt = 0;
-    while (!fired && MsSince(start) < 5000) {
-        if (PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)) {
-            fired = true;
-            firedAt = MsSince(start);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    ASSERT_TRUE(fired);
-    EXPECT_GE(firedAt, 29) << "not before its period (whole milliseconds of the layer clock)";
+    clock.now += 29;
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)) << "not before its period";
+    clock.now += 1;
+    ASSERT_TRUE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 1002u);
     EXPECT_FALSE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)) << "the period starts again";
+    clock.now += 30;
+    EXPECT_TRUE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE)) << "and repeats";
 
     EXPECT_TRUE(KillTimer(hwnd, 1002));
     EXPECT_FALSE(KillTimer(hwnd, 1002));
-    Clock::time_point killedAt = Clock::now();
-    while (MsSince(killedAt) < 60)
-        EXPECT_FALSE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE));
+    clock.now += 100;
+    EXPECT_FALSE(PeekMessageA(&msg, hwnd, WM_TIMER, WM_TIMER, PM_REMOVE));
 }
 
 namespace {
@@ -182,12 +176,10 @@ TEST_F(WindowTest, TimerProcedureRunsFromDispatchAndForgedTimersCallNothing)
     HWND hwnd = Make("edit");
     ASSERT_TRUE(hwnd);
     g_timerProcCalls = 0;
+    ManualClock clock;
     SetTimer(hwnd, 100, USER_TIMER_MINIMUM, OneShot);
-    Clock::time_point start = Clock::now();
-    while (g_timerProcCalls == 0 && MsSince(start) < 5000) {
-        PumpAll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    clock.now += USER_TIMER_MINIMUM;
+    PumpAll();
     EXPECT_EQ(g_timerProcCalls.load(), 1);
     EXPECT_FALSE(KillTimer(hwnd, 100)) << "the procedure killed it";
 

@@ -1,5 +1,7 @@
 #include "layer_state.h"
 
+#include "win32_thread.h"
+
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -73,11 +75,8 @@ void DropWindowTrafficLocked(State& s, HWND hwnd)
     }
 }
 
-DWORD CallerThread()
-{
-    thread_local DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
-    return id;
-}
+// The same numbering as GetCurrentThreadId and CreateThread, so that thread posts match.
+DWORD CallerThread() { return GetCurrentThreadId(); }
 
 std::string Lower(std::string text)
 {

@@ -10,7 +10,7 @@
 #include <vector>
 #include "win32_input.h"
 
-DWORD timeGetTime();  // the layer's millisecond clock
+#include "win32_time.h"
 
 namespace win32layer::detail {
 
