@@ -57,6 +57,14 @@ TEST(AccountRecords, NormalLoginRequestLayout)
         EXPECT_EQ(0, memcmp(&body[132 + 8 * b], zeroBlock, 8)) << "block " << b;
     EXPECT_EQ(FieldText(&body[260], 16), "zone-north-01-l");
     EXPECT_EQ(body[275], 0);
+
+    // An account the substitution refuses still gets the typed password encrypted.
+    CRC5 key2;
+    ASSERT_TRUE(key2.SetKeyFromSeed(0x12345678));
+    ASSERT_TRUE(PackNormalLoginRequest(body, " lead", "Ab1~", "s", key2));
+    ASSERT_TRUE(rc5.Decrypt(&body[132], 128));
+    EXPECT_EQ(FieldText(&body[132], 128), "Ab1~");
+    EXPECT_TRUE(std::all_of(&body[136], &body[260], [](uint8_t b) { return b == 0; }));
 }
 
 TEST(AccountRecords, LongTextsAreCutToTheirFields)
