@@ -17,7 +17,7 @@ class String {
 public:
     String();                                  // shared empty block
     String(const char* text);                  // null or "" -> shared empty block
-    String(const char* text, int count);       // exactly count bytes (0 -> empty)
+    String(const char* text, int count);       // count bytes, never past the text's NUL (<= 0 -> empty)
     String(const String& other);
     String(String&& other) noexcept;
     ~String();
@@ -36,11 +36,13 @@ public:
     int CompareNoCase(const char* text, int n) const;
     int FindLastOf(const String& set) const;
 
+    // count -1: up to the end. A range outside the source is clamped; a start outside gives empty.
     static String Substr(int count, const String& source, int start);
     void Trim(char c);                         // in place
     String ToLower() const;
     void ReplaceAll(const char* pattern, const char* replacement);  // in place
     static void Split(const String& source, const char* delimiter, std::vector<String>& out);
+    // Any length; a formatter error gives the empty string.
     static String Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
     uint32_t ParseHex() const;
 

@@ -1,0 +1,177 @@
+#include "core/IniFile.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/Log.h"
+#include "core/VFile.h"
+#include "core/types/Stream.h"
+
+namespace {
+
+// Equal when one block is shared, or same length and equal letters without regard to case.
+bool NamesMatch(const String& a, const String& b)
+{
+    if (a.Block() == b.Block()) return true;
+    return a.Length() == b.Length() && a.CompareNoCase(b.c_str(), a.Length()) == 0;
+}
+
+void TrimLine(String& text)
+{
+    text.Trim('\r');
+    text.Trim('\n');
+    text.Trim(' ');
+    text.Trim('\t');
+}
+
+// Cut at the first two backslashes, then at the first "//".
+String CutComment(const String& text)
+{
+    String out = text;
+    if (const char* at = std::strstr(out.c_str(), "\\\\")) out = String::Substr(static_cast<int>(at - out.c_str()), out, 0);
+    if (const char* at = std::strstr(out.c_str(), "//")) out = String::Substr(static_cast<int>(at - out.c_str()), out, 0);
+    return out;
+}
+
+const IniItem* FindItem(const std::vector<IniItem>& items, const String& key)
+{
+    for (const IniItem& item : items)
+        if (NamesMatch(item.m_strKey, key)) return &item;
+    return nullptr;
+}
+
+} // namespace
+
+String IniField::GetValue(const String& key) const
+{
+    const IniItem* item = FindItem(m_vItems, key);
+    return item ? item->m_strValue : String();
+}
+
+int IniField::GetInt(const String& key) const { return std::atoi(GetValue(key).c_str()); }
+
+String IniField::GetItemValue(int index) const
+{
+    if (index < 0 || index >= GetItemCount()) return String();
+    return m_vItems[static_cast<size_t>(index)].m_strValue;
+}
+
+String IniField::GetItemKey(int index) const
+{
+    if (index < 0 || index >= GetItemCount()) return String();
+    return m_vItems[static_cast<size_t>(index)].m_strKey;
+}
+
+IniFile::~IniFile() { Clear(); }
+
+void IniFile::Clear()
+{
+    m_strFileName = String();
+    m_vFields.clear();
+}
+
+bool IniFile::Load(const String& path)
+{
+    m_vFields.clear();
+    VFile file;
+    if (!file.Open(path.c_str(), VFILE_READ)) {
+        LogPrintf(LOG_MAIN, LOG_ERR, "Open ini file err: %s", path.c_str());
+        return false;
+    }
+    m_strFileName = path;
+    ref_ptr<FileMemStream> stream = file.ReadAll();
+    Parse(stream.get());
+    file.Close();
+    return true;
+}
+
+void IniFile::Parse(Stream* stream)
+{
+    if (stream == nullptr) return;
+    std::unique_ptr<IniField> current;
+    char line[1024];
+    while (stream->GetState() != STREAM_STATE_END) {
+        // A failed read leaves the state alone, so it must end the loop too.
+        if (!ReadStreamLine(sizeof line, line, *stream)) break;
+        String text(line);
+        TrimLine(text);
+        const char* s = text.c_str();
+        if ((s[0] == '\\' && s[1] == '\\') || (s[0] == '/' && s[1] == '/')) continue;
+
+        const char* close = s[0] == '[' ? std::strchr(s, ']') : nullptr;
+        if (close != nullptr) {
+            String name = String::Substr(static_cast<int>(close - s) - 1, text, 1);
+            name.Trim(' ');
+            name.Trim('\t');
+            if (current) m_vFields.push_back(std::move(current));
+            current = std::make_unique<IniField>(name);
+            continue;
+        }
+        if (!current) continue;
+
+        if (const char* equals = std::strchr(s, '=')) {
+            const int at = static_cast<int>(equals - s);
+            String key = String::Substr(at, text, 0);
+            TrimLine(key);
+            String value = CutComment(String::Substr(-1, text, at + 1));
+            TrimLine(value);
+            current->AddItem(IniItem(key, value));
+        } else {
+            current->AddItem(IniItem(CutComment(text), String()));
+        }
+    }
+    if (current) m_vFields.push_back(std::move(current));
+}
+
+IniField* IniFile::GetSection(int index) const
+{
+    if (index < 0 || index >= GetSectionCount()) return nullptr;
+    return m_vFields[static_cast<size_t>(index)].get();
+}
+
+IniField* IniFile::FindSection(const String& name) const
+{
+    for (const auto& field : m_vFields)
+        if (NamesMatch(field->GetName(), name)) return field.get();
+    return nullptr;
+}
+
+String IniFile::GetSectionName(int index) const
+{
+    const IniField* field = GetSection(index);
+    return field ? field->GetName() : String();
+}
+
+int IniFile::GetItemCount(const String& section) const
+{
+    const IniField* field = FindSection(section);
+    return field ? field->GetItemCount() : 0;
+}
+
+String IniFile::GetValue(const String& section, const String& key) const
+{
+    const IniField* field = FindSection(section);
+    return field ? field->GetValue(key) : String();
+}
+
+String IniFile::GetValueOr(const String& section, const String& key, const char* fallback) const
+{
+    // A present key with an empty value is still the value.
+    if (const IniField* field = FindSection(section)) {
+        for (int i = 0; i < field->GetItemCount(); ++i)
+            if (NamesMatch(field->GetItemKey(i), key)) return field->GetItemValue(i);
+    }
+    return String(fallback);
+}
+
+String IniFile::GetValueAt(int index, const String& key) const
+{
+    const IniField* field = GetSection(index);
+    return field ? field->GetValue(key) : String();
+}
+
+String IniFile::GetItemValue(const String& section, int index) const
+{
+    const IniField* field = FindSection(section);
+    return field ? field->GetItemValue(index) : String();
+}

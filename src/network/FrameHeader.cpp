@@ -1,0 +1,60 @@
+#include "network/FrameHeader.h"
+
+#include <cstring>
+
+bool WriteFrameHeader(std::span<uint8_t> out, const FrameHeader& header)
+{
+    if (out.size() < static_cast<size_t>(kFrameHeaderSize))
+        return false;
+    out[0] = static_cast<uint8_t>(header.length);
+    out[1] = static_cast<uint8_t>(header.length >> 8);
+    out[2] = static_cast<uint8_t>(header.id);
+    out[3] = static_cast<uint8_t>(header.id >> 8);
+    return true;
+}
+
+bool ReadFrameHeader(std::span<const uint8_t> in, FrameHeader& header)
+{
+    if (in.size() < static_cast<size_t>(kFrameHeaderSize))
+        return false;
+    header.length = static_cast<uint16_t>(in[0] | (in[1] << 8));
+    header.id = static_cast<uint16_t>(in[2] | (in[3] << 8));
+    return true;
+}
+
+bool IsValidFrameLength(uint16_t length)
+{
+    return length >= kFrameHeaderSize && length <= kMaxFrameSize;
+}
+
+FrameCut CutFrame(std::span<const uint8_t> stream, FrameHeader& header)
+{
+    if (!ReadFrameHeader(stream, header))
+        return FrameCut::NeedMore;
+    if (!IsValidFrameLength(header.length))
+        return FrameCut::Invalid;
+    return stream.size() < header.length ? FrameCut::NeedMore : FrameCut::Complete;
+}
+
+bool ParseFrame(std::span<const uint8_t> frame, FrameHeader& header, std::span<const uint8_t>& payload)
+{
+    FrameHeader read;
+    if (!ReadFrameHeader(frame, read) || !IsValidFrameLength(read.length) || frame.size() != read.length)
+        return false;
+    header = read;
+    payload = frame.subspan(kFrameHeaderSize);
+    return true;
+}
+
+size_t PackFrame(uint16_t id, std::span<const uint8_t> payload, std::span<uint8_t> out)
+{
+    if (payload.size() > static_cast<size_t>(kMaxFramePayload))
+        return 0;
+    const size_t length = payload.size() + kFrameHeaderSize;
+    if (out.size() < length)
+        return 0;
+    WriteFrameHeader(out, {static_cast<uint16_t>(length), id});
+    if (!payload.empty())
+        std::memcpy(out.data() + kFrameHeaderSize, payload.data(), payload.size());
+    return length;
+}
