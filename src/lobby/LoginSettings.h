@@ -13,6 +13,17 @@ struct LoginSettings {
     std::vector<std::string> publicLobbyAddresses = {"192.0.2.10", "198.51.100.10", "203.0.113.10"};
     std::string lanLobbyAddress = "192.168.1.20";
     uint32_t lanLobbyPort = 8000;
+
+    // The server list, relative to the working folder.
+    std::string serverListPath = "data/game/ini/server.ini";
+    // Silence that counts as a read error, and the limit of the web request's send.
+    int readTimeoutMs = 5000;
+    int webSendTimeoutMs = 5000;
+    // Pause after a read or send error before connecting again.
+    int errorPauseMs = 3000;
+    // Pause between failed connects, so that an unreachable server does not spin the thread
+    // and flood the log.
+    int connectRetryMs = 100;
 };
 
 // Replaces address and port with the local lobby server when address is one of the public ones.
