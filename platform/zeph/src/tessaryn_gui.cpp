@@ -164,9 +164,7 @@ bool System::readFile(const std::string& file, std::string& text) const
         text.assign(data->Data(), static_cast<size_t>(data->Size()));
         return true;
     }
-    std::string path = zeph::GetSystem() ? zeph::GetSystem()->GetWorkFolder().c_str() : "";
-    path += file;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(zeph::WorkPath(file), std::ios::binary);
     if (!in) return false;
     std::ostringstream buffer;
     buffer << in.rdbuf();
