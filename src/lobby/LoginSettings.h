@@ -1,0 +1,19 @@
+#pragma once
+// Addresses the login falls back to or substitutes. They were fixed in the program; as settings
+// a deployment can point them at its own servers. The defaults stand for a local network.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LoginSettings {
+    // Used when the server list cannot be read.
+    std::string fallbackServerAddress = "192.168.1.10";
+    uint16_t fallbackServerPort = 20005;
+    // A reply naming one of these lobby servers is sent to the local lobby server instead.
+    std::vector<std::string> publicLobbyAddresses = {"192.0.2.10", "198.51.100.10", "203.0.113.10"};
+    std::string lanLobbyAddress = "192.168.1.20";
+    uint32_t lanLobbyPort = 8000;
+};
+
+// Replaces address and port with the local lobby server when address is one of the public ones.
+void ApplyLobbyAddressOverride(const LoginSettings& settings, std::string& address, uint32_t& port);
