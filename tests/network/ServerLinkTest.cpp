@@ -30,7 +30,7 @@ TEST(ServerLink, ConnectsSendsAndCloses)
         ASSERT_GE(peer, 0);
         ref_ptr<Connection> conn = link.GetConnection();
         ASSERT_TRUE(conn);
-        EXPECT_NE(conn->m_socket, 0u);
+        EXPECT_NE(conn->m_socket, INVALID_SOCKET);
         EXPECT_TRUE(conn->m_bBlocking);
         EXPECT_EQ(conn->m_addr.sin_family, AF_INET);
         EXPECT_EQ(ntohs(conn->m_addr.sin_port), listener.Port());
@@ -43,7 +43,7 @@ TEST(ServerLink, ConnectsSendsAndCloses)
 
         link.Close();
         EXPECT_FALSE(link.GetConnection());
-        EXPECT_EQ(conn->m_socket, 0u);  // the shared holder's socket is closed too
+        EXPECT_EQ(conn->m_socket, INVALID_SOCKET);  // the shared holder's socket is closed too
         close(peer);
     }
 }
