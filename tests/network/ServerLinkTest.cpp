@@ -117,6 +117,28 @@ TEST(Connection, WaitsAndTheirTimeLimits)
     close(peer);
 }
 
+TEST(Connection, WaitForIncomingTellsATimeOutFromABrokenSocket)
+{
+    gctest::LoopbackSocket listener(SOCK_STREAM);
+    ServerLink link;
+    link.SetServer(listener.HostPort(), -1, true);
+    ASSERT_TRUE(link.Connect());
+    const int peer = listener.Accept();
+    const SOCKET s = link.GetConnection()->m_socket;
+    EXPECT_EQ(WaitForIncoming(s, 0), SocketWait::TimedOut);
+    ASSERT_EQ(send(peer, "x", 1, 0), 1);
+    EXPECT_EQ(WaitForIncoming(s, -1), SocketWait::Ready);
+    close(peer);  // a hang-up is ready too: the receive then reads the end
+    char buffer[4];
+    ASSERT_EQ(recv(static_cast<int>(s), buffer, sizeof(buffer), 0), 1);
+    EXPECT_EQ(WaitForIncoming(s, 1000), SocketWait::Ready);
+    EXPECT_EQ(recv(static_cast<int>(s), buffer, sizeof(buffer), 0), 0);
+
+    EXPECT_EQ(WaitForIncoming(INVALID_SOCKET, 0), SocketWait::Failed);
+    link.Close();
+    EXPECT_EQ(WaitForIncoming(s, 0), SocketWait::Failed);  // the descriptor is no longer open
+}
+
 TEST(Connection, SetBlockingFailureIsLogged)
 {
     gctest::LogCapture log;
