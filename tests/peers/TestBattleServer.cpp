@@ -95,10 +95,15 @@ bool TestBattleServer::CheckValueMatches() const
 
 bool TestBattleServer::SendRaw(std::span<const uint8_t> plain)
 {
-    if (m_client < 0)
-        return false;
     std::vector<uint8_t> wire(plain.begin(), plain.end());
     m_link.ScrambleOutgoing(wire);
+    return SendWire(wire);
+}
+
+bool TestBattleServer::SendWire(std::span<const uint8_t> wire)
+{
+    if (m_client < 0)
+        return false;
     size_t off = 0;
     while (off < wire.size()) {
         const ssize_t n = send(m_client, wire.data() + off, wire.size() - off, MSG_NOSIGNAL);

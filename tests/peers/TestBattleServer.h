@@ -42,6 +42,9 @@ public:
     bool SendMessage(uint16_t id, const google::protobuf::Message& message);
     // Plain bytes of any shape, scrambled as the next part of the stream and written whole.
     bool SendRaw(std::span<const uint8_t> plain);
+    // Bytes already scrambled by the caller (through Link()), written as they are: lets a
+    // benchmark replay one stream whose length is a whole keystream period.
+    bool SendWire(std::span<const uint8_t> wire);
     // Sends a ping request back as the reply, Time and all.
     bool AnswerPing(const PeerFrame& ping);
 
