@@ -65,7 +65,7 @@ TEST(Win32Socket, NonBlockingSwitchAndRefusals)
     EXPECT_EQ(closesocket(INVALID_SOCKET), SOCKET_ERROR);
 }
 
-TEST(Win32SocketThread, CloseEndsAWaitOnAnotherThread)
+TEST(Win32SocketThread, ShutdownEndsAWaitOnAnotherThread)
 {
     gctest::LoopbackSocket listener(SOCK_STREAM);
     const int client = socket(AF_INET, SOCK_STREAM, 0);
@@ -89,10 +89,11 @@ TEST(Win32SocketThread, CloseEndsAWaitOnAnotherThread)
         &waiter, 0, nullptr);
     ASSERT_NE(h, nullptr);
     Sleep(20);
-    closesocket(static_cast<SOCKET>(client));
+    EXPECT_EQ(shutdown(client, SD_BOTH), 0);
     EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_OBJECT_0);
     CloseHandle(h);
-    EXPECT_LE(waiter.result.load(), 0);
+    EXPECT_EQ(waiter.result.load(), 0);  // the receive sees the end of the stream
+    EXPECT_EQ(closesocket(static_cast<SOCKET>(client)), 0);
     close(server);
 }
 

@@ -16,15 +16,12 @@ typedef unsigned long u_long;
 #define INVALID_SOCKET ((SOCKET)(~(uintptr_t)0))
 #define SOCKET_ERROR (-1)
 
-#ifndef LOBYTE
-#define LOBYTE(w) ((BYTE)((w) & 0xff))
-#endif
-#ifndef HIBYTE
-#define HIBYTE(w) ((BYTE)(((w) >> 8) & 0xff))
-#endif
-#ifndef MAKEWORD
-#define MAKEWORD(low, high) ((WORD)(((BYTE)(low)) | (((WORD)((BYTE)(high))) << 8)))
-#endif
+
+// shutdown() directions. Shutting a socket down wakes a wait or receive on another thread
+// without freeing the descriptor under it; close it once that thread is done.
+#define SD_RECEIVE SHUT_RD
+#define SD_SEND SHUT_WR
+#define SD_BOTH SHUT_RDWR
 
 #define WSADESCRIPTION_LEN 256
 #define WSASYS_STATUS_LEN 128
@@ -60,7 +57,7 @@ int WINAPI WSAStartup(WORD wVersionRequested, LPWSADATA lpWSAData);
 int WINAPI WSACleanup();
 // The calling thread's last socket error, as a WSAE code (other errors: 10000 + errno).
 int WINAPI WSAGetLastError();
-// Shuts the socket down first, so that a wait or receive on another thread ends, then closes it.
+// Shuts the socket down first, so that a peer sees the end at once, then closes it.
 int WINAPI closesocket(SOCKET s);
 // FIONBIO only: a non-zero *argp makes the socket non-blocking.
 int WINAPI ioctlsocket(SOCKET s, long cmd, u_long* argp);

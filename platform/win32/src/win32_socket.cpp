@@ -91,7 +91,7 @@ int WINAPI closesocket(SOCKET s)
         return SOCKET_ERROR;
     }
     const int fd = static_cast<int>(s);
-    shutdown(fd, SHUT_RDWR);  // wakes a select or recv blocked on another thread
+    shutdown(fd, SHUT_RDWR);
     return close(fd) == 0 ? 0 : SOCKET_ERROR;
 }
 

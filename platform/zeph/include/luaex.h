@@ -1,0 +1,111 @@
+#pragma once
+// The engine's access to the Lua 5.1 interpreter: thin wrappers over the C API plus the class
+// registration that gives native objects a script type. Index 1 is the first argument; negative
+// indexes count from the top.
+#include <lua.hpp>
+#include <cstddef>
+
+class CReferenced;
+
+// What a failed type test found; written by the is* tests, read by luaex_error.
+struct luaex_Error {
+    int index = 0;
+    int array = 0;
+    const char* type = nullptr;
+};
+
+// The one conversion of a script number to an integer: truncation toward zero that saturates
+// (NaN gives 0, values beyond the range give the nearest limit). A 32-bit id keeps the low
+// 32 bits of the 64-bit result.
+long long luaex_numbertoint64(double value);
+int luaex_numbertoint(double value);
+
+lua_State* luaex_newstate();
+void luaex_close(lua_State* L);
+int luaex_gc_step(lua_State* L, int stepSize);
+
+int luaex_gettop(lua_State* L);
+int luaex_type(lua_State* L, int index);
+
+// Non-zero when the value has the type, or is absent and defaultFlag is set.
+int luaex_isnumber(lua_State* L, int index, int defaultFlag, luaex_Error* err);
+int luaex_isstring(lua_State* L, int index, int defaultFlag, luaex_Error* err);
+int luaex_isboolean(lua_State* L, int index, int defaultFlag, luaex_Error* err);
+int luaex_isuserdata(lua_State* L, int index, int defaultFlag, luaex_Error* err);
+
+// The value, or the default when absent (or not convertible). A string stays the interpreter's.
+double luaex_tonumber(lua_State* L, int index, double def);
+const char* luaex_tostring(lua_State* L, int index, const char* def);
+int luaex_toboolean(lua_State* L, int index, int def);
+void* luaex_touserdata(lua_State* L, int index, void* def);
+// The pointer pushed with luaex_pushusertype / luaex_pushreferencesusertype, or the default for
+// anything else (plain blocks and light userdata are never taken for objects).
+void* luaex_tousertype(lua_State* L, int index, void* def);
+// The counted object of a value pushed with luaex_pushreferencesusertype, else the default.
+// Use it wherever a script value is kept as a CReferenced: other user types are not counted.
+CReferenced* luaex_toreferencesusertype(lua_State* L, int index, CReferenced* def);
+
+// The value, or a raised Lua error.
+double luaex_checknumber(lua_State* L, int index);
+const char* luaex_checkstring(lua_State* L, int index);
+
+void luaex_pushnumber(lua_State* L, double value);
+void luaex_pushinteger(lua_State* L, int value);
+void luaex_pushboolean(lua_State* L, int value);
+void luaex_pushstring(lua_State* L, const char* text);
+void luaex_pushnil(lua_State* L);
+void luaex_pushcfunction(lua_State* L, lua_CFunction fn);
+
+void luaex_newtable(lua_State* L);
+void* luaex_newuserdata(lua_State* L, size_t size);
+
+// Table access with Lua stack effects. The raw forms and luaex_next refuse a non-table (they pop
+// what they would have consumed and store or find nothing) instead of corrupting the state.
+void luaex_settable(lua_State* L, int index);
+void luaex_rawset(lua_State* L, int index);
+void luaex_rawseti(lua_State* L, int index, int n);
+void luaex_gettable(lua_State* L, int index);
+void luaex_rawgeti(lua_State* L, int index, int n);
+int luaex_next(lua_State* L, int index);
+void luaex_pop(lua_State* L, int n);
+
+void luaex_setglobal(lua_State* L, const char* name);
+// Pops the top value into the table at t (the registry is LUA_REGISTRYINDEX, -10000).
+int luaex_ref(lua_State* L, int t);
+
+// Class registration:
+//   luaex_open; luaex_usertype(name); luaex_module(0, 0); luaex_beginmodule(0);
+//   luaex_cclass(name, name, base, collector); luaex_beginmodule(name);
+//   luaex_function(...)...; luaex_endmodule; luaex_endmodule.
+// A class table is set as a global of the enclosing module; its methods are found through
+// values of the class and of classes derived from it.
+void luaex_open(lua_State* L);
+void luaex_usertype(lua_State* L, const char* type);
+void luaex_module(lua_State* L, const char* name, int hasVariables);
+void luaex_beginmodule(lua_State* L, const char* name);
+// The collector runs when a value of the class is collected, with the value as argument 1.
+// When a class has a collector it owns the release of a counted value's reference; without
+// one the layer releases the reference that luaex_pushreferencesusertype took.
+void luaex_cclass(lua_State* L, const char* lname, const char* name, const char* base, lua_CFunction collector);
+void luaex_function(lua_State* L, const char* name, lua_CFunction fn);
+void luaex_endmodule(lua_State* L);
+
+// A value of the named class or of a class derived from it.
+int luaex_isusertype(lua_State* L, int index, const char* type, int defaultFlag, luaex_Error* err);
+// The class table itself.
+int luaex_isusertable(lua_State* L, int index, const char* type, int defaultFlag, luaex_Error* err);
+// Nothing at the index.
+int luaex_isnoobj(lua_State* L, int index, luaex_Error* err);
+
+// A null object pushes nil.
+void luaex_pushusertype(lua_State* L, void* object, const char* type);
+// Takes one reference on the object, released when the script value is collected.
+void luaex_pushreferencesusertype_impl(lua_State* L, void* object, CReferenced* counted, const char* type);
+template <class T>
+inline void luaex_pushreferencesusertype(lua_State* L, T* object, const char* type)
+{
+    luaex_pushreferencesusertype_impl(L, static_cast<void*>(object), object, type);
+}
+
+// Raises a Lua error with the text (and the failed test's details); does not return.
+[[noreturn]] void luaex_error(lua_State* L, const char* text, luaex_Error* err);

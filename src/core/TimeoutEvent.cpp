@@ -1,0 +1,87 @@
+#include "core/TimeoutEvent.h"
+
+#include <chrono>
+
+#include "luaex.h"
+
+namespace {
+
+// Grows by one per record; unsigned so that a very long run wraps instead of overflowing.
+unsigned s_nNextTimerId = 0;
+
+int64_t SystemTimeMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+TimerClockSource s_clockSource = nullptr;
+bool s_bClockStarted = false;
+int64_t s_nLastReading = 0;
+int64_t s_nStepOffset = 0;
+
+}  // namespace
+
+void ScriptArg::Reset()
+{
+    m_nType = TYPE_NUMBER;
+    m_dValue = 0.0;
+    m_strValue.clear();
+    m_pObject.release();
+}
+
+TimeoutEvent::TimeoutEvent() : m_nId(static_cast<int>(s_nNextTimerId++)) {}
+
+TimeoutEvent::~TimeoutEvent() = default;
+
+void TimeoutEvent::SetInterval(double ms) { m_nInterval = luaex_numbertoint(ms); }
+
+void TimeoutEvent::AddNumberArg(double value)
+{
+    ScriptArg arg;
+    arg.m_nType = ScriptArg::TYPE_NUMBER;
+    arg.m_dValue = value;
+    m_args.push_back(std::move(arg));
+}
+
+void TimeoutEvent::AddStringArg(const std::string& text)
+{
+    ScriptArg arg;
+    arg.m_nType = ScriptArg::TYPE_STRING;
+    arg.m_strValue = text;
+    m_args.push_back(std::move(arg));
+}
+
+void TimeoutEvent::AddObjectArg(CReferenced* object)
+{
+    ScriptArg arg;
+    arg.m_nType = ScriptArg::TYPE_OBJECT;
+    arg.m_pObject = object;
+    m_args.push_back(std::move(arg));
+}
+
+void TimeoutEvent::Arm() { m_nDueTime = TimerClockNow() + m_nInterval; }
+
+void TimeoutEvent::Delete() { delete this; }
+
+int64_t TimerClockNow()
+{
+    const int64_t raw = s_clockSource ? s_clockSource() : SystemTimeMs();
+    int64_t now = raw + s_nStepOffset;
+    if (s_bClockStarted && now < s_nLastReading) {
+        // The system time stepped back: keep the timers' distance to their due times.
+        s_nStepOffset += s_nLastReading - now;
+        now = s_nLastReading;
+    }
+    s_bClockStarted = true;
+    s_nLastReading = now;
+    return now;
+}
+
+void SetTimerClockSource(TimerClockSource source)
+{
+    s_clockSource = source;
+    s_bClockStarted = false;
+    s_nLastReading = 0;
+    s_nStepOffset = 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// One script timer: a named script function called after a delay, once or repeatedly.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/types/Referenced.h"
+
+// One stored timer argument. Codes 0 (int) and 1 (float) are understood when calling but
+// never stored.
+struct ScriptArg {
+    enum { TYPE_INT = 0, TYPE_FLOAT = 1, TYPE_NUMBER = 2, TYPE_STRING = 3, TYPE_OBJECT = 4 };
+    int m_nType = TYPE_NUMBER;
+    double m_dValue = 0.0;
+    std::string m_strValue;
+    ref_ptr<CReferenced> m_pObject;
+
+    void Reset();
+};
+
+class TimeoutEvent {
+public:
+    enum { KIND_SCRIPT_FUNCTION = 4 };
+
+    TimeoutEvent();
+    ~TimeoutEvent();
+    TimeoutEvent(const TimeoutEvent&) = delete;
+    TimeoutEvent& operator=(const TimeoutEvent&) = delete;
+
+    // A script number of milliseconds, truncated with saturation.
+    void SetInterval(double ms);
+    void AddNumberArg(double value);
+    void AddStringArg(const std::string& text);
+    // Holds one counted reference; a null object is stored as nil.
+    void AddObjectArg(CReferenced* object);
+    // due := timer clock + interval.
+    void Arm();
+    // Frees a timer that was never handed to the timer list.
+    void Delete();
+
+    int m_nId;
+    bool m_bRepeat = false;
+    int m_nInterval = 0;
+    int64_t m_nDueTime = 0;
+    bool m_bActive = true;
+    int m_nKind = KIND_SCRIPT_FUNCTION;
+    std::string m_strFunctionName;
+    int m_nLuaRef = 0;  // 0: not resolved yet
+    std::vector<ScriptArg> m_args;
+};
+
+// The timer clock: the system time in milliseconds since 1970. A forward change of the system
+// time moves the timers with it; a backward step is absorbed (the clock resumes from its last
+// reading and runs on at the real rate), so no timer freezes for the length of the step.
+int64_t TimerClockNow();
+
+// Tests drive the clock through this; null restores the system time. Replacing the source
+// starts the clock afresh.
+using TimerClockSource = int64_t (*)();
+void SetTimerClockSource(TimerClockSource source);
