@@ -1,7 +1,7 @@
 #pragma once
-// The network lock: one recursive critical section that lives as long as the module. It guards
-// the battle connection's frame queue, alive flag, round-trip time and ping request; script
-// handlers of battle frames run under it and may take it again.
+// The network lock (the module-lifetime g_NetworkLock), recursive. It guards the battle
+// connection's frame queue, alive flag, round-trip time and ping request; script handlers of
+// battle frames run under it and may take it again.
 #include "windows.h"
 
 CRITICAL_SECTION* GetNetworkLock();

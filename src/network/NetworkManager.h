@@ -1,8 +1,7 @@
 #pragma once
 // The one TCP connection to the battle server: the main thread connects and sends, a receive
 // thread unscrambles the stream, cuts it into frames and queues them under the network lock,
-// and the main tick drains the queue once per frame.
-// The named-event base (GameEventSet) joins the bases once the core's event sets land.
+// and the main tick drains the queue once per frame. No named events are ever added to it.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -11,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/GameEvent.h"
 #include "core/ThreadIf.h"
 #include "network/Connection.h"
 #include "network/LinkScrambler.h"
@@ -26,7 +26,7 @@ struct NetFrame {
     std::unique_ptr<uint8_t[]> data;
 };
 
-class NetworkManager : public ThreadIf {
+class NetworkManager : public GameEventSet, public ThreadIf {
 public:
     static constexpr int kReceiveBufferSize = 100000;
     static constexpr int kWaitMs = 100;
