@@ -2,6 +2,8 @@
 
 #include <string>
 
+int ScriptEmptyFunction(lua_State*) { return 0; }
+
 int64_t ScriptToInt64(double value) { return luaex_numbertoint64(value); }
 
 int32_t ScriptToInt32(double value) { return static_cast<int32_t>(ScriptToUInt32(value)); }

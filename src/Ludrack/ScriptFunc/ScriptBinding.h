@@ -22,6 +22,10 @@
 
 #include "luaex.h"
 
+// The one empty function: reads nothing, pushes nothing, does nothing. It serves the names that
+// are bound but inert, and is the collector of the classes whose values hold plain pointers.
+int ScriptEmptyFunction(lua_State* L);
+
 // ---- Number conversions ---------------------------------------------------------------------
 // Script numbers are doubles. Every integer conversion starts from the one truncation toward
 // zero to 64 bits (NaN gives 0, values beyond the range give the nearest limit) and keeps the
@@ -272,7 +276,8 @@ public:
     bool Passes(std::initializer_list<ScriptMethodArg> args, Receiver receiver = VALUE_OF_CLASS,
                 Trailing trailing = NOTHING_AFTER);
 
-    // Self as an object; raises the "invalid 'self'" error when it is none.
+    // Self as an object; raises the "invalid 'self'" error when it is none. T must be the type
+    // the value was pushed as (the pointer crosses the interpreter untyped).
     template <class T>
     T* Self()
     {
