@@ -45,7 +45,8 @@ protected:
     ~IMaskData() = default;
 };
 
-// Implemented by the module. Unit ids are reported as their low 32 bits (frames refuse wider ids).
+// Implemented by the module. Unit ids are 32 bits (frames refuse wider ids); OnUnitMove carries
+// them in an int, so ids above 2^31 - 1 arrive negative and read back as unsigned.
 class IRtsMapCallBack {
 public:
     // A walking unit's position after one lock-step frame, and its heading (radians, from +x).
