@@ -48,13 +48,15 @@ public:
         return *this;
     }
     ref_ptr& operator=(const ref_ptr& o) { return *this = o.m_p; }
+    // Takes over the source before dropping the old object: that object's destructor may own
+    // the source (moving a child pointer out of the node being released).
     ref_ptr& operator=(ref_ptr&& o) noexcept
     {
-        if (this != &o) {
-            release();
-            m_p = o.m_p;
-            o.m_p = nullptr;
-        }
+        T* p = o.m_p;
+        o.m_p = nullptr;
+        T* old = m_p;
+        m_p = p;
+        if (old) old->unref();
         return *this;
     }
 
