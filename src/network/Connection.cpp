@@ -1,0 +1,98 @@
+#include "network/Connection.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/Log.h"
+
+ConnectionRecord::ConnectionRecord() { m_addr.sin_family = AF_INET; }
+
+void Connection::Close()
+{
+    if (m_socket != 0) {
+        closesocket(m_socket);
+        m_socket = 0;
+    }
+}
+
+std::string SocketErrorText()
+{
+    const int err = errno;
+    char buffer[256];
+    // The GNU form returns a pointer that may or may not be the buffer.
+    const char* text = strerror_r(err, buffer, sizeof(buffer));
+    return text ? std::string(text) : std::string();
+}
+
+bool SetBlocking(ConnectionRecord& connection, bool blocking)
+{
+    connection.m_bBlocking = blocking;
+    u_long nonBlocking = blocking ? 0 : 1;
+    if (ioctlsocket(connection.m_socket, FIONBIO, &nonBlocking) != 0) {
+        LogPrintf(LOG_MAIN, LOG_ERR, "Error setting Connection FIONBIO: %s", SocketErrorText().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool SelectTimeout(int timeoutMs, timeval& out)
+{
+    if (timeoutMs < 0)
+        return false;
+    out.tv_sec = timeoutMs / 1000;
+    out.tv_usec = (timeoutMs % 1000) * 1000;
+    return true;
+}
+
+bool WaitSocket(SOCKET socket, bool forWrite, bool watchErrors, int timeoutMs)
+{
+    // An fd_set holds only FD_SETSIZE descriptors; a larger one would be written past its end.
+    if (socket == 0 || socket >= static_cast<SOCKET>(FD_SETSIZE))
+        return false;
+    const int fd = static_cast<int>(socket);
+    fd_set ready;
+    fd_set errors;
+    FD_ZERO(&ready);
+    FD_ZERO(&errors);
+    FD_SET(fd, &ready);
+    FD_SET(fd, &errors);
+    timeval limit {};
+    timeval* pLimit = SelectTimeout(timeoutMs, limit) ? &limit : nullptr;
+    const int n = select(fd + 1, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr,
+                         watchErrors ? &errors : nullptr, pLimit);
+    if (n <= 0)
+        return false;
+    return FD_ISSET(fd, &ready) != 0;
+}
+
+bool WaitReadable(const ConnectionRecord& connection, int timeoutMs)
+{
+    return WaitSocket(connection.m_socket, false, true, timeoutMs);
+}
+
+bool WaitWritable(const ConnectionRecord& connection, int timeoutMs)
+{
+    return WaitSocket(connection.m_socket, true, true, timeoutMs);
+}
+
+int SendAll(int length, ConnectionRecord& connection, const uint8_t* data, int timeoutMs)
+{
+    if (length <= 0)
+        return 0;
+    if (!data)
+        return -1;
+    int sent = 0;
+    while (sent < length) {
+        if (!WaitWritable(connection, timeoutMs))
+            break;
+        ssize_t n;
+        do {
+            n = send(static_cast<int>(connection.m_socket), data + sent, static_cast<size_t>(length - sent),
+                     MSG_NOSIGNAL);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0)
+            return sent == 0 ? -1 : sent;
+        sent += static_cast<int>(n);
+    }
+    return sent;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// A TCP socket and the address it talks to, with the send-all loop and the readiness waits.
+#include <cstdint>
+#include <string>
+
+#include "core/types/Referenced.h"
+#include "windows.h"
+
+// The plain record of a connection: the battle link keeps a copy of it and closes its socket itself.
+struct ConnectionRecord {
+    ConnectionRecord();
+
+    SOCKET m_socket = 0;     // 0 when none
+    sockaddr_in m_addr {};   // family AF_INET
+    bool m_bBlocking = true;
+};
+
+// A counted holder of one socket: the last reference closes it.
+class Connection : public CReferenced, public ConnectionRecord {
+public:
+    Connection() = default;
+    explicit Connection(SOCKET socket) { m_socket = socket; }
+    Connection(const Connection&) = delete;  // two holders would close one socket twice
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() override { Close(); }
+
+    void Close();
+};
+
+// Stores the flag and sets the socket's non-blocking mode to its opposite.
+bool SetBlocking(ConnectionRecord& connection, bool blocking);
+// Sends every byte, waiting for writability before each send (timeoutMs < 0: no limit).
+// Returns the bytes sent, fewer when a wait failed, or -1 when the first send failed.
+int SendAll(int length, ConnectionRecord& connection, const uint8_t* data, int timeoutMs);
+bool WaitReadable(const ConnectionRecord& connection, int timeoutMs);
+bool WaitWritable(const ConnectionRecord& connection, int timeoutMs);
+
+// select()'s time limit for timeoutMs; false when the wait has no limit (timeoutMs < 0).
+bool SelectTimeout(int timeoutMs, timeval& out);
+// Waits for one socket with select(); false on a time-out, a failed wait or a socket
+// that select cannot watch.
+bool WaitSocket(SOCKET socket, bool forWrite, bool watchErrors, int timeoutMs);
+
+// The C library's text for the current error number.
+std::string SocketErrorText();
