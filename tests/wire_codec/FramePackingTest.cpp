@@ -11,6 +11,7 @@
 #include "network/CMessageParse.h"
 #include "network/MessageCodec.h"
 #include "network/NetworkEventArgs.h"
+#include "network/message/MsgIdTable.h"
 #include "network/message/WireFactory.h"
 #include "support/LogCapture.h"
 
@@ -203,6 +204,38 @@ TEST_F(FramePacking, PartlyParsingPayloadsAreDeliveredWithWhatWasRead)
     args = Receive(Frame(1014, ""));
     EXPECT_TRUE(Holds("(function() for _, v in pairs(msg) do if type(v) ~= 'table' or v.nNum ~= 0 "
                       "then return false end end return true end)()"));
+}
+
+TEST_F(FramePacking, ArbitraryBytesNeverBreakTheDecoder)
+{
+    // Every prefix of a real payload, and seeded noise, under every received message type.
+    const std::string payload = DamagePayload();
+    std::vector<std::string> inputs;
+    for (size_t n = 0; n <= payload.size(); ++n)
+        inputs.push_back(payload.substr(0, n));
+    uint32_t seed = 12345;
+    for (int i = 0; i < 64; ++i) {
+        std::string noise(1 + i * 15, '\0');
+        for (char& c : noise) {
+            seed = seed * 1664525u + 1013904223u;
+            c = static_cast<char>(seed >> 24);
+        }
+        inputs.push_back(noise);
+    }
+    for (const MsgIdEntry& entry : MsgIdEntries()) {
+        if (!entry.decodedOnReceipt) continue;
+        for (const std::string& bytes : inputs) {
+            ref_ptr<NetworkEventArgs> args = NewNetworkEventArgs(entry.id);
+            ASSERT_TRUE(args.valid());
+            const Bytes frame = Frame(entry.id, bytes);
+            EXPECT_TRUE(args->Unpack(frame.data(), frame.size()));
+            CMessageParse::PushPayloadTable(L, args->mObject->GetDescriptor(), args->m_buffer,
+                                            args->GetPayloadSize());
+            ASSERT_EQ(lua_gettop(L), 1) << entry.id;
+            ASSERT_TRUE(lua_istable(L, 1));
+            lua_settop(L, 0);
+        }
+    }
 }
 
 TEST_F(FramePacking, ScriptTableBecomesAFrame)
