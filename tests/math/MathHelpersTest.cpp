@@ -253,7 +253,7 @@ TEST(TextHelpers, WildcardMatch)
         EXPECT_EQ(WildcardMatch(c.pattern, c.text), c.match) << c.pattern << " / " << c.text;
 }
 
-TEST(TextHelpers, IntegerTextSaturates)
+TEST(TextHelpers, IntegerTextThatDoesNotFitReadsZero)
 {
     EXPECT_EQ(IntToDecimalString(std::numeric_limits<int>::min()), "-2147483648");
     EXPECT_EQ(IntToDecimalString(0), "0");
@@ -265,8 +265,8 @@ TEST(TextHelpers, IntegerTextSaturates)
     } ints[] = {
         {" 42abc", 42},          {"abc", 0},   {"", 0},      {"-17", -17},     {"+8", 8},
         {"2147483647", 2147483647},            {"-2147483648", std::numeric_limits<int>::min()},
-        {"2147483648", 2147483647},            {"99999999999", 2147483647},
-        {"-99999999999999999999999", std::numeric_limits<int>::min()},     {"- 5", 0},
+        {"2147483648", 0},                     {"99999999999", 0},                {"-2147483649", 0},
+        {"-99999999999999999999999", 0},       {"- 5", 0},
         {"\t\r\n 7", 7},
     };
     for (const IntCase& c : ints) EXPECT_EQ(ParseInt(c.text), c.value) << '"' << c.text << '"';
@@ -275,7 +275,7 @@ TEST(TextHelpers, IntegerTextSaturates)
         const char* text;
         uint32_t value;
     } uints[] = {
-        {"-1", 4294967295u},     {"4294967295", 4294967295u},   {"4294967296", 4294967295u},
+        {"-1", 4294967295u},     {"4294967295", 4294967295u},   {"4294967296", 0u},
         {"-4294967295", 1u},     {"-4294967296", 0u},           {"0x10", 0u},
         {"16 ", 16u},            {"x", 0u},
     };

@@ -16,15 +16,6 @@ typedef unsigned long u_long;
 #define INVALID_SOCKET ((SOCKET)(~(uintptr_t)0))
 #define SOCKET_ERROR (-1)
 
-#ifndef LOBYTE
-#define LOBYTE(w) ((BYTE)((w) & 0xff))
-#endif
-#ifndef HIBYTE
-#define HIBYTE(w) ((BYTE)(((w) >> 8) & 0xff))
-#endif
-#ifndef MAKEWORD
-#define MAKEWORD(low, high) ((WORD)(((BYTE)(low)) | (((WORD)((BYTE)(high))) << 8)))
-#endif
 
 // shutdown() directions. Shutting a socket down wakes a wait or receive on another thread
 // without freeing the descriptor under it; close it once that thread is done.

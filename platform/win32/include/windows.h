@@ -7,3 +7,8 @@
 #include "win32_thread.h"
 #include "win32_socket.h"
 #include "win32_window.h"
+#include "win32_handles.h"
+#include "win32_input.h"
+#include "win32_module.h"
+#include "win32_shell.h"
+#include "win32_exception.h"

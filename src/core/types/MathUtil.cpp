@@ -256,11 +256,12 @@ int ParseInt(const std::string& text)
     constexpr uint64_t maxMagnitude = uint64_t(std::numeric_limits<int>::max()) + 1;
     const DecimalPrefix n = ReadDecimalPrefix(text, maxMagnitude);
     if (!n.hasDigits) return 0;
+    // A number that does not fit reads as 0, like one with no digits.
     if (n.negative) {
-        if (n.magnitude >= maxMagnitude) return std::numeric_limits<int>::min();
-        return -static_cast<int>(n.magnitude);
+        if (n.magnitude > maxMagnitude) return 0;
+        return static_cast<int>(-static_cast<int64_t>(n.magnitude));
     }
-    if (n.magnitude >= maxMagnitude) return std::numeric_limits<int>::max();
+    if (n.magnitude >= maxMagnitude) return 0;
     return static_cast<int>(n.magnitude);
 }
 
@@ -269,7 +270,7 @@ uint32_t ParseUInt(const std::string& text)
     constexpr uint64_t limit = std::numeric_limits<uint32_t>::max();
     const DecimalPrefix n = ReadDecimalPrefix(text, limit);
     if (!n.hasDigits) return 0;
-    if (n.magnitude > limit) return n.negative ? 0u : std::numeric_limits<uint32_t>::max();
+    if (n.magnitude > limit) return 0;
     const uint32_t value = static_cast<uint32_t>(n.magnitude);
     return n.negative ? 0u - value : value;
 }
