@@ -258,7 +258,8 @@ Ending DecodeFields(lua_State* L, const Descriptor* descriptor, CodedInputStream
 
 void CMessageParse::DecodeToLuaTable(lua_State* L, const Descriptor* descriptor, CodedInputStream* input)
 {
-    if (!L || !descriptor || !input || !lua_istable(L, -1) || !lua_checkstack(L, kStackPerLevel))
+    if (!L || !descriptor || !input || lua_gettop(L) < 1 || !lua_istable(L, -1) ||
+        !lua_checkstack(L, kStackPerLevel))
         return;
     DecodeFields(L, descriptor, input, 0);
 }
