@@ -97,15 +97,3 @@ void BM_EncodeDamageTable(benchmark::State& state)
 BENCHMARK(BM_EncodeDamageTable);
 
 }  // namespace
-
-// Weak, so that the one benchmark executable of this folder has a single main whichever of its
-// files defines one.
-__attribute__((weak)) int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
