@@ -247,6 +247,8 @@ bool AccountPeer::RunScript(int fd, const std::vector<Step>& script)
             if (!SendMessage(fd, s.type, s.body))
                 return false;
             break;
+        case Step::Close:
+            return true;
         case Step::Silence: {
             // Hold the connection until the client gives up on it.
             uint8_t byte;

@@ -14,7 +14,7 @@
 namespace accountpeer {
 
 struct Step {
-    enum Kind { Code, ExpectLogin, Reply, Refusal, Raw, Silence };
+    enum Kind { Code, ExpectLogin, Reply, Refusal, Raw, Silence, Close };  // Close: hang up at once
     Step(Kind k, uint32_t a0 = 0, uint32_t b0 = 0, uint32_t c0 = 0, uint32_t d0 = 0)
         : kind(k), a(a0), b(b0), c(c0), d(d0) {}
     Kind kind;
