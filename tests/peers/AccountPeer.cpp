@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <span>
 
 namespace accountpeer {
 
@@ -20,100 +22,14 @@ void Wr32(std::vector<uint8_t>& v, uint32_t x)
         v.push_back(uint8_t(x >> (8 * n)));
 }
 
-// Key bytes: low bytes of 16 draws of x' = 214013x + 2531011, value (x' >> 16) & 0x7FFF.
-void KeyFromSeed(uint32_t seed, uint8_t out[16])
-{
-    uint32_t x = seed;
-    for (int n = 0; n < 16; ++n) {
-        x = x * 214013u + 2531011u;
-        out[n] = uint8_t((x >> 16) & 0x7FFF);
-    }
-}
-
-uint32_t Rol(uint32_t v, uint32_t s) { s %= 32; return s ? (v << s) | (v >> (32 - s)) : v; }
-uint32_t Ror(uint32_t v, uint32_t s) { s %= 32; return s ? (v >> s) | (v << (32 - s)) : v; }
-
-void Rc5Decrypt(const uint8_t key[16], uint8_t* data, size_t n)
-{
-    uint32_t S[26], L[4];
-    for (int k = 0; k < 4; ++k)
-        L[k] = Rd32(key + 4 * k);
-    S[0] = 0xB7E15163u;
-    for (int k = 1; k < 26; ++k)
-        S[k] = S[k - 1] + 0x9E3779B9u;
-    uint32_t A = 0, B = 0;
-    for (int k = 0, i = 0, j = 0; k < 78; ++k, i = (i + 1) % 26, j = (j + 1) % 4) {
-        A = S[i] = Rol(S[i] + A + B, 3);
-        B = L[j] = Rol(L[j] + A + B, A + B);
-    }
-    for (size_t off = 0; off + 8 <= n; off += 8) {
-        uint32_t a = Rd32(data + off), b = Rd32(data + off + 4);
-        for (int r = 12; r > 0; --r) {
-            b = Ror(b - S[2 * r + 1], a) ^ a;
-            a = Ror(a - S[2 * r], b) ^ b;
-        }
-        a -= S[0];
-        b -= S[1];
-        for (int k = 0; k < 4; ++k) {
-            data[off + k] = uint8_t(a >> (8 * k));
-            data[off + 4 + k] = uint8_t(b >> (8 * k));
-        }
-    }
-}
-
-// The substitution's character table: {code, character for code + 128, character for code}.
-const uint8_t kChars[59][3] = {
-    {7, ' ', '!'}, {48, '"', '#'}, {89, '$', '%'}, {2, '&', '\''}, {43, '(', ')'}, {84, '*', '+'},
-    {125, ',', '-'}, {38, '.', '/'}, {79, '0', '1'}, {120, '2', '3'}, {33, '4', '5'}, {74, '6', '7'},
-    {115, '8', '9'}, {28, ':', ';'}, {69, '<', '='}, {110, '>', '?'}, {23, '@', 'A'}, {64, 'B', 'C'},
-    {105, 'D', 'E'}, {18, 'F', 'G'}, {59, 'H', 'I'}, {100, 'J', 'K'}, {13, 'L', 'M'}, {54, 'N', 'O'},
-    {95, 'P', 'Q'}, {8, 'R', 'S'}, {49, 'T', 'U'}, {90, 'V', 'W'}, {3, 'X', 'Y'}, {44, 'Z', '['},
-    {85, '\\', ']'}, {126, '^', '_'}, {39, '`', 'a'}, {80, 'b', 'c'}, {121, 'd', 'e'}, {34, 'f', 'g'},
-    {75, 'h', 'i'}, {116, 'j', 'k'}, {29, 'l', 'm'}, {70, 'n', 'o'}, {111, 'p', 'q'}, {24, 'r', 's'},
-    {65, 't', 'u'}, {106, 'v', 'w'}, {19, 'x', 'y'}, {60, 'z', '{'}, {101, '|', '}'}, {14, '~', 0x80},
-    {55, 0x81, 0x82}, {96, 0x83, 0x84}, {9, 0x85, 0x86}, {50, 0x87, 0x88}, {91, 0x89, 0x8A},
-    {4, 0x8B, 0x8C}, {45, 0x8D, 0x8E}, {86, 0x8F, 0x90}, {127, 0x91, 0x92}, {40, 0x93, 0x94},
-    {81, 0x95, 0x96},
-};
-
 }  // namespace
 
 std::string DecodePasswordField(const uint8_t* field, uint32_t code, const std::string& account)
 {
-    uint8_t plain[128], key[16];
-    std::memcpy(plain, field, 128);
-    KeyFromSeed(code, key);
-    Rc5Decrypt(key, plain, 128);
-    if (account.empty() || account[0] == ' ')
-        return std::string(reinterpret_cast<char*>(plain), strnlen(reinterpret_cast<char*>(plain), 128));
-
-    int sum = 0;
-    for (char ch : account)
-        sum += static_cast<signed char>(ch);
-    uint8_t k[16];
-    KeyFromSeed(static_cast<uint32_t>(sum), k);
-    uint8_t v[256], w[256];
-    for (int p = 0; p < 256; ++p) {
-        v[p] = uint8_t(p);
-        w[p] = p ? uint8_t(p ^ k[p % 16]) : 0;
-    }
-    for (int p = 1; p < 256; ++p)
-        for (int q = p; q < 256; ++q)
-            if (w[p] < w[q]) {
-                std::swap(v[p], v[q]);
-                std::swap(w[p], w[q]);
-            }
-    std::string out;
-    for (int n = 0; n < 128 && plain[n]; ++n) {
-        int c = v[plain[n]];
-        char ch = '?';
-        for (const auto& e : kChars) {
-            if (c >= 128 && e[0] == c - 128) ch = char(e[1]);
-            if (c < 128 && e[0] == c) ch = char(e[2]);
-        }
-        out.push_back(ch);
-    }
-    return out;
+    const std::optional<std::string> password =
+        account_peer::DecipherPassword(code, account, std::span<const uint8_t, 128>(field, 128));
+    // The module never sends a byte outside the table; name the fault where a test compares.
+    return password ? *password : std::string("<undecodable password field>");
 }
 
 AccountPeer::AccountPeer(std::vector<std::vector<Step>> scripts) : m_scripts(std::move(scripts))

@@ -1,7 +1,7 @@
 #pragma once
 // A scripted account server on the loopback address, for tests of the login thread. Its
-// scrambling, block cipher, key derivation and password decoding are its own, written apart
-// from the module's, so that a wrong algorithm cannot agree with itself.
+// scrambling, block cipher, key derivation and password decoding are the peer cipher set's,
+// written apart from the module's, so that a wrong algorithm cannot agree with itself.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -60,7 +60,8 @@ private:
 };
 
 // The password as the server recovers it from the 128-byte field: RC5-32/12 decryption under
-// the key drawn from the code, then the substitution reversed under the account.
+// the key drawn from the code, then the substitution reversed under the account. A field that
+// does not decode gives a marker text no login test uses as a password.
 std::string DecodePasswordField(const uint8_t* field, uint32_t code, const std::string& account);
 
 }  // namespace accountpeer

@@ -32,17 +32,10 @@ void PeerLinkScrambler::Xor(StreamPosition& pos, std::span<uint8_t> bytes) const
     }
 }
 
-PeerRandom::PeerRandom(uint32_t seed)
-{
-    std::memset(m_state, 0, sizeof(m_state));
-    initstate_r(seed, m_state, sizeof(m_state), &m_data);
-}
-
 int PeerRandom::Next()
 {
-    int32_t value = 0;
-    random_r(&m_data, &value);
-    return value;
+    m_state = m_state * 214013u + 2531011u;
+    return static_cast<int>((m_state >> 16) & 0x7FFFu);
 }
 
 std::array<uint8_t, 16> KeyBytesFromSeed(uint32_t seed)
@@ -113,24 +106,6 @@ bool PeerRc5::Decrypt(std::span<uint8_t> bytes) const
 }
 
 namespace {
-// 95 printable characters, then 23 bytes above 0x7F, two to an entry, codes 1 to 59.
-constexpr char kCharPool[] =
-    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
-
-constexpr std::array<PasswordCharEntry, kPasswordCharEntries> MakeCharTable()
-{
-    std::array<uint8_t, 2 * kPasswordCharEntries> pool{};
-    size_t n = 0;
-    for (; n < sizeof(kCharPool) - 1; ++n)
-        pool[n] = static_cast<uint8_t>(kCharPool[n]);
-    for (uint8_t high = 0x80; n < pool.size(); ++n, ++high)
-        pool[n] = high;
-    std::array<PasswordCharEntry, kPasswordCharEntries> table{};
-    for (int e = 0; e < kPasswordCharEntries; ++e)
-        table[e] = {static_cast<uint8_t>(e + 1), pool[2 * e], pool[2 * e + 1]};
-    return table;
-}
-
 // Sorted (v, w) pairs of the substitution; position p of a sent byte names pair p.
 std::array<uint8_t, 256> SubstitutionValues(std::string_view account)
 {
@@ -172,7 +147,19 @@ bool IsSubstitutedAccount(std::string_view account)
 }
 }  // namespace
 
-const std::array<PasswordCharEntry, kPasswordCharEntries> kPasswordCharTable = MakeCharTable();
+const std::array<PasswordCharEntry, kPasswordCharEntries> kPasswordCharTable = {{
+    {7, ' ', '!'}, {48, '"', '#'}, {89, '$', '%'}, {2, '&', '\''}, {43, '(', ')'}, {84, '*', '+'},
+    {125, ',', '-'}, {38, '.', '/'}, {79, '0', '1'}, {120, '2', '3'}, {33, '4', '5'}, {74, '6', '7'},
+    {115, '8', '9'}, {28, ':', ';'}, {69, '<', '='}, {110, '>', '?'}, {23, '@', 'A'}, {64, 'B', 'C'},
+    {105, 'D', 'E'}, {18, 'F', 'G'}, {59, 'H', 'I'}, {100, 'J', 'K'}, {13, 'L', 'M'}, {54, 'N', 'O'},
+    {95, 'P', 'Q'}, {8, 'R', 'S'}, {49, 'T', 'U'}, {90, 'V', 'W'}, {3, 'X', 'Y'}, {44, 'Z', '['},
+    {85, '\\', ']'}, {126, '^', '_'}, {39, '`', 'a'}, {80, 'b', 'c'}, {121, 'd', 'e'}, {34, 'f', 'g'},
+    {75, 'h', 'i'}, {116, 'j', 'k'}, {29, 'l', 'm'}, {70, 'n', 'o'}, {111, 'p', 'q'}, {24, 'r', 's'},
+    {65, 't', 'u'}, {106, 'v', 'w'}, {19, 'x', 'y'}, {60, 'z', '{'}, {101, '|', '}'}, {14, '~', 0x80},
+    {55, 0x81, 0x82}, {96, 0x83, 0x84}, {9, 0x85, 0x86}, {50, 0x87, 0x88}, {91, 0x89, 0x8A},
+    {4, 0x8B, 0x8C}, {45, 0x8D, 0x8E}, {86, 0x8F, 0x90}, {127, 0x91, 0x92}, {40, 0x93, 0x94},
+    {81, 0x95, 0x96},
+}};
 
 std::optional<std::string> UnsubstitutePassword(std::string_view account, std::span<const uint8_t, 128> field)
 {

@@ -3,8 +3,6 @@
 // server's two position pairs, and the decipher of the login request's password field (block
 // decryption, then the inverse of the account-keyed byte substitution). Written apart from the
 // module's own code so that one mistaken algorithm cannot pass on both sides.
-#include <stdlib.h>
-
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -53,19 +51,16 @@ private:
     StreamPosition m_fromModule;
 };
 
-// The C library's generator as the module's platform has it (seed, then successive draws),
-// with state of its own so that a peer thread does not disturb the module's draws.
+// The runtime generator the account server draws its keys with: x' = x * 214013 + 2531011
+// (mod 2^32) from the seed, each draw (x' >> 16) & 0x7FFF. Its state is its own, so a peer
+// thread never shares draws with anything else.
 class PeerRandom {
 public:
-    explicit PeerRandom(uint32_t seed);
-    PeerRandom(const PeerRandom&) = delete;
-    PeerRandom& operator=(const PeerRandom&) = delete;
+    explicit PeerRandom(uint32_t seed) : m_state(seed) {}
     int Next();
 
 private:
-    // The default state size of the library's generator, so the draws are the same.
-    alignas(8) char m_state[128];
-    random_data m_data{};
+    uint32_t m_state;
 };
 
 // The low bytes of 16 successive draws after seeding with the value.
@@ -83,7 +78,8 @@ private:
     std::array<uint32_t, 26> m_s{};
 };
 
-// One entry of the password character table: a code and the two characters it stands for.
+// One entry of the password character table: a code, the character sent as code + 128 and
+// the character sent as the code itself. The table is a protocol constant the module shares.
 struct PasswordCharEntry {
     uint8_t code;
     uint8_t first;

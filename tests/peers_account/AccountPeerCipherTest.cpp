@@ -8,7 +8,7 @@
 #include "peers/AccountPeerCipher.h"
 
 // Expected values were worked out by hand from the algorithms: the table recurrence, the XOR
-// stream, the library generator's published draws, RC5-32/12 and the substitution.
+// stream, the runtime generator's recurrence, RC5-32/12 and the substitution.
 namespace account_peer {
 namespace {
 
@@ -86,22 +86,30 @@ TEST(AccountPeerScrambler, StreamContinuesAndWrapsLikeOneBuffer)
     EXPECT_EQ(p.FromModule().j, 0u);
 }
 
-TEST(AccountPeerRandom, DrawsAreTheLibraryGenerators)
+TEST(AccountPeerRandom, DrawsFollowTheRuntimeRecurrence)
 {
-    PeerRandom one(1);
-    EXPECT_EQ(one.Next(), 1804289383);
-    EXPECT_EQ(one.Next(), 846930886);
-    EXPECT_EQ(one.Next(), 1681692777);
-
-    // Same draws as the process-wide generator, for seeds with the top bit set too.
-    for (uint32_t seed : {0u, 12345u, 0xDEADBEEFu, static_cast<uint32_t>(-300)}) {
-        PeerRandom own(seed);
-        std::srand(seed);
-        for (int n = 0; n < 20; ++n)
-            ASSERT_EQ(own.Next(), std::rand()) << seed;
+    struct Case { uint32_t seed; std::vector<int> draws; };
+    const Case cases[] = {
+        {1, {41, 18467, 6334, 26500, 19169}},
+        {0, {38, 7719, 21238}},
+        {0x1234ABCD, {19090, 6808, 28183}},  // the state wraps at 32 bits
+    };
+    for (const Case& c : cases) {
+        PeerRandom random(c.seed);
+        std::vector<int> draws;
+        for (size_t n = 0; n < c.draws.size(); ++n)
+            draws.push_back(random.Next());
+        EXPECT_EQ(draws, c.draws) << c.seed;
     }
+
+    // Two generators keep their own state.
+    PeerRandom a(1), b(1);
+    EXPECT_EQ(a.Next(), 41);
+    EXPECT_EQ(a.Next(), 18467);
+    EXPECT_EQ(b.Next(), 41);
+
     const std::array<uint8_t, 16> key = KeyBytesFromSeed(0x1234ABCD);
-    EXPECT_EQ(std::vector<uint8_t>(key.begin(), key.end()), Hex("c6f2df1756e571e199dd365e1ce36630"));
+    EXPECT_EQ(std::vector<uint8_t>(key.begin(), key.end()), Hex("929817122c6bf5b4d2117cf8be6c55f2"));
 }
 
 TEST(AccountPeerRc5, DecryptsThePublishedVectors)
@@ -134,19 +142,19 @@ TEST(AccountPeerPassword, DeciphersWhatTheLoginRequestCarries)
     // Fields: the 16 encrypted blocks; all-zero blocks after the password repeat one value.
     const Case cases[] = {
         {"player01", 0x1234ABCD,
-         "134c8ac55b613793b0ba4433e5a4d995" "9af81d82ded6dbec9af81d82ded6dbec9af81d82ded6dbec9af81d82ded6dbec"
-         "9af81d82ded6dbec9af81d82ded6dbec9af81d82ded6dbec9af81d82ded6dbec9af81d82ded6dbec9af81d82ded6dbec"
-         "9af81d82ded6dbec9af81d82ded6dbec9af81d82ded6dbec9af81d82ded6dbec",
+         "b565575c8170702ea6b3d1dfb102ca4e" "5132ccc4cfbcd5b35132ccc4cfbcd5b35132ccc4cfbcd5b35132ccc4cfbcd5b3"
+         "5132ccc4cfbcd5b35132ccc4cfbcd5b35132ccc4cfbcd5b35132ccc4cfbcd5b35132ccc4cfbcd5b35132ccc4cfbcd5b3"
+         "5132ccc4cfbcd5b35132ccc4cfbcd5b35132ccc4cfbcd5b35132ccc4cfbcd5b3",
          "Secret-9!", "substituted and encrypted"},
         {" spaced", 7,
-         "058e72172f227fca9f12cea2a9035fe09f12cea2a9035fe09f12cea2a9035fe09f12cea2a9035fe09f12cea2a9035fe0"
-         "9f12cea2a9035fe09f12cea2a9035fe09f12cea2a9035fe09f12cea2a9035fe09f12cea2a9035fe09f12cea2a9035fe0"
-         "9f12cea2a9035fe09f12cea2a9035fe09f12cea2a9035fe09f12cea2a9035fe0",
+         "dde6517c44760897956be805a748163a" "956be805a748163a956be805a748163a956be805a748163a956be805a748163a"
+         "956be805a748163a956be805a748163a956be805a748163a956be805a748163a956be805a748163a956be805a748163a"
+         "956be805a748163a956be805a748163a956be805a748163a956be805a748163a",
          "abc", "account beginning with a space: encrypted only"},
-        {"\xd5\xc5" "acc", 0xFFFFFFFF,
-         "626a227078304ffe6db7a857b28d28b86db7a857b28d28b86db7a857b28d28b86db7a857b28d28b86db7a857b28d28b8"
-         "6db7a857b28d28b86db7a857b28d28b86db7a857b28d28b86db7a857b28d28b86db7a857b28d28b86db7a857b28d28b8"
-         "6db7a857b28d28b86db7a857b28d28b86db7a857b28d28b86db7a857b28d28b8",
+        {"\xd5\xc5" "a", 0xFFFFFFFF,
+         "9c6fcea4e3cff438318e49d877f1d124" "318e49d877f1d124318e49d877f1d124318e49d877f1d124318e49d877f1d124"
+         "318e49d877f1d124318e49d877f1d124318e49d877f1d124318e49d877f1d124318e49d877f1d124318e49d877f1d124"
+         "318e49d877f1d124318e49d877f1d124318e49d877f1d124318e49d877f1d124",
          "p", "negative character sum; a byte outside the table became 0 and ends the text"},
     };
     for (const Case& c : cases) {
@@ -159,11 +167,11 @@ TEST(AccountPeerPassword, DeciphersWhatTheLoginRequestCarries)
 
 TEST(AccountPeerPassword, UnsubstitutionRefusesBytesTheModuleNeverSends)
 {
-    const std::array<uint8_t, 128> good = Field(Hex("bedaf880da9773611e00"));
+    const std::array<uint8_t, 128> good = Field(Hex("663018f6309e2b0fe300"));
     EXPECT_EQ(UnsubstitutePassword("player01", good), "Secret-9!");
 
-    // Positions 1 and 4 hold values 127 and 86 for this account: no character has those codes.
-    for (uint8_t position : {uint8_t{1}, uint8_t{4}}) {
+    // Positions 1 and 2 hold values 140 and 159 for this account: no character has those codes.
+    for (uint8_t position : {uint8_t{1}, uint8_t{2}}) {
         std::array<uint8_t, 128> bad = good;
         bad[2] = position;
         EXPECT_FALSE(UnsubstitutePassword("player01", bad).has_value()) << int(position);
@@ -173,7 +181,7 @@ TEST(AccountPeerPassword, UnsubstitutionRefusesBytesTheModuleNeverSends)
 
     // A field with no 0 stops after 127 bytes.
     std::array<uint8_t, 128> full{};
-    full.fill(0xBE);  // 'S' for this account
+    full.fill(0x66);  // 'S' for this account
     EXPECT_EQ(UnsubstitutePassword("player01", full), std::string(127, 'S'));
 }
 
