@@ -22,8 +22,8 @@ constexpr uint16_t kTickId = 10022;
 // Seeds and polynomial coefficients of the two keystream tables, element n + 1 being
 // e * (m * e + a) + b (mod 256) of element e. Protocol constants shared with the client.
 struct TableConstants {
-    uint8_t seed1 = 0x6B, m1 = 0x36, a1 = 0x9F, b1 = 0x2D;
-    uint8_t seed2 = 0xC5, m2 = 0x5C, a2 = 0x85, b2 = 0xE9;
+    uint8_t seed1 = 0x5A, m1 = 0x26, a1 = 0x8B, b1 = 0x3D;
+    uint8_t seed2 = 0xC3, m2 = 0x4E, a2 = 0x3B, b2 = 0x71;
 };
 
 // One direction's keystream state.

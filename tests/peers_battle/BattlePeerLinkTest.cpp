@@ -11,6 +11,9 @@ using namespace battlepeer;
 
 namespace {
 
+// The vectors below were worked out by hand for these tables, not for the protocol's own.
+const TableConstants kWorked {0x6B, 0x36, 0x9F, 0x2D, 0xC5, 0x5C, 0x85, 0xE9};
+
 constexpr uint32_t kRekey = 0x0BADF00D;  // k * k = 0x70AA60A9 (mod 2^32)
 
 // What a client sends for user 0x01020304, check value 0xA1B2C3D4, version "107": the connect
@@ -35,7 +38,7 @@ BattlePeerLink::RekeyFor FixedRekey(uint32_t k)
 
 TEST(BattlePeerCipher, KeystreamTablesAndPeriod)
 {
-    PeerCipher c;
+    PeerCipher c(kWorked);
     // Element 1 of each table from its seed: 0x6B -> 0xA8 and 0xC5 -> 0x3E.
     EXPECT_EQ(c.T1(0), 0x6B);
     EXPECT_EQ(c.T1(1), 0xA8);
@@ -45,7 +48,7 @@ TEST(BattlePeerCipher, KeystreamTablesAndPeriod)
     c.Apply(zeros);
     EXPECT_EQ(zeros, (std::vector<uint8_t>{0x6B ^ 0xC5, 0xA8 ^ 0xC5, 0x05 ^ 0xC5, 0x8E ^ 0xC5}));
 
-    PeerCipher whole, split;
+    PeerCipher whole(kWorked), split(kWorked);
     std::vector<uint8_t> a(300), b;
     for (size_t n = 0; n < a.size(); ++n)
         a[n] = static_cast<uint8_t>(n);
@@ -55,7 +58,7 @@ TEST(BattlePeerCipher, KeystreamTablesAndPeriod)
     split.Apply(std::span<uint8_t>(b).subspan(100));
     EXPECT_EQ(a, b);
 
-    PeerCipher p;
+    PeerCipher p(kWorked);
     std::vector<uint8_t> block(256);
     p.Apply(block);
     EXPECT_EQ(p.I(), 0);
@@ -68,13 +71,13 @@ TEST(BattlePeerCipher, KeystreamTablesAndPeriod)
 
 TEST(BattlePeerCipher, RekeyXorsLittleEndianWords)
 {
-    PeerCipher c, plain;
+    PeerCipher c(kWorked), plain(kWorked);
     c.Rekey(kRekey);
     for (int n = 0; n < 256; ++n) {
         EXPECT_EQ(c.T1(n), plain.T1(n) ^ static_cast<uint8_t>(kRekey >> (8 * (n % 4)))) << n;
         EXPECT_EQ(c.T2(n), plain.T2(n) ^ static_cast<uint8_t>(0x70AA60A9u >> (8 * (n % 4)))) << n;
     }
-    PeerCipher zero;
+    PeerCipher zero(kWorked);
     zero.Rekey(0);
     for (int n = 0; n < 256; ++n)
         ASSERT_TRUE(zero.T1(n) == plain.T1(n) && zero.T2(n) == plain.T2(n));
@@ -85,7 +88,7 @@ TEST(BattlePeerLink, HandshakeRekeysAfterConnectRecordInAnyChunking)
     const std::vector<uint8_t> wire = Session();
     for (size_t chunk : {wire.size(), size_t(1), size_t(5), size_t(27), size_t(29)}) {
         uint32_t seenUser = 0;
-        BattlePeerLink link([&](const PeerConnect& c) { seenUser = c.userId; return kRekey; });
+        BattlePeerLink link([&](const PeerConnect& c) { seenUser = c.userId; return kRekey; }, kWorked);
         for (size_t off = 0; off < wire.size(); off += chunk)
             ASSERT_TRUE(link.Receive(std::span<const uint8_t>(wire).subspan(off, std::min(chunk, wire.size() - off))));
         ASSERT_TRUE(link.Connect().has_value()) << chunk;
@@ -102,7 +105,7 @@ TEST(BattlePeerLink, HandshakeRekeysAfterConnectRecordInAnyChunking)
     }
 
     // Without the session's re-key value the bytes after the connect record are garbage.
-    BattlePeerLink wrong(FixedRekey(kRekey + 1));
+    BattlePeerLink wrong(FixedRekey(kRekey + 1), kWorked);
     wrong.Receive(wire);
     ASSERT_TRUE(wrong.NextFrame());
     auto second = wrong.NextFrame();
@@ -119,11 +122,11 @@ TEST(BattlePeerLink, RefusesBadStreamsWithoutQueueing)
         {"partial frame", {0x0A, 0x00, 0x22, 0x33, 0x01}, false, 0},
     };
     for (const Case& c : cases) {
-        BattlePeerLink link(FixedRekey(kRekey));
+        BattlePeerLink link(FixedRekey(kRekey), kWorked);
         ASSERT_TRUE(link.Receive(kConnectWire));
         ASSERT_TRUE(link.NextFrame());
         // Scramble the plain bytes the way the client would, from (28, 0) with re-keyed tables.
-        PeerCipher client;
+        PeerCipher client(kWorked);
         std::vector<uint8_t> skip(28);
         client.Apply(skip);
         client.Rekey(kRekey);
@@ -142,7 +145,7 @@ TEST(BattlePeerLink, RefusesBadStreamsWithoutQueueing)
 
     // The first frame must be a well-formed connect record.
     auto plainConnect = [](std::vector<uint8_t> rec) {
-        PeerCipher client;
+        PeerCipher client(kWorked);
         client.Apply(rec);
         return rec;
     };
@@ -155,12 +158,12 @@ TEST(BattlePeerLink, RefusesBadStreamsWithoutQueueing)
     std::fill(noNul.begin() + 12, noNul.end(), uint8_t('7'));
     wrongLength[0] = 8;
     for (const auto& rec : {wrongId, noNul, wrongLength}) {
-        BattlePeerLink link(FixedRekey(kRekey));
+        BattlePeerLink link(FixedRekey(kRekey), kWorked);
         EXPECT_FALSE(link.Receive(plainConnect(rec)));
         EXPECT_FALSE(link.Connect());
         EXPECT_FALSE(link.NextFrame());
     }
-    BattlePeerLink ok(FixedRekey(kRekey));
+    BattlePeerLink ok(FixedRekey(kRekey), kWorked);
     EXPECT_TRUE(ok.Receive(plainConnect(good)));
     ASSERT_TRUE(ok.Connect());
     EXPECT_EQ(ok.Connect()->version, "");
@@ -168,7 +171,7 @@ TEST(BattlePeerLink, RefusesBadStreamsWithoutQueueing)
 
 TEST(BattlePeerLink, ServerFramesAndReconnect)
 {
-    BattlePeerLink link(FixedRekey(kRekey));
+    BattlePeerLink link(FixedRekey(kRekey), kWorked);
     const uint8_t xy[2] = {'x', 'y'};
     // {6, 1038, 'x', 'y'} scrambled from (0, 0) with the initial tables.
     EXPECT_EQ(link.SendFrame(1038, xy), (std::vector<uint8_t>{0xA8, 0x6D, 0xCE, 0x4F, 0x0A, 0x50}));
@@ -185,10 +188,10 @@ TEST(BattlePeerLink, ServerFramesAndReconnect)
     link.Reconnect();
     EXPECT_EQ(link.Inbound().I(), 0);
     EXPECT_EQ(link.Outbound().I(), 0);
-    PeerCipher client;
+    PeerCipher client(kWorked);
     client.Rekey(kRekey);
     std::vector<uint8_t> rec(kConnectWire);
-    PeerCipher initial;
+    PeerCipher initial(kWorked);
     initial.Apply(rec);      // back to the plain connect record
     client.Apply(rec);       // scrambled with the once re-keyed tables
     ASSERT_TRUE(link.Receive(rec));

@@ -140,3 +140,13 @@ TEST_F(PackTest, ResourceFilesLoadPacksOrDiskFilesAndAreRecorded)
     EXPECT_TRUE(requests[0].loaded);
     EXPECT_FALSE(requests[2].loaded);
 }
+
+TEST_F(PackTest, AWorkFolderWithoutItsSeparatorStillReachesThePacks)
+{
+    system_uninit();
+    std::string folder = m_strWork;
+    folder.pop_back();
+    ASSERT_TRUE(system_init(nullptr, 640, 480, false, nullptr, 1, String(folder.c_str()), "", nullptr, false, false, 0));
+    EXPECT_EQ(WorkPath("data/x"), m_strWork + "data/x");
+    EXPECT_EQ(StreamText(readFromPack("data/gamedata", "empty.txt")), "");
+}

@@ -131,6 +131,10 @@ private:
 extern CSystem* g_system;
 inline CSystem* GetSystem() { return g_system; }
 
+// A path under the work folder of system_init ("" without a system); a "/" is put between the
+// two when the folder does not end in a separator.
+std::string WorkPath(const std::string& tail);
+
 // Starts the engine on the window. False (and nothing started) when a system already exists or
 // the size is below 1 x 1 pixel. The two last arguments are accepted and kept for nothing.
 bool system_init(void* window, int width, int height, bool fullScreen, ISysCallback* callback, int syncType,

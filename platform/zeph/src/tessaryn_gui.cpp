@@ -13,23 +13,16 @@
 #include "zeph_pack.h"
 #include "zeph_system.h"
 
-#if __has_include("ScriptManager.h")
 #include "ScriptManager.h"
-#define TESSARYN_HAVE_SCRIPT_MANAGER 1
-#endif
 
 namespace Tessaryn {
 namespace {
 
 ScriptFileRunner DefaultRunner()
 {
-#ifdef TESSARYN_HAVE_SCRIPT_MANAGER
     return [](ScriptManager* manager, const std::string& file, const std::string& group) {
         return manager->executeScriptFile(file, group);
     };
-#else
-    return nullptr;
-#endif
 }
 
 bool ParseNumber(const char* text, float& out)
@@ -164,9 +157,7 @@ bool System::readFile(const std::string& file, std::string& text) const
         text.assign(data->Data(), static_cast<size_t>(data->Size()));
         return true;
     }
-    std::string path = zeph::GetSystem() ? zeph::GetSystem()->GetWorkFolder().c_str() : "";
-    path += file;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(zeph::WorkPath(file), std::ios::binary);
     if (!in) return false;
     std::ostringstream buffer;
     buffer << in.rdbuf();

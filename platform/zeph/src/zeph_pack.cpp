@@ -41,13 +41,6 @@ PackRegistry& Registry()
     static PackRegistry registry;
     return registry;
 }
-
-std::string PackFolder()
-{
-    std::string folder = GetSystem() ? GetSystem()->GetWorkFolder().c_str() : "";
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-    return folder;
-}
 }  // namespace
 
 ref_ptr<CPack> CPack::Open(const std::string& path)
@@ -200,7 +193,7 @@ ref_ptr<CPack> GetPack(const std::string& packName)
     PackRegistry& reg = Registry();
     auto it = reg.byName.find(file);
     if (it != reg.byName.end()) return it->second;
-    ref_ptr<CPack> pack = CPack::Open(PackFolder() + file);
+    ref_ptr<CPack> pack = CPack::Open(WorkPath(file));
     if (!pack) return nullptr;
     reg.byName[file] = pack;
     reg.opened.push_back(file);

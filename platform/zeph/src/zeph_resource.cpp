@@ -66,8 +66,7 @@ void FileRes::load(IResCallback* callback)
         finish(GetPack(m_strURL) ? RES_STATE_LOADED : RES_STATE_FAILED);
         return;
     }
-    std::string path = GetSystem() ? GetSystem()->GetWorkFolder().c_str() : "";
-    path += m_strURL;
+    const std::string path = WorkPath(m_strURL);
     m_pData = ReadDiskFile(path);
     if (!m_pData) EngineLog("resource file not loaded: %s", path.c_str());
     finish(m_pData ? RES_STATE_LOADED : RES_STATE_FAILED);

@@ -44,6 +44,13 @@ void ShowTree(CNode* node, DrawRecord& record)
 }
 }  // namespace
 
+std::string WorkPath(const std::string& tail)
+{
+    std::string path = g_system ? g_system->GetWorkFolder().c_str() : "";
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    return path + tail;
+}
+
 CTimer* GetTimer()
 {
     static CTimer timer;
