@@ -46,8 +46,10 @@ void UndoFailedStart()
 
 std::string MakeLogPath(const char* workFolder)
 {
+    // An empty folder is the current one, as for every other data path; it does not become
+    // the file system's root.
     std::string path = workFolder ? workFolder : "";
-    if (path.empty() || (path.back() != '/' && path.back() != '\\')) path += '/';
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
     path += "log/kvl.log";
     return path;
 }
