@@ -1,0 +1,40 @@
+#pragma once
+// GUI fonts with fixed metrics: every character advances half the font size and a line is the
+// font size high, so text layout is the same on every machine.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Tessaryn {
+
+class Font {
+public:
+    Font(std::string name, float size) : m_strName(std::move(name)), m_fSize(size) {}
+
+    const std::string& getName() const { return m_strName; }
+    float getSize() const { return m_fSize; }
+    // Width of a UTF-8 text: its code points times half the size, times the scale.
+    float getTextExtent(const std::string& text, float xScale = 1.0f) const;
+    float getFontHeight(float yScale = 1.0f) const { return m_fSize * yScale; }
+    float getLineSpacing(float yScale = 1.0f) const { return m_fSize * yScale; }
+
+private:
+    std::string m_strName;
+    float m_fSize;
+};
+
+class FontManager {
+public:
+    static FontManager& getSingleton();
+
+    // Null (and a log line) for an empty or used name or a size that is not above 0.
+    Font* createFont(const std::string& name, float size);
+    bool isDefined(const std::string& name) const { return getFont(name) != nullptr; }
+    Font* getFont(const std::string& name) const;
+    void destroyAllFonts();
+
+private:
+    std::vector<std::unique_ptr<Font>> m_vFonts;
+};
+
+}  // namespace Tessaryn

@@ -1,0 +1,15 @@
+#pragma once
+// The engine layer's whole public interface.
+#include "tessaryn_font.h"
+#include "tessaryn_gui.h"
+#include "tessaryn_window.h"
+#include "zeph_any.h"
+#include "zeph_camera.h"
+#include "zeph_light.h"
+#include "zeph_log.h"
+#include "zeph_math_bridge.h"
+#include "zeph_node.h"
+#include "zeph_pack.h"
+#include "zeph_resource.h"
+#include "zeph_scene.h"
+#include "zeph_system.h"

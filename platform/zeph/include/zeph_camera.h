@@ -1,0 +1,95 @@
+#pragma once
+// The main camera: a position and a view direction in the Z-up world, a perspective projection,
+// and the conversions between the world and the screen that picking and overlays rely on.
+// Screen pixels have their origin at the top left corner, y growing downwards.
+#include "zeph_math_bridge.h"
+
+namespace zeph {
+
+struct Ray {
+    Vector3 origin;
+    Vector3 direction;  // unit length
+    Vector3 getPoint(float t) const { return origin + direction * t; }
+};
+
+// A plane a x + b y + c z + d = 0 with its normal pointing into the frustum.
+struct FrustumPlane {
+    Vector3 normal;
+    float d = 0;
+    float distance(const Vector3& p) const { return normal.dotProduct(p) + d; }
+};
+
+class CFrustum {
+public:
+    // A point on a plane counts as inside.
+    bool isVisible(const Vector3& point) const;
+    // A null box is never visible, an infinite box always; a finite box when it is not wholly
+    // outside one of the six planes.
+    bool isVisible(const AxisAlignedBox& box) const;
+    // Planes from a view-projection matrix: left, right, bottom, top, near, far.
+    void update(const Matrix4& viewProjection);
+    const FrustumPlane& getPlane(int index) const { return m_Planes[index]; }
+
+private:
+    FrustumPlane m_Planes[6];
+};
+
+class CCamera {
+public:
+    CCamera();
+
+    // The viewport in pixels, the clip planes and the vertical field of view in radians.
+    // Sizes below 1 pixel and clip planes that are not 0 < near < far are refused (false).
+    bool SetWindow(int width, int height, float nearPlane, float farPlane, float fovY);
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    float GetNear() const { return m_fNear; }
+    float GetFar() const { return m_fFar; }
+    float GetFovY() const { return m_fFovY; }
+
+    void SetPosition(const Vector3& position);
+    const Vector3& GetPosition() const { return m_vPosition; }
+    // The view direction; a zero vector is refused.
+    bool SetDirection(const Vector3& direction);
+    const Vector3& GetDirection() const { return m_vDirection; }
+    // Looks from the current position at the target; refused when they coincide.
+    bool LookAt(const Vector3& target);
+
+    // The camera's axes in the world: right, up (both unit length, up never has a negative z
+    // component for a camera that looks sideways or down) and the view direction.
+    Vector3 GetRightVector() const;
+    Vector3 GetUpVector() const;
+
+    // World to camera space: the camera at the origin looking down its negative z.
+    Matrix4 GetViewMatrix() const;
+    // Camera space to clip space; depth maps to -1 at the near and 1 at the far plane.
+    Matrix4 GetProjMatrix() const;
+    const CFrustum& GetFrustum() const;
+
+    // The ray from the camera through a viewport point given as fractions of the viewport
+    // (0, 0 the top left corner, 1, 1 the bottom right).
+    Ray MakeRayFromViewport(float x, float y) const;
+    // x, y: screen pixels; z: the point's depth in front of the camera along the view
+    // direction (0 or below: at or behind the camera, where x and y mean nothing).
+    Vector3 WorldToScreen(const Vector3& world) const;
+
+    // Back to the start-up settings.
+    void Reset();
+
+private:
+    void Basis(Vector3& right, Vector3& up, Vector3& forward) const;
+
+    int m_nWidth;
+    int m_nHeight;
+    float m_fNear;
+    float m_fFar;
+    float m_fFovY;
+    Vector3 m_vPosition;
+    Vector3 m_vDirection;
+    mutable CFrustum m_Frustum;
+};
+
+// The main camera; it exists for the whole run.
+CCamera* GetCamera();
+
+}  // namespace zeph

@@ -1,0 +1,59 @@
+#pragma once
+// The scene manager: the root of the visible scene and the scene-wide lighting switches.
+#include "zeph_node.h"
+
+namespace zeph {
+
+struct GlowSettings {
+    float strength = 0.0f;
+    Vector3 colour{0.5f, 0.5f, 0.5f};
+    float scale = 1.0f;
+};
+
+class CSceneManager {
+public:
+    CSceneManager();
+    CSceneManager(const CSceneManager&) = delete;
+    CSceneManager& operator=(const CSceneManager&) = delete;
+
+    CNode* GetRootNode() const { return m_pRoot.get(); }
+
+    // The two colour members are read and written directly by callers; the scene colour comes
+    // right before the ambient colour.
+    ColourValue m_SceneColour{0, 0, 0, 1};
+    ColourValue m_AmbientColour{0.5f, 0.5f, 0.5f, 1.0f};
+
+    void SetAmbientColour(const ColourValue& colour) { m_AmbientColour = colour; }
+    const ColourValue& GetAmbientColour() const { return m_AmbientColour; }
+
+    void SetDirectionalLight(const ColourValue& colour, const Vector3& direction);
+    const ColourValue& GetDirectionalLightColour() const { return m_DirColour; }
+    const Vector3& GetDirectionalLightDirection() const { return m_vDirDirection; }
+
+    void SetGlowEnabled(bool on) { m_bGlowEnabled = on; }
+    bool GetGlowEnabled() const { return m_bGlowEnabled; }
+    void SetGlow(float strength, const Vector3& colour, float scale);
+    const GlowSettings& GetGlow() const { return m_Glow; }
+
+    void SetShadowEnabled(bool on) { m_bShadowEnabled = on; }
+    bool GetShadowEnabled() const { return m_bShadowEnabled; }
+    void SetDecal(bool on) { m_bDecalEnabled = on; }
+    bool GetDecal() const { return m_bDecalEnabled; }
+
+    // Back to a fresh scene: an empty root and the default switches.
+    void Reset();
+
+private:
+    ref_ptr<CNode> m_pRoot;
+    ColourValue m_DirColour{1, 1, 1, 1};
+    Vector3 m_vDirDirection{0, 0, -1};
+    bool m_bGlowEnabled = false;
+    GlowSettings m_Glow;
+    bool m_bShadowEnabled = false;
+    bool m_bDecalEnabled = false;
+};
+
+// Scene manager 0 is the main scene; there is no other (null for any other index).
+CSceneManager* GetSceneManager(int index = 0);
+
+}  // namespace zeph

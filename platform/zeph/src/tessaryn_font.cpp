@@ -1,0 +1,40 @@
+#include "tessaryn_font.h"
+
+#include "zeph_log.h"
+
+namespace Tessaryn {
+
+float Font::getTextExtent(const std::string& text, float xScale) const
+{
+    int codePoints = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++codePoints;  // continuation bytes belong to the previous one
+    return static_cast<float>(codePoints) * m_fSize * 0.5f * xScale;
+}
+
+FontManager& FontManager::getSingleton()
+{
+    static FontManager manager;
+    return manager;
+}
+
+Font* FontManager::createFont(const std::string& name, float size)
+{
+    if (name.empty() || getFont(name) || !(size > 0)) {
+        zeph::EngineLog("GUI font refused: '%s' size %g", name.c_str(), size);
+        return nullptr;
+    }
+    m_vFonts.push_back(std::make_unique<Font>(name, size));
+    return m_vFonts.back().get();
+}
+
+Font* FontManager::getFont(const std::string& name) const
+{
+    for (const auto& f : m_vFonts)
+        if (f->getName() == name) return f.get();
+    return nullptr;
+}
+
+void FontManager::destroyAllFonts() { m_vFonts.clear(); }
+
+}  // namespace Tessaryn

@@ -1,0 +1,334 @@
+#include "tessaryn_gui.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "zeph_log.h"
+#include "zeph_pack.h"
+#include "zeph_system.h"
+
+#if __has_include("ScriptManager.h")
+#include "ScriptManager.h"
+#define TESSARYN_HAVE_SCRIPT_MANAGER 1
+#endif
+
+namespace Tessaryn {
+namespace {
+
+ScriptFileRunner DefaultRunner()
+{
+#ifdef TESSARYN_HAVE_SCRIPT_MANAGER
+    return [](ScriptManager* manager, const std::string& file, const std::string& group) {
+        return manager->executeScriptFile(file, group);
+    };
+#else
+    return nullptr;
+#endif
+}
+
+bool ParseNumber(const char* text, float& out)
+{
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const float v = std::strtof(text, &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+bool ParseFlag(const char* text, bool& out)
+{
+    if (!std::strcmp(text, "1") || !std::strcmp(text, "true")) {
+        out = true;
+        return true;
+    }
+    if (!std::strcmp(text, "0") || !std::strcmp(text, "false")) {
+        out = false;
+        return true;
+    }
+    return false;
+}
+
+// The XML parser descends once per nesting level; a file nested deeper than any configuration
+// needs is refused before it is parsed. Counts "<name" up and "</" or "/>" down.
+constexpr int kMaxXmlDepth = 64;
+bool NestingWithinLimit(const std::vector<char>& text)
+{
+    int depth = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == '<' && text[i + 1] == '/') {
+            --depth;
+        } else if (text[i] == '/' && text[i + 1] == '>') {
+            --depth;
+        } else if (text[i] == '<' && text[i + 1] != '!' && text[i + 1] != '?') {
+            if (++depth > kMaxXmlDepth) return false;
+        }
+    }
+    return true;
+}
+
+const char* Attr(rapidxml::xml_node<>* node, const char* name)
+{
+    rapidxml::xml_attribute<>* a = node->first_attribute(name);
+    return a ? a->value() : nullptr;
+}
+
+void LoadFont(rapidxml::xml_node<>* node)
+{
+    const char* name = Attr(node, "name");
+    float size = 0;
+    if (!name || !ParseNumber(Attr(node, "size"), size)) {
+        zeph::EngineLog("GUI config: font entry without a name or a valid size skipped");
+        return;
+    }
+    FontManager::getSingleton().createFont(name, size);
+}
+
+void LoadWindow(rapidxml::xml_node<>* node)
+{
+    const char* name = Attr(node, "name");
+    float area[4];
+    const char* keys[4] = {"x", "y", "width", "height"};
+    bool ok = name != nullptr;
+    for (int i = 0; ok && i < 4; ++i) ok = ParseNumber(Attr(node, keys[i]), area[i]);
+    bool visible = true, acceptsKeys = false;
+    if (ok && Attr(node, "visible")) ok = ParseFlag(Attr(node, "visible"), visible);
+    if (ok && Attr(node, "keys")) ok = ParseFlag(Attr(node, "keys"), acceptsKeys);
+    if (!ok) {
+        zeph::EngineLog("GUI config: window entry '%s' with a missing or malformed attribute skipped",
+                        name ? name : "");
+        return;
+    }
+    Window* w = WindowManager::getSingleton().createWindow(name, area[0], area[1], area[2], area[3]);
+    if (!w) return;
+    w->setVisible(visible);
+    w->setAcceptsKeys(acceptsKeys);
+}
+
+}  // namespace
+
+const char* const RenderingSurface::EventRenderStarted = "RenderStarted";
+
+int RenderingSurface::subscribeEvent(const std::string& name, Subscriber subscriber)
+{
+    if (!subscriber) return 0;
+    const int id = m_nNextId++;
+    m_vSubscriptions.push_back({id, name, std::move(subscriber)});
+    return id;
+}
+
+bool RenderingSurface::unsubscribeEvent(int connection)
+{
+    for (auto it = m_vSubscriptions.begin(); it != m_vSubscriptions.end(); ++it) {
+        if (it->id == connection) {
+            m_vSubscriptions.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+int RenderingSurface::fireEvent(const std::string& name, const EventArgs& args)
+{
+    // A handler may subscribe or unsubscribe while the event runs.
+    const std::vector<Subscription> current = m_vSubscriptions;
+    int called = 0;
+    for (const Subscription& s : current) {
+        if (s.name != name) continue;
+        s.subscriber(args);
+        ++called;
+    }
+    return called;
+}
+
+System& System::getSingleton()
+{
+    static System system;
+    static const bool runnerSet = (system.m_pRunner = DefaultRunner(), true);
+    (void)runnerSet;
+    return system;
+}
+
+bool System::readFile(const std::string& file, std::string& text) const
+{
+    if (m_bReadFromPack) {
+        ref_ptr<FileMemStream> data = zeph::readFromPack(m_strPackName.c_str(), file.c_str());
+        if (!data) return false;
+        text.assign(data->Data(), static_cast<size_t>(data->Size()));
+        return true;
+    }
+    std::ifstream in(zeph::WorkPath(file), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return true;
+}
+
+bool System::loadConfig(const std::string& file)
+{
+    std::string text;
+    if (!readFile(file, text)) {
+        zeph::EngineLog("GUI config not found: %s", file.c_str());
+        return false;
+    }
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    if (!NestingWithinLimit(buffer)) {
+        zeph::EngineLog("GUI config refused: %s is nested too deeply", file.c_str());
+        return false;
+    }
+    rapidxml::xml_document<> doc;
+    try {
+        doc.parse<0>(buffer.data());
+    } catch (const rapidxml::parse_error& e) {
+        zeph::EngineLog("GUI config refused: %s is not well-formed (%s)", file.c_str(), e.what());
+        return false;
+    }
+    rapidxml::xml_node<>* root = doc.first_node("GuiConfig");
+    if (!root) {
+        zeph::EngineLog("GUI config refused: %s has no GuiConfig element", file.c_str());
+        return false;
+    }
+    for (rapidxml::xml_node<>* n = root->first_node(); n; n = n->next_sibling()) {
+        if (!std::strcmp(n->name(), "Font"))
+            LoadFont(n);
+        else if (!std::strcmp(n->name(), "Window"))
+            LoadWindow(n);
+    }
+    return true;
+}
+
+bool System::executeAppScriptFile(const std::string& file, const std::string& resourceGroup)
+{
+    ScriptRun run{file, resourceGroup, false, false};
+    if (m_pScriptManager && m_pRunner) {
+        run.ran = true;
+        run.ok = m_pRunner(m_pScriptManager, file, resourceGroup);
+    } else {
+        zeph::EngineLog("GUI script %s not run: no script manager", file.c_str());
+    }
+    m_vScriptRuns.push_back(run);
+    return run.ok;
+}
+
+bool System::record(const char* op, bool consumed, double a, double b, double c, double d)
+{
+    m_vInjected.push_back({op, {a, b, c, d}, consumed});
+    return consumed;
+}
+
+bool System::mouseOverWindow() const
+{
+    return WindowManager::getSingleton().getWindowAt(m_fMouseX, m_fMouseY) != nullptr;
+}
+
+Window* System::getFocusWindow() const
+{
+    return m_strFocus.empty() ? nullptr : WindowManager::getSingleton().getWindow(m_strFocus);
+}
+
+bool System::keysConsumed() const
+{
+    const Window* w = getFocusWindow();
+    return w && w->isVisible() && w->acceptsKeys();
+}
+
+bool System::isMouseButtonDown(int button) const
+{
+    return button >= 0 && button < MouseButtonCount && m_bButtons[button];
+}
+
+bool System::injectMousePosition(float x, float y)
+{
+    m_fMouseX = x;
+    m_fMouseY = y;
+    return record("MousePosition", mouseOverWindow(), x, y);
+}
+
+bool System::injectMouseMove(float dx, float dy)
+{
+    m_fMouseX += dx;
+    m_fMouseY += dy;
+    return record("MouseMove", mouseOverWindow(), dx, dy);
+}
+
+bool System::injectMouseButtonDown(int button)
+{
+    if (button < 0 || button >= MouseButtonCount) return record("MouseButtonDown", false, button);
+    m_bButtons[button] = true;
+    Window* w = WindowManager::getSingleton().getWindowAt(m_fMouseX, m_fMouseY);
+    m_strFocus = w ? w->getName() : std::string();
+    return record("MouseButtonDown", w != nullptr, button);
+}
+
+bool System::injectMouseButtonUp(int button)
+{
+    if (button < 0 || button >= MouseButtonCount) return record("MouseButtonUp", false, button);
+    m_bButtons[button] = false;
+    return record("MouseButtonUp", mouseOverWindow(), button);
+}
+
+bool System::injectMouseWheelChange(float delta) { return record("MouseWheelChange", mouseOverWindow(), delta); }
+
+bool System::injectKeyDown(uint32_t modifiers, int kind, int keyCode, uint32_t character)
+{
+    return record("KeyDown", keysConsumed(), modifiers, kind, keyCode, character);
+}
+
+bool System::injectKeyUp(uint32_t modifiers, int kind, int keyCode, uint32_t character)
+{
+    return record("KeyUp", keysConsumed(), modifiers, kind, keyCode, character);
+}
+
+bool System::injectChar(uint32_t character) { return record("Char", keysConsumed(), character); }
+
+bool System::injectImeLangChanged(uintptr_t wParam, intptr_t lParam)
+{
+    return record("ImeLangChanged", false, static_cast<double>(wParam), static_cast<double>(lParam));
+}
+
+bool System::injectTimePulse(float seconds)
+{
+    if (!(seconds >= 0) || !std::isfinite(seconds)) {
+        zeph::EngineLog("GUI time pulse refused: %g s", seconds);
+        return false;
+    }
+    m_dElapsed += seconds;
+    return true;
+}
+
+void System::setDisplaySize(float width, float height)
+{
+    m_fDisplayWidth = width;
+    m_fDisplayHeight = height;
+}
+
+int System::renderFrame() { return m_MainSurface.fireEvent(RenderingSurface::EventRenderStarted, EventArgs()); }
+
+void System::reset()
+{
+    WindowManager::getSingleton().destroyAllWindows();
+    FontManager::getSingleton().destroyAllFonts();
+    m_MainSurface.removeAllEvents();
+    m_pScriptManager = nullptr;
+    m_pRunner = DefaultRunner();
+    m_vScriptRuns.clear();
+    m_bReadFromPack = false;
+    m_strPackName.clear();
+    m_fMouseX = m_fMouseY = 0;
+    for (bool& b : m_bButtons) b = false;
+    m_strFocus.clear();
+    m_dElapsed = 0;
+    m_vInjected.clear();
+    m_fDisplayWidth = m_fDisplayHeight = 0;
+}
+
+}  // namespace Tessaryn

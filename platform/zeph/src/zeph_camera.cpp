@@ -1,0 +1,206 @@
+#include "zeph_camera.h"
+
+#include <cmath>
+
+#include "zeph_log.h"
+
+namespace zeph {
+namespace {
+// 800 x 600, 50 degrees: what the device starts with until the module sets its window.
+constexpr int kStartWidth = 800;
+constexpr int kStartHeight = 600;
+constexpr float kStartNear = 0.01f;
+constexpr float kStartFar = 8000.0f;
+constexpr float kStartFovY = 0.87266463f;
+
+struct Vec4 {
+    float x, y, z, w;
+};
+Vec4 Transform4(const Matrix4& m, const Vector3& p)
+{
+    return {m[0][0] * p.x + m[0][1] * p.y + m[0][2] * p.z + m[0][3],
+            m[1][0] * p.x + m[1][1] * p.y + m[1][2] * p.z + m[1][3],
+            m[2][0] * p.x + m[2][1] * p.y + m[2][2] * p.z + m[2][3],
+            m[3][0] * p.x + m[3][1] * p.y + m[3][2] * p.z + m[3][3]};
+}
+}  // namespace
+
+bool CFrustum::isVisible(const Vector3& point) const
+{
+    for (const FrustumPlane& plane : m_Planes)
+        if (plane.distance(point) < 0) return false;
+    return true;
+}
+
+bool CFrustum::isVisible(const AxisAlignedBox& box) const
+{
+    if (box.isNull()) return false;
+    if (box.isInfinite()) return true;
+    const Vector3& lo = box.getMinimum();
+    const Vector3& hi = box.getMaximum();
+    for (const FrustumPlane& plane : m_Planes) {
+        // The corner furthest along the plane's inward normal.
+        const Vector3 p(plane.normal.x >= 0 ? hi.x : lo.x, plane.normal.y >= 0 ? hi.y : lo.y,
+                        plane.normal.z >= 0 ? hi.z : lo.z);
+        if (plane.distance(p) < 0) return false;
+    }
+    return true;
+}
+
+void CFrustum::update(const Matrix4& m)
+{
+    // Each plane is the fourth row plus or minus one of the first three.
+    const int rows[6] = {0, 0, 1, 1, 2, 2};
+    const float signs[6] = {1, -1, 1, -1, 1, -1};
+    for (int i = 0; i < 6; ++i) {
+        const int r = rows[i];
+        const float s = signs[i];
+        Vector3 n(m[3][0] + s * m[r][0], m[3][1] + s * m[r][1], m[3][2] + s * m[r][2]);
+        float d = m[3][3] + s * m[r][3];
+        const float len = n.length();
+        if (len > 0) {
+            n = n / len;
+            d /= len;
+        }
+        m_Planes[i].normal = n;
+        m_Planes[i].d = d;
+    }
+}
+
+CCamera::CCamera() { Reset(); }
+
+void CCamera::Reset()
+{
+    m_nWidth = kStartWidth;
+    m_nHeight = kStartHeight;
+    m_fNear = kStartNear;
+    m_fFar = kStartFar;
+    m_fFovY = kStartFovY;
+    m_vPosition = Vector3(0, 0, 0);
+    m_vDirection = Vector3(0, 1, 0);
+}
+
+bool CCamera::SetWindow(int width, int height, float nearPlane, float farPlane, float fovY)
+{
+    if (width < 1 || height < 1 || !(nearPlane > 0) || !(farPlane > nearPlane) || !(fovY > 0) ||
+        !(fovY < 3.14159f)) {
+        EngineLog("camera window refused: %dx%d near %g far %g fov %g", width, height, nearPlane, farPlane, fovY);
+        return false;
+    }
+    m_nWidth = width;
+    m_nHeight = height;
+    m_fNear = nearPlane;
+    m_fFar = farPlane;
+    m_fFovY = fovY;
+    return true;
+}
+
+void CCamera::SetPosition(const Vector3& position) { m_vPosition = position; }
+
+bool CCamera::SetDirection(const Vector3& direction)
+{
+    Vector3 d = direction;
+    if (!(d.normalise() > 1e-8f)) {
+        EngineLog("camera direction refused: zero vector");
+        return false;
+    }
+    m_vDirection = d;
+    return true;
+}
+
+bool CCamera::LookAt(const Vector3& target) { return SetDirection(target - m_vPosition); }
+
+void CCamera::Basis(Vector3& right, Vector3& up, Vector3& forward) const
+{
+    forward = m_vDirection;
+    right = forward.crossProduct(Vector3(0, 0, 1));
+    // Looking straight up or down: the world's y axis stands in for up.
+    if (right.squaredLength() < 1e-12f) right = forward.crossProduct(Vector3(0, 1, 0));
+    right.normalise();
+    up = right.crossProduct(forward);
+    up.normalise();
+}
+
+Vector3 CCamera::GetRightVector() const
+{
+    Vector3 r, u, f;
+    Basis(r, u, f);
+    return r;
+}
+
+Vector3 CCamera::GetUpVector() const
+{
+    Vector3 r, u, f;
+    Basis(r, u, f);
+    return u;
+}
+
+Matrix4 CCamera::GetViewMatrix() const
+{
+    Vector3 r, u, f;
+    Basis(r, u, f);
+    const Vector3& e = m_vPosition;
+    Matrix4 v;
+    const Vector3 rows[3] = {r, u, -f};
+    for (int i = 0; i < 3; ++i) {
+        v[i][0] = rows[i].x;
+        v[i][1] = rows[i].y;
+        v[i][2] = rows[i].z;
+        v[i][3] = -rows[i].dotProduct(e);
+    }
+    return v;
+}
+
+Matrix4 CCamera::GetProjMatrix() const
+{
+    const float aspect = static_cast<float>(m_nWidth) / static_cast<float>(m_nHeight);
+    const float f = 1.0f / std::tan(m_fFovY * 0.5f);
+    Matrix4 p;
+    p[0][0] = f / aspect;
+    p[1][1] = f;
+    p[2][2] = (m_fFar + m_fNear) / (m_fNear - m_fFar);
+    p[2][3] = 2.0f * m_fFar * m_fNear / (m_fNear - m_fFar);
+    p[3][2] = -1.0f;
+    p[3][3] = 0.0f;
+    return p;
+}
+
+const CFrustum& CCamera::GetFrustum() const
+{
+    m_Frustum.update(GetProjMatrix() * GetViewMatrix());
+    return m_Frustum;
+}
+
+Ray CCamera::MakeRayFromViewport(float x, float y) const
+{
+    Vector3 r, u, f;
+    Basis(r, u, f);
+    const float aspect = static_cast<float>(m_nWidth) / static_cast<float>(m_nHeight);
+    const float t = std::tan(m_fFovY * 0.5f);
+    const float nx = (2.0f * x - 1.0f) * t * aspect;
+    const float ny = (1.0f - 2.0f * y) * t;
+    Ray ray;
+    ray.origin = m_vPosition;
+    ray.direction = (f + r * nx + u * ny).normalisedCopy();
+    return ray;
+}
+
+Vector3 CCamera::WorldToScreen(const Vector3& world) const
+{
+    const Vec4 clip = Transform4(GetProjMatrix() * GetViewMatrix(), world);
+    // For this projection the clip w is the depth along the view direction.
+    const float depth = clip.w;
+    if (!(depth > 0)) return Vector3(0, 0, depth);
+    const float ndcX = clip.x / clip.w;
+    const float ndcY = clip.y / clip.w;
+    return Vector3((ndcX + 1.0f) * 0.5f * static_cast<float>(m_nWidth),
+                   (1.0f - ndcY) * 0.5f * static_cast<float>(m_nHeight), depth);
+}
+
+CCamera* GetCamera()
+{
+    static CCamera camera;
+    return &camera;
+}
+
+}  // namespace zeph

@@ -1,0 +1,224 @@
+#include "zeph_pack.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "zeph_log.h"
+#include "zeph_system.h"
+
+namespace zeph {
+namespace {
+// A member claiming more than this is taken as damaged rather than allocated.
+constexpr zip_uint64_t kMaxMemberBytes = 256u * 1024u * 1024u;
+
+std::string Normalise(const std::string& name)
+{
+    std::string n = name;
+    std::replace(n.begin(), n.end(), '\\', '/');
+    return n;
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail)
+{
+    if (text.size() < tail.size()) return false;
+    return std::equal(tail.begin(), tail.end(), text.end() - static_cast<long>(tail.size()),
+                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                  std::tolower(static_cast<unsigned char>(b)); });
+}
+
+struct PackRegistry {
+    std::map<std::string, ref_ptr<CPack>> byName;
+    std::vector<std::string> opened;
+};
+PackRegistry& Registry()
+{
+    static PackRegistry registry;
+    return registry;
+}
+}  // namespace
+
+ref_ptr<CPack> CPack::Open(const std::string& path)
+{
+    int error = 0;
+    zip* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!archive) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, error);
+        EngineLog("pack open failed: %s (%s)", path.c_str(), zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return nullptr;
+    }
+    return ref_ptr<CPack>(new CPack(archive, path));
+}
+
+CPack::~CPack()
+{
+    if (m_pArchive) zip_discard(m_pArchive);
+}
+
+std::vector<std::string> CPack::ListMembers() const
+{
+    std::vector<std::string> names;
+    const zip_int64_t count = zip_get_num_entries(m_pArchive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(m_pArchive, static_cast<zip_uint64_t>(i), 0);
+        if (!name || !*name || name[std::char_traits<char>::length(name) - 1] == '/') continue;
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+long long CPack::Locate(const std::string& name) const
+{
+    if (name.empty()) return -1;
+    zip_int64_t index = zip_name_locate(m_pArchive, name.c_str(), 0);
+    const std::string normal = Normalise(name);
+    if (index < 0) index = zip_name_locate(m_pArchive, normal.c_str(), 0);
+    if (index < 0) index = zip_name_locate(m_pArchive, normal.c_str(), ZIP_FL_NOCASE);
+    return index;
+}
+
+bool CPack::HasMember(const std::string& name) const
+{
+    const long long index = Locate(name);
+    if (index < 0) return false;
+    const char* found = zip_get_name(m_pArchive, static_cast<zip_uint64_t>(index), 0);
+    return found && *found && found[std::char_traits<char>::length(found) - 1] != '/';
+}
+
+ref_ptr<FileMemStream> CPack::ReadMember(const std::string& name) const
+{
+    if (!HasMember(name)) return nullptr;
+    const zip_uint64_t index = static_cast<zip_uint64_t>(Locate(name));
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_pArchive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+        EngineLog("pack member refused: %s in %s has no size", name.c_str(), m_strPath.c_str());
+        return nullptr;
+    }
+    if (st.size > kMaxMemberBytes || st.size > static_cast<zip_uint64_t>(INT_MAX)) {
+        EngineLog("pack member refused: %s in %s claims %llu bytes", name.c_str(), m_strPath.c_str(),
+                  static_cast<unsigned long long>(st.size));
+        return nullptr;
+    }
+    ref_ptr<FileMemStream> stream = FileMemStream::Create(static_cast<int>(st.size));
+    if (!stream) {
+        EngineLog("pack member refused: no memory for %s", name.c_str());
+        return nullptr;
+    }
+    zip_file_t* file = zip_fopen_index(m_pArchive, index, 0);
+    if (!file) {
+        EngineLog("pack member unreadable: %s in %s (%s)", name.c_str(), m_strPath.c_str(),
+                  zip_strerror(m_pArchive));
+        return nullptr;
+    }
+    zip_uint64_t done = 0;
+    bool ok = true;
+    while (done < st.size) {
+        const zip_int64_t n = zip_fread(file, stream->Data() + done, st.size - done);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<zip_uint64_t>(n);
+    }
+    // A member longer than its entry claims is damaged too.
+    char extra;
+    if (ok && zip_fread(file, &extra, 1) != 0) ok = false;
+    const bool closed = zip_fclose(file) == 0;
+    if (!ok || !closed) {
+        EngineLog("pack member damaged: %s in %s", name.c_str(), m_strPath.c_str());
+        return nullptr;
+    }
+    return stream;
+}
+
+bool CPack::IsSafeMemberName(const std::string& name)
+{
+    const std::string n = Normalise(name);
+    if (n.empty() || n[0] == '/') return false;
+    if (n.size() >= 2 && n[1] == ':') return false;
+    size_t start = 0;
+    while (start <= n.size()) {
+        size_t end = n.find('/', start);
+        if (end == std::string::npos) end = n.size();
+        const std::string part = n.substr(start, end - start);
+        if (part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return n.back() != '/';
+}
+
+bool CPack::ExtractMember(const std::string& name, const std::string& folder) const
+{
+    if (!IsSafeMemberName(name)) {
+        EngineLog("pack extract refused: member name %s leaves the target folder", name.c_str());
+        return false;
+    }
+    ref_ptr<FileMemStream> data = ReadMember(name);
+    if (!data) return false;
+    std::string target = folder;
+    if (!target.empty() && target.back() != '/' && target.back() != '\\') target += '/';
+    target += Normalise(name);
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
+    FILE* out = std::fopen(target.c_str(), "wb");
+    if (!out) {
+        EngineLog("pack extract failed: cannot write %s", target.c_str());
+        return false;
+    }
+    const size_t size = static_cast<size_t>(data->Size());
+    const bool ok = std::fwrite(data->Data(), 1, size, out) == size;
+    if (std::fclose(out) != 0 || !ok) {
+        EngineLog("pack extract failed: short write to %s", target.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string PackFileName(const std::string& packName)
+{
+    return EndsWithNoCase(packName, ".q7p") ? packName : packName + ".q7p";
+}
+
+ref_ptr<CPack> GetPack(const std::string& packName)
+{
+    const std::string file = PackFileName(Normalise(packName));
+    PackRegistry& reg = Registry();
+    auto it = reg.byName.find(file);
+    if (it != reg.byName.end()) return it->second;
+    ref_ptr<CPack> pack = CPack::Open(WorkPath(file));
+    if (!pack) return nullptr;
+    reg.byName[file] = pack;
+    reg.opened.push_back(file);
+    return pack;
+}
+
+ref_ptr<FileMemStream> readFromPack(const String& packName, const String& memberName)
+{
+    return readFromPack(packName.c_str(), memberName.c_str());
+}
+
+ref_ptr<FileMemStream> readFromPack(const char* packName, const char* memberName)
+{
+    if (!packName || !*packName || !memberName || !*memberName) return nullptr;
+    ref_ptr<CPack> pack = GetPack(packName);
+    if (!pack) return nullptr;
+    return pack->ReadMember(memberName);
+}
+
+void ClosePacks()
+{
+    Registry().byName.clear();
+    Registry().opened.clear();
+}
+
+std::vector<std::string> GetOpenedPackFiles() { return Registry().opened; }
+
+}  // namespace zeph

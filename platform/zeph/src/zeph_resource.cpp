@@ -1,0 +1,91 @@
+#include "zeph_resource.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "zeph_log.h"
+#include "zeph_pack.h"
+#include "zeph_system.h"
+
+namespace zeph {
+namespace {
+std::vector<ResourceRequest>& Requests()
+{
+    static std::vector<ResourceRequest> requests;
+    return requests;
+}
+
+bool IsPackName(const std::string& name)
+{
+    if (name.size() < 4) return false;
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".q7p";
+}
+
+// Whole files up to this size; anything larger is refused rather than allocated.
+constexpr long kMaxFileBytes = 256L * 1024L * 1024L;
+
+ref_ptr<FileMemStream> ReadDiskFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    ref_ptr<FileMemStream> data;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size >= 0 && size <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0) {
+            data = FileMemStream::Create(static_cast<int>(size));
+            if (data && std::fread(data->Data(), 1, static_cast<size_t>(size), f) != static_cast<size_t>(size))
+                data.release();
+        }
+    }
+    std::fclose(f);
+    return data;
+}
+}  // namespace
+
+void CResource::finish(int state)
+{
+    m_nState = state;
+    if (m_pCallback) m_pCallback->OnResourceNotify(this, state);
+}
+
+void FileRes::load(IResCallback* callback)
+{
+    setCallBack(callback);
+    if (m_strURL.empty()) {
+        EngineLog("resource refused: empty name");
+        finish(RES_STATE_FAILED);
+        return;
+    }
+    if (IsPackName(m_strURL)) {
+        m_bPack = true;
+        finish(GetPack(m_strURL) ? RES_STATE_LOADED : RES_STATE_FAILED);
+        return;
+    }
+    const std::string path = WorkPath(m_strURL);
+    m_pData = ReadDiskFile(path);
+    if (!m_pData) EngineLog("resource file not loaded: %s", path.c_str());
+    finish(m_pData ? RES_STATE_LOADED : RES_STATE_FAILED);
+}
+
+ref_ptr<FileRes> loadResFile(const String& name, int priority, IResCallback* callback)
+{
+    return loadResFile(name.c_str(), priority, callback);
+}
+
+ref_ptr<FileRes> loadResFile(const char* name, int priority, IResCallback* callback)
+{
+    ref_ptr<FileRes> res(new FileRes(name ? name : "", priority));
+    res->load(callback);
+    Requests().push_back({res->getURL(), priority, res->isReady()});
+    return res;
+}
+
+std::vector<ResourceRequest> GetResourceRequests() { return Requests(); }
+void ClearResourceRequests() { Requests().clear(); }
+
+}  // namespace zeph

@@ -1,0 +1,158 @@
+#include "zeph_system.h"
+
+#include <algorithm>
+
+#include "tessaryn_gui.h"
+#include "zeph_camera.h"
+#include "zeph_log.h"
+#include "zeph_node.h"
+#include "zeph_pack.h"
+#include "zeph_scene.h"
+
+namespace zeph {
+
+CSystem* g_system = nullptr;
+RenderSystemType g_eRenderSystemType = RENDER_SYSTEM_HEADLESS;
+
+namespace {
+// Children are walked through counted copies: a callback may detach or release nodes.
+std::vector<ref_ptr<CNode>> Children(CNode* node)
+{
+    std::vector<ref_ptr<CNode>> children;
+    children.reserve(static_cast<size_t>(node->GetChildCount()));
+    for (int i = 0; i < node->GetChildCount(); ++i) children.emplace_back(node->GetChild(i));
+    return children;
+}
+
+void ProcessTree(CNode* node, unsigned int ms)
+{
+    node->Process(ms);
+    for (ref_ptr<CNode>& child : Children(node)) ProcessTree(child.get(), ms);
+}
+
+void ShowTree(CNode* node, DrawRecord& record)
+{
+    if (!node->IsVisible()) return;
+    CNode::CCallback* callback = node->GetCallBack();
+    if (callback) callback->OnNodeBeginShow(node);
+    const bool drawn = node->IsVisible();
+    if (drawn) record.items.push_back({node, node->GetClassType(), node->GetWorldPos()});
+    // Ended before the children begin, so that no node's show brackets nest in another's.
+    if (callback) callback->OnNodeEndShow(node);
+    if (!drawn) return;
+    for (ref_ptr<CNode>& child : Children(node)) ShowTree(child.get(), record);
+}
+}  // namespace
+
+std::string WorkPath(const std::string& tail)
+{
+    std::string path = g_system ? g_system->GetWorkFolder().c_str() : "";
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+    return path + tail;
+}
+
+CTimer* GetTimer()
+{
+    static CTimer timer;
+    return &timer;
+}
+
+void CSystem::Process(unsigned int elapsedMs)
+{
+    ++m_nFrames;
+    GetTimer()->advance(elapsedMs);
+    ProcessTree(GetSceneManager(0)->GetRootNode(), elapsedMs);
+    const std::vector<ITimeUser*> users = m_vTimeUsers;
+    for (ITimeUser* user : users) {
+        // A user removed by an earlier one in this frame is skipped.
+        if (std::find(m_vTimeUsers.begin(), m_vTimeUsers.end(), user) != m_vTimeUsers.end())
+            user->OnTimeAdvance(elapsedMs);
+    }
+}
+
+void CSystem::Show()
+{
+    DrawRecord record;
+    record.frame = ++m_nShows;
+    CNode* root = GetSceneManager(0)->GetRootNode();
+    if (root->IsVisible())
+        for (ref_ptr<CNode>& child : Children(root)) ShowTree(child.get(), record);
+    record.guiRenderStarted = Tessaryn::System::getSingleton().renderFrame();
+    m_DrawRecord = std::move(record);
+}
+
+void CSystem::AddTimeUser(ITimeUser* user)
+{
+    if (user && std::find(m_vTimeUsers.begin(), m_vTimeUsers.end(), user) == m_vTimeUsers.end())
+        m_vTimeUsers.push_back(user);
+}
+
+void CSystem::RemoveTimeUser(ITimeUser* user)
+{
+    m_vTimeUsers.erase(std::remove(m_vTimeUsers.begin(), m_vTimeUsers.end(), user), m_vTimeUsers.end());
+}
+
+bool system_init(void* window, int width, int height, bool fullScreen, ISysCallback* callback, int syncType,
+                 const String& workFolder, const char* engineText, ScriptManager* scriptManager,
+                 bool looseFiles, bool, int)
+{
+    if (g_system) {
+        EngineLog("system_init refused: the system is already running");
+        return false;
+    }
+    if (width < 1 || height < 1) {
+        EngineLog("system_init refused: window size %dx%d", width, height);
+        return false;
+    }
+    CSystem::Settings settings;
+    settings.window = window;
+    settings.width = width;
+    settings.height = height;
+    settings.fullScreen = fullScreen;
+    settings.syncType = syncType;
+    settings.workFolder = workFolder;
+    settings.engineText = engineText ? engineText : "";
+    settings.scriptManager = scriptManager;
+    settings.looseFiles = looseFiles;
+    g_system = new CSystem(settings);
+    GetTimer()->setMilliseconds(0);
+    GetCamera()->SetWindow(width, height, GetCamera()->GetNear(), GetCamera()->GetFar(), GetCamera()->GetFovY());
+    Tessaryn::System& gui = Tessaryn::System::getSingleton();
+    gui.setScriptManager(scriptManager);
+    gui.setDisplaySize(static_cast<float>(width), static_cast<float>(height));
+    if (callback) callback->OnSystemNotify(SYS_NOTIFY_READY);
+    return true;
+}
+
+bool system_reset(void* window, int width, int height, bool fullScreen, bool verticalSync, int)
+{
+    if (!g_system) {
+        EngineLog("system_reset refused: no system");
+        return false;
+    }
+    if (width < 1 || height < 1) {
+        EngineLog("system_reset refused: window size %dx%d", width, height);
+        return false;
+    }
+    CSystem::Settings& s = g_system->m_Settings;
+    s.window = window;
+    s.width = width;
+    s.height = height;
+    s.fullScreen = fullScreen;
+    s.verticalSync = verticalSync;
+    ++g_system->m_nResets;
+    return true;
+}
+
+void system_uninit()
+{
+    if (!g_system) return;
+    GetSceneManager(0)->Reset();
+    Tessaryn::System::getSingleton().reset();
+    ClosePacks();
+    GetCamera()->Reset();
+    delete g_system;
+    g_system = nullptr;
+}
+
+}  // namespace zeph

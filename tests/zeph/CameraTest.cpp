@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "zeph.h"
+
+using namespace zeph;
+
+namespace {
+class CameraTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cam.SetWindow(800, 600, 1.0f, 1000.0f, 1.5707963f);  // 90 degrees vertically
+        cam.SetPosition(Vector3(0, 0, 10));
+        cam.SetDirection(Vector3(0, 1, 0));  // looking along +y, z up
+    }
+    CCamera cam;
+};
+}  // namespace
+
+TEST_F(CameraTest, WorldToScreenPlacesPointsByTheViewAndTheFieldOfView)
+{
+    struct Case {
+        Vector3 world;
+        float sx, sy, depth;
+    };
+    // 90 degrees vertically: at depth d the screen's half height spans d, its half width d * 4/3.
+    const Case cases[] = {
+        {{0, 100, 10}, 400, 300, 100},        // straight ahead: the centre
+        {{0, 100, 110}, 400, 0, 100},         // top edge
+        {{0, 100, -90}, 400, 600, 100},       // bottom edge
+        {{133.33333f, 100, 10}, 800, 300, 100},  // right edge: +x is to the right looking along +y
+        {{-66.666667f, 50, 35}, 0, 150, 50},  // left edge, a quarter down from the top
+    };
+    for (const Case& c : cases) {
+        const Vector3 s = cam.WorldToScreen(c.world);
+        EXPECT_NEAR(s.x, c.sx, 0.01f);
+        EXPECT_NEAR(s.y, c.sy, 0.01f);
+        EXPECT_NEAR(s.z, c.depth, 0.001f);
+    }
+    EXPECT_LE(cam.WorldToScreen(Vector3(0, -5, 10)).z, 0) << "a point behind the camera has no depth";
+}
+
+TEST_F(CameraTest, RaysFromTheViewportHitThePointsThatProjectThere)
+{
+    cam.SetPosition(Vector3(3, -7, 40));
+    ASSERT_TRUE(cam.LookAt(Vector3(10, 20, 0)));
+    const Vector3 points[] = {{10, 20, 0}, {0, 0, 0}, {25, 30, 5}, {12, 40, -3}};
+    for (const Vector3& p : points) {
+        const Vector3 s = cam.WorldToScreen(p);
+        ASSERT_GT(s.z, 0);
+        const Ray ray = cam.MakeRayFromViewport(s.x / 800.0f, s.y / 600.0f);
+        EXPECT_NEAR(ray.direction.length(), 1.0f, 1e-5f);
+        const Vector3 toPoint = p - ray.origin;
+        const float t = toPoint.dotProduct(ray.direction);
+        EXPECT_NEAR((ray.getPoint(t) - p).length(), 0.0f, 1e-2f) << p.x << "," << p.y << "," << p.z;
+    }
+}
+
+TEST_F(CameraTest, AxesAreRightHandedWithUpTowardsPositiveZ)
+{
+    cam.SetDirection(Vector3(0, 1, -1));
+    const Vector3 r = cam.GetRightVector();
+    const Vector3 u = cam.GetUpVector();
+    EXPECT_NEAR(r.x, 1, 1e-5f);
+    EXPECT_GT(u.z, 0);
+    EXPECT_NEAR(r.dotProduct(u), 0, 1e-5f);
+    EXPECT_NEAR(u.dotProduct(cam.GetDirection()), 0, 1e-5f);
+    // Straight down is allowed: another axis stands in for up.
+    ASSERT_TRUE(cam.SetDirection(Vector3(0, 0, -1)));
+    EXPECT_NEAR(cam.GetRightVector().length(), 1, 1e-5f);
+}
+
+TEST_F(CameraTest, FrustumTestsPointsAndBoxes)
+{
+    const CFrustum& f = cam.GetFrustum();
+    EXPECT_TRUE(f.isVisible(Vector3(0, 100, 10)));
+    EXPECT_FALSE(f.isVisible(Vector3(0, -1, 10))) << "behind";
+    EXPECT_FALSE(f.isVisible(Vector3(0, 0.5f, 10))) << "before the near plane";
+    EXPECT_FALSE(f.isVisible(Vector3(0, 1001, 10))) << "beyond the far plane";
+    EXPECT_FALSE(f.isVisible(Vector3(200, 100, 10))) << "right of the view";
+
+    struct Case {
+        AxisAlignedBox box;
+        bool visible;
+    };
+    const Case cases[] = {
+        {AxisAlignedBox(Vector3(-1, 99, 9), Vector3(1, 101, 11)), true},
+        {AxisAlignedBox(Vector3(130, 99, 9), Vector3(140, 101, 11)), true},   // straddles the right edge
+        {AxisAlignedBox(Vector3(140, 99, 9), Vector3(150, 101, 11)), false},  // just outside it
+        {AxisAlignedBox(Vector3(-5, -20, 0), Vector3(5, -10, 20)), false},    // behind
+        {AxisAlignedBox(), false},
+        {AxisAlignedBox(AxisAlignedBox::EXTENT_INFINITE), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(f.isVisible(c.box), c.visible);
+}
+
+TEST_F(CameraTest, BadSettingsAreRefusedAndChangeNothing)
+{
+    EXPECT_FALSE(cam.SetWindow(0, 600, 1, 100, 1));
+    EXPECT_FALSE(cam.SetWindow(800, 600, 0, 100, 1));
+    EXPECT_FALSE(cam.SetWindow(800, 600, 10, 5, 1));
+    EXPECT_FALSE(cam.SetWindow(800, 600, 1, 100, NAN));
+    EXPECT_FALSE(cam.SetDirection(Vector3(0, 0, 0)));
+    EXPECT_FALSE(cam.LookAt(cam.GetPosition()));
+    EXPECT_EQ(cam.GetWidth(), 800);
+    EXPECT_EQ(cam.GetNear(), 1.0f);
+    EXPECT_EQ(cam.GetDirection(), Vector3(0, 1, 0));
+}

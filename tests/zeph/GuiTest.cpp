@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ZephFixture.h"
+
+using namespace Tessaryn;
+using zephtest::WriteFile;
+using zephtest::WriteZip;
+
+namespace {
+class GuiTest : public zephtest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        StartEngine();
+    }
+    System& gui = System::getSingleton();
+};
+
+const char* kConfig = R"(<?xml version="1.0"?>
+<GuiConfig>
+  <!-- fonts and windows -->
+  <Font name="DejaVuSans-20" size="20"/>
+  <Font name="NoSize"/>
+  <Window name="Chat" x="0" y="500" width="300" height="100" keys="1"/>
+  <Window name="Minimap" x="600" y="400" width="200" height="200"/>
+  <Window name="Hidden" x="0" y="0" width="800" height="600" visible="0"/>
+  <Window name="Bad" x="ten" y="0" width="1" height="1"/>
+  <Unknown/>
+</GuiConfig>)";
+}  // namespace
+
+TEST_F(GuiTest, ConfigDefinesFontsAndWindowsAndSkipsBadEntries)
+{
+    WriteFile(m_strWork + "Config.xml", kConfig);
+    ASSERT_TRUE(gui.loadConfig("Config.xml"));
+    FontManager& fonts = FontManager::getSingleton();
+    ASSERT_TRUE(fonts.isDefined("DejaVuSans-20"));
+    EXPECT_FALSE(fonts.isDefined("NoSize"));
+    WindowManager& windows = WindowManager::getSingleton();
+    EXPECT_EQ(windows.getWindowCount(), 3);
+    ASSERT_NE(windows.getWindow("Chat"), nullptr);
+    EXPECT_TRUE(windows.getWindow("Chat")->acceptsKeys());
+    EXPECT_FALSE(windows.getWindow("Hidden")->isVisible());
+    EXPECT_EQ(windows.getWindow("Bad"), nullptr);
+    EXPECT_TRUE(zeph::EngineLogContains("'Bad'"));
+
+    // Fixed metrics: half the size per character (UTF-8 counted by code point), the size per line.
+    const Font* f = fonts.getFont("DejaVuSans-20");
+    EXPECT_FLOAT_EQ(f->getTextExtent("abcd"), 40.0f);
+    EXPECT_FLOAT_EQ(f->getTextExtent("\xE4\xB8\xAD" "a", 0.5f), 10.0f);
+    EXPECT_FLOAT_EQ(f->getLineSpacing(0.5f), 10.0f);
+}
+
+TEST_F(GuiTest, BrokenConfigFilesAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"not well-formed", "<GuiConfig><Font name='a' size='1'></GuiConfig>"},
+        {"wrong root", "<Other/>"},
+        {"empty", ""},
+        {"nested too deeply", std::string(100000, '<')},
+    };
+    for (const Case& c : cases) {
+        WriteFile(m_strWork + "Config.xml", c.text);
+        EXPECT_FALSE(gui.loadConfig("Config.xml")) << c.what;
+    }
+    std::string deep;
+    for (int i = 0; i < 1000; ++i) deep += "<a>";
+    WriteFile(m_strWork + "Config.xml", "<GuiConfig>" + deep + "</GuiConfig>");
+    EXPECT_FALSE(gui.loadConfig("Config.xml"));
+    EXPECT_FALSE(gui.loadConfig("Missing.xml"));
+    EXPECT_EQ(WindowManager::getSingleton().getWindowCount(), 0);
+}
+
+TEST_F(GuiTest, FilesComeFromThePackWhenAskedTo)
+{
+    ASSERT_TRUE(WriteZip(m_strWork + "data/gamedata.q7p",
+                         {{"config.xml", "<GuiConfig><Window name='FromPack' x='0' y='0' width='1' height='1'/></GuiConfig>"}}));
+    WriteFile(m_strWork + "Config.xml", "<GuiConfig/>");
+    gui.setReadFromPack(true);
+    gui.setReadPackName("data/gamedata");
+    ASSERT_TRUE(gui.loadConfig("Config.xml"));
+    EXPECT_NE(WindowManager::getSingleton().getWindow("FromPack"), nullptr);
+}
+
+TEST_F(GuiTest, MouseInputIsConsumedOverVisibleWindowsOnly)
+{
+    WindowManager& windows = WindowManager::getSingleton();
+    windows.createWindow("Panel", 100, 100, 200, 100);
+    windows.createWindow("Hidden", 0, 0, 50, 50)->setVisible(false);
+    EXPECT_EQ(windows.createWindow("Panel", 0, 0, 1, 1), nullptr) << "names are unique";
+
+    struct Case {
+        float x, y;
+        bool consumed;
+    };
+    const Case cases[] = {
+        {150, 150, true}, {100, 100, true}, {299.5f, 199.5f, true},  // inside, edges included at top left
+        {300, 150, false}, {150, 200, false},                       // right and bottom edges are outside
+        {10, 10, false},                                             // over the hidden window
+        {500, 500, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gui.injectMousePosition(c.x, c.y), c.consumed) << c.x << "," << c.y;
+        EXPECT_EQ(gui.injectMouseButtonDown(LeftButton), c.consumed);
+        EXPECT_EQ(gui.injectMouseButtonUp(LeftButton), c.consumed);
+        EXPECT_EQ(gui.injectMouseWheelChange(1.0f), c.consumed);
+    }
+    gui.injectMousePosition(90, 90);
+    EXPECT_TRUE(gui.injectMouseMove(20, 20)) << "a relative move lands on the panel";
+    EXPECT_FALSE(gui.injectMouseButtonDown(7)) << "no such button";
+    windows.getWindow("Panel")->setVisible(false);
+    EXPECT_FALSE(gui.injectMousePosition(150, 150));
+
+    const std::vector<InjectedInput>& log = gui.getInjectedInputs();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front().op, "MousePosition");
+    EXPECT_EQ(log.front().values[0], 150);
+    EXPECT_TRUE(log.front().consumed);
+}
+
+TEST_F(GuiTest, KeysGoToTheFocusedWindowWhenItTakesKeys)
+{
+    WindowManager& windows = WindowManager::getSingleton();
+    windows.createWindow("Edit", 0, 0, 100, 20)->setAcceptsKeys(true);
+    windows.createWindow("Label", 0, 100, 100, 20);
+
+    EXPECT_FALSE(gui.injectKeyDown(0, 1, 0x21, 'a')) << "no focus yet";
+    gui.injectMousePosition(10, 10);
+    gui.injectMouseButtonDown(LeftButton);
+    EXPECT_EQ(gui.getFocusWindow(), windows.getWindow("Edit"));
+    EXPECT_TRUE(gui.injectKeyDown(8, 1, 0x21, 'A'));
+    EXPECT_TRUE(gui.injectChar(0x4E2D));
+    EXPECT_TRUE(gui.injectKeyUp(0, 2, 0x21, 'a'));
+    windows.getWindow("Edit")->setVisible(false);
+    EXPECT_FALSE(gui.injectChar('a')) << "a hidden window takes no keys";
+    windows.getWindow("Edit")->setVisible(true);
+
+    gui.injectMousePosition(10, 110);
+    gui.injectMouseButtonDown(LeftButton);
+    EXPECT_FALSE(gui.injectKeyDown(0, 1, 0x21, 'a')) << "the label takes no keys";
+    gui.injectMousePosition(500, 500);
+    gui.injectMouseButtonDown(LeftButton);
+    EXPECT_EQ(gui.getFocusWindow(), nullptr) << "a click outside every window drops the focus";
+    EXPECT_FALSE(gui.injectImeLangChanged(1, 2));
+
+    const InjectedInput& keyDown = gui.getInjectedInputs()[3];
+    EXPECT_EQ(keyDown.op, "KeyDown");
+    EXPECT_EQ(keyDown.values[0], 8);
+    EXPECT_EQ(keyDown.values[2], 0x21);
+    EXPECT_EQ(keyDown.values[3], 'A');
+}
+
+TEST_F(GuiTest, TimePulseAddsSecondsAndRefusesBadValues)
+{
+    EXPECT_TRUE(gui.injectTimePulse(0.016f));
+    EXPECT_TRUE(gui.injectTimePulse(0.0f));
+    EXPECT_FALSE(gui.injectTimePulse(-1.0f));
+    EXPECT_FALSE(gui.injectTimePulse(NAN));
+    EXPECT_FALSE(gui.injectTimePulse(INFINITY));
+    EXPECT_NEAR(gui.getElapsedTime(), 0.016, 1e-6);
+}
+
+namespace {
+std::vector<std::string> g_ran;
+bool RecordingRunner(ScriptManager* manager, const std::string& file, const std::string& group)
+{
+    g_ran.push_back(file + "|" + group);
+    return manager != nullptr && file != "fails.lua";
+}
+}  // namespace
+
+TEST_F(GuiTest, AppScriptsRunThroughTheScriptManagerOrAreRecorded)
+{
+    EXPECT_FALSE(gui.executeAppScriptFile("mainUI.lua")) << "started without a script manager";
+    ASSERT_EQ(gui.getScriptRuns().size(), 1u);
+    EXPECT_FALSE(gui.getScriptRuns()[0].ran);
+
+    g_ran.clear();
+    int stand_in = 0;
+    gui.setScriptManager(reinterpret_cast<ScriptManager*>(&stand_in));
+    gui.setScriptFileRunner(&RecordingRunner);
+    EXPECT_TRUE(gui.executeAppScriptFile("mainUI.lua", ""));
+    EXPECT_FALSE(gui.executeAppScriptFile("fails.lua", "group"));
+    EXPECT_EQ(g_ran, (std::vector<std::string>{"mainUI.lua|", "fails.lua|group"}));
+    ASSERT_EQ(gui.getScriptRuns().size(), 3u);
+    EXPECT_TRUE(gui.getScriptRuns()[1].ran && gui.getScriptRuns()[1].ok);
+    EXPECT_TRUE(gui.getScriptRuns()[2].ran && !gui.getScriptRuns()[2].ok);
+
+    zeph::system_uninit();  // the GUI forgets windows, records and the manager
+    EXPECT_TRUE(gui.getScriptRuns().empty());
+    EXPECT_EQ(gui.getScriptManager(), nullptr);
+}
