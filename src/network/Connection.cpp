@@ -1,5 +1,7 @@
 #include "network/Connection.h"
 
+#include <poll.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -9,9 +11,9 @@ ConnectionRecord::ConnectionRecord() { m_addr.sin_family = AF_INET; }
 
 void Connection::Close()
 {
-    if (m_socket != 0) {
+    if (m_socket != INVALID_SOCKET) {
         closesocket(m_socket);
-        m_socket = 0;
+        m_socket = INVALID_SOCKET;
     }
 }
 
@@ -47,7 +49,7 @@ bool SelectTimeout(int timeoutMs, timeval& out)
 bool WaitSocket(SOCKET socket, bool forWrite, bool watchErrors, int timeoutMs)
 {
     // An fd_set holds only FD_SETSIZE descriptors; a larger one would be written past its end.
-    if (socket == 0 || socket >= static_cast<SOCKET>(FD_SETSIZE))
+    if (socket == INVALID_SOCKET || socket >= static_cast<SOCKET>(FD_SETSIZE))
         return false;
     const int fd = static_cast<int>(socket);
     fd_set ready;
@@ -68,6 +70,21 @@ bool WaitSocket(SOCKET socket, bool forWrite, bool watchErrors, int timeoutMs)
 bool WaitReadable(const ConnectionRecord& connection, int timeoutMs)
 {
     return WaitSocket(connection.m_socket, false, true, timeoutMs);
+}
+
+SocketWait WaitForIncoming(SOCKET socket, int timeoutMs)
+{
+    if (socket == INVALID_SOCKET || socket > static_cast<SOCKET>(INT32_MAX))
+        return SocketWait::Failed;
+    pollfd p {static_cast<int>(socket), POLLIN, 0};
+    const int n = poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs);
+    if (n < 0)
+        return errno == EINTR ? SocketWait::TimedOut : SocketWait::Failed;
+    if (n == 0)
+        return SocketWait::TimedOut;
+    if (p.revents & POLLNVAL)
+        return SocketWait::Failed;
+    return SocketWait::Ready;  // POLLIN, POLLHUP or POLLERR: the receive tells which
 }
 
 bool WaitWritable(const ConnectionRecord& connection, int timeoutMs)

@@ -10,7 +10,7 @@
 struct ConnectionRecord {
     ConnectionRecord();
 
-    SOCKET m_socket = 0;     // 0 when none
+    SOCKET m_socket = INVALID_SOCKET;  // INVALID_SOCKET (-1) when none; descriptor 0 is a valid socket
     sockaddr_in m_addr {};   // family AF_INET
     bool m_bBlocking = true;
 };
@@ -33,6 +33,13 @@ bool SetBlocking(ConnectionRecord& connection, bool blocking);
 // Returns the bytes sent, fewer when a wait failed, or -1 when the first send failed.
 int SendAll(int length, ConnectionRecord& connection, const uint8_t* data, int timeoutMs);
 bool WaitReadable(const ConnectionRecord& connection, int timeoutMs);
+
+// How a wait for incoming bytes ended. Ready also covers a hang-up or a pending socket error:
+// the next receive then reports it (0 or -1), so a loop never spins on a broken socket.
+enum class SocketWait { Ready, TimedOut, Failed };
+// Waits with poll(), which has no descriptor limit; Failed for no socket, a descriptor that is
+// not open, or a failed wait other than an interruption (an interruption reads as TimedOut).
+SocketWait WaitForIncoming(SOCKET socket, int timeoutMs);
 bool WaitWritable(const ConnectionRecord& connection, int timeoutMs);
 
 // select()'s time limit for timeoutMs; false when the wait has no limit (timeoutMs < 0).

@@ -1,23 +1,13 @@
 #include "network/ServerLink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "core/Log.h"
 #include "network/NetAddress.h"
 
 namespace {
 
-// A handle of 0 means "no socket" to the links, so a socket must never be descriptor 0
-// (which the system hands out when the host closed its standard input).
 SOCKET OpenTcpSocket()
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd == 0) {
-        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-        close(fd);
-        fd = moved;
-    }
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
     return fd < 0 ? INVALID_SOCKET : static_cast<SOCKET>(fd);
 }
 

@@ -1,8 +1,5 @@
 #include "network/UdpStack.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "core/Log.h"
@@ -23,21 +20,16 @@ UdpStack::UdpStack()
 
 void UdpStack::Close()
 {
-    if (m_socket != 0)
+    if (m_socket != INVALID_SOCKET)
         closesocket(m_socket);
-    m_socket = 0;
+    m_socket = INVALID_SOCKET;
     m_nMode = MODE_CLOSED;
 }
 
 bool UdpStack::Open(const std::string& hostPort)
 {
     Close();
-    int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (fd == 0) {  // 0 means "no socket" here
-        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-        close(fd);
-        fd = moved;
-    }
+    const int fd = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     if (fd < 0) {
         LogPrintf(LOG_NETWORK, LOG_ERR, "UdpStack during socket create %s", SocketErrorText().c_str());
         return false;
@@ -66,7 +58,7 @@ bool UdpStack::Open(const std::string& hostPort)
 
 int UdpStack::Send(const uint8_t* data, int length)
 {
-    if (m_nMode == MODE_CLOSED || m_nMode == 2 || m_socket == 0 || !data || length <= 0)
+    if (m_nMode == MODE_CLOSED || m_nMode == 2 || m_socket == INVALID_SOCKET || !data || length <= 0)
         return 0;
     if (!WaitSocket(m_socket, true, false, -1))
         return 0;

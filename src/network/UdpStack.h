@@ -26,7 +26,7 @@ public:
 
 private:
     int m_nMode = MODE_CLOSED;
-    SOCKET m_socket = 0;
+    SOCKET m_socket = INVALID_SOCKET;
     sockaddr_in m_localAddr {};
     sockaddr_in m_remoteAddr {};
 };

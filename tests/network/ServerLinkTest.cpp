@@ -30,7 +30,7 @@ TEST(ServerLink, ConnectsSendsAndCloses)
         ASSERT_GE(peer, 0);
         ref_ptr<Connection> conn = link.GetConnection();
         ASSERT_TRUE(conn);
-        EXPECT_NE(conn->m_socket, 0u);
+        EXPECT_NE(conn->m_socket, INVALID_SOCKET);
         EXPECT_TRUE(conn->m_bBlocking);
         EXPECT_EQ(conn->m_addr.sin_family, AF_INET);
         EXPECT_EQ(ntohs(conn->m_addr.sin_port), listener.Port());
@@ -43,7 +43,7 @@ TEST(ServerLink, ConnectsSendsAndCloses)
 
         link.Close();
         EXPECT_FALSE(link.GetConnection());
-        EXPECT_EQ(conn->m_socket, 0u);  // the shared holder's socket is closed too
+        EXPECT_EQ(conn->m_socket, INVALID_SOCKET);  // the shared holder's socket is closed too
         close(peer);
     }
 }
@@ -115,6 +115,28 @@ TEST(Connection, WaitsAndTheirTimeLimits)
     EXPECT_FALSE(WaitReadable(tooHigh, 0));
     EXPECT_FALSE(WaitWritable(tooHigh, 0));
     close(peer);
+}
+
+TEST(Connection, WaitForIncomingTellsATimeOutFromABrokenSocket)
+{
+    gctest::LoopbackSocket listener(SOCK_STREAM);
+    ServerLink link;
+    link.SetServer(listener.HostPort(), -1, true);
+    ASSERT_TRUE(link.Connect());
+    const int peer = listener.Accept();
+    const SOCKET s = link.GetConnection()->m_socket;
+    EXPECT_EQ(WaitForIncoming(s, 0), SocketWait::TimedOut);
+    ASSERT_EQ(send(peer, "x", 1, 0), 1);
+    EXPECT_EQ(WaitForIncoming(s, -1), SocketWait::Ready);
+    close(peer);  // a hang-up is ready too: the receive then reads the end
+    char buffer[4];
+    ASSERT_EQ(recv(static_cast<int>(s), buffer, sizeof(buffer), 0), 1);
+    EXPECT_EQ(WaitForIncoming(s, 1000), SocketWait::Ready);
+    EXPECT_EQ(recv(static_cast<int>(s), buffer, sizeof(buffer), 0), 0);
+
+    EXPECT_EQ(WaitForIncoming(INVALID_SOCKET, 0), SocketWait::Failed);
+    link.Close();
+    EXPECT_EQ(WaitForIncoming(s, 0), SocketWait::Failed);  // the descriptor is no longer open
 }
 
 TEST(Connection, SetBlockingFailureIsLogged)

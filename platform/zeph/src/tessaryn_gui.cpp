@@ -13,23 +13,16 @@
 #include "zeph_pack.h"
 #include "zeph_system.h"
 
-#if __has_include("ScriptManager.h")
 #include "ScriptManager.h"
-#define TESSARYN_HAVE_SCRIPT_MANAGER 1
-#endif
 
 namespace Tessaryn {
 namespace {
 
 ScriptFileRunner DefaultRunner()
 {
-#ifdef TESSARYN_HAVE_SCRIPT_MANAGER
     return [](ScriptManager* manager, const std::string& file, const std::string& group) {
         return manager->executeScriptFile(file, group);
     };
-#else
-    return nullptr;
-#endif
 }
 
 bool ParseNumber(const char* text, float& out)

@@ -1,0 +1,25 @@
+#pragma once
+// Opening the battle link for a match: connect (twice at most), introduce the player with the
+// connect record, re-key the send direction and start the receive thread.
+#include <cstdint>
+
+#include "network/HandshakeValues.h"
+
+class NetworkManager;
+
+// The outcome the lobby reports to the scripts.
+enum BattleConnectOutcome {
+    BATTLE_CONNECTED = 0,
+    BATTLE_NO_SERVER = 1,      // no address to connect to
+    BATTLE_SERVER_FAILED = 2,  // both connect attempts failed; nothing was sent, no thread runs
+    BATTLE_OTHER_ERROR = 3,    // the connect record could not be sent; the receive loop ends on its own
+};
+
+inline constexpr const char* kBattleClientVersion = "107";
+
+// Connects the manager to address:port and runs the handshake in its fixed order: scrambling
+// on, the 28-byte connect record (version "107", user id, check value) as the first scrambled
+// bytes, the send tables re-keyed, the receive thread started.
+BattleConnectOutcome ConnectBattleServer(NetworkManager& manager, const char* address, uint16_t port,
+                                         uint32_t userId, uint32_t loginValue,
+                                         uint32_t rekeyConstant = kDefaultRekeyConstant);

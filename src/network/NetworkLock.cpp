@@ -1,0 +1,5 @@
+#include "network/NetworkLock.h"
+
+#include "core/ModuleGlobals.h"
+
+CRITICAL_SECTION* GetNetworkLock() { return g_NetworkLock.Get(); }

@@ -1,0 +1,104 @@
+#pragma once
+// The one TCP connection to the battle server: the main thread connects and sends, a receive
+// thread unscrambles the stream, cuts it into frames and queues them under the network lock,
+// and the main tick drains the queue once per frame. No named events are ever added to it.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/GameEvent.h"
+#include "core/ThreadIf.h"
+#include "network/Connection.h"
+#include "network/LinkScrambler.h"
+#include "network/ServerLink.h"
+#include "network/WheelBuff.h"
+
+inline constexpr uint16_t kMsgIdPing = 1038;
+
+// One received frame: the whole frame (header included) in a heap copy the queue owns.
+struct NetFrame {
+    uint16_t length = 0;
+    uint16_t id = 0;
+    std::unique_ptr<uint8_t[]> data;
+};
+
+class NetworkManager : public GameEventSet, public ThreadIf {
+public:
+    static constexpr int kReceiveBufferSize = 100000;
+    static constexpr int kWaitMs = 100;
+
+    using FrameReceiver = std::function<void(const NetFrame&)>;
+
+    NetworkManager();
+    // Stops and joins the receive thread, frees the queued frames, closes the socket.
+    ~NetworkManager() override;
+    NetworkManager(const NetworkManager&) = delete;
+    NetworkManager& operator=(const NetworkManager&) = delete;
+
+    // Opens the connection without waiting for it (a refusal shows in the first send and in
+    // the receive loop); resets both scramblers' indices and sets the alive flag.
+    bool Connect(const char* host, uint16_t port);
+    // Scrambles the buffer in place when scrambling is on, then sends all of it without a time
+    // limit. False when not connected or nothing was sent. Main thread only; takes no lock.
+    bool Send(uint8_t* data, int length);
+    void RekeySendScrambler(uint32_t k);
+
+    // The receive loop; started with Start() after the handshake.
+    void Run() override;
+
+    // Appends a copy of a whole frame; false, queueing nothing, for a length outside 4..1024.
+    bool QueueFrame(uint16_t length, uint16_t id, const uint8_t* frame);
+    // Hands the queued frames, oldest first, to the receiver under the network lock while the
+    // dispatch flag stays set. Always true.
+    bool DispatchFrames(const FrameReceiver& receiver);
+
+    // With a hero, sends a ping request {actionCalcPing, low 32 bits of its id, clock}.
+    // Returns the last round-trip time plus the navigation map's delay.
+    double Ping(std::optional<uint64_t> heroUnitId, uint32_t navigationDelay);
+
+    bool IsAlive() const;
+    uint32_t LastRoundTrip() const;
+    size_t QueuedFrames() const;
+    // True when the manager has no connection to send on.
+    bool IsConnected() const { return m_record.m_socket != INVALID_SOCKET; }
+
+    // Set by the handshake before the connect record goes out; read by the receive thread.
+    std::atomic<bool> m_bScrambling{false};
+    // Main thread only: the main tick drains the queue while it is set; handlers may clear it.
+    bool m_bDispatch = true;
+
+private:
+    friend void DestroyNetworkManager();
+
+    // Ends the receive side after a fault: the peer sees the connection close at once, the
+    // descriptor itself stays open until the main thread replaces or destroys it.
+    void DropStream();
+    void EndStream();
+    // Cuts every whole frame off the ring's front; false on a header whose length is not 4..1024.
+    bool CutFrames();
+    void StopReceiveThread();
+
+    ServerLink m_link;
+    ConnectionRecord m_record;
+    std::unique_ptr<WheelBuff> m_pRing;
+    ScramblerState m_sendState;
+    ScramblerState m_receiveState;
+    std::deque<NetFrame> m_frames;
+    uint32_t m_uRoundTrip = 0;
+    bool m_bAlive = true;
+    int m_nSocketStarts = 0;
+    int m_nDrainDepth = 0;
+    bool m_bDestroyPending = false;
+    std::vector<uint8_t> m_receiveBuffer;
+    uint8_t m_frameBuffer[1024] = {};
+};
+
+// The singleton, created on first call.
+NetworkManager* GetNetworkManager();
+// Deletes the singleton when it exists and clears the pointer; the next Get makes a fresh one.
+// Called from a frame handler during the drain, the deletion waits until the drain returns.
+void DestroyNetworkManager();

@@ -1,0 +1,342 @@
+// The battle connection against the test battle server, receive thread running.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "MsgGeneration.pb.h"
+#include "network/BattleHandshake.h"
+#include "network/NetworkManager.h"
+#include "network/message/MsgIdTable.h"
+#include "peers/TestBattleServer.h"
+#include "support/LogCapture.h"
+#include "windows.h"
+
+namespace {
+
+using battlepeer::PeerFrame;
+using battlepeer::TestBattleServer;
+
+constexpr uint32_t kUser = 0x00C0FFEE;
+constexpr uint32_t kLogin = 0x13572468;
+
+struct Got {
+    uint16_t id;
+    std::vector<uint8_t> bytes;  // whole frame
+    bool operator==(const Got&) const = default;
+};
+
+std::vector<uint8_t> Plain(uint16_t id, const std::vector<uint8_t>& payload)
+{
+    return battlepeer::PackFrame(id, payload);
+}
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        Sleep(1);
+    }
+    return true;
+}
+
+// The test clock, readable from the receive thread.
+class TestClock {
+public:
+    TestClock() { Win32SetTestClock([this] { return m_now.load(); }); }
+    ~TestClock() { Win32ClearTestClock(); }
+    void Set(DWORD now) { m_now = now; }
+
+private:
+    std::atomic<DWORD> m_now{1000};
+};
+
+class BattleLinkThread : public ::testing::Test {
+protected:
+    void Open()
+    {
+        ASSERT_EQ(ConnectBattleServer(*manager, "127.0.0.1", server.Port(), kUser, kLogin), BATTLE_CONNECTED);
+        ASSERT_TRUE(server.Accept());
+        const auto record = server.NextFrame();
+        ASSERT_TRUE(record);
+        ASSERT_EQ(record->id, battlepeer::kConnectId);
+    }
+
+    // Drains until count frames have been handed over (or the time guard runs out).
+    std::vector<Got> Collect(size_t count)
+    {
+        std::vector<Got> got;
+        WaitUntil([&] {
+            manager->DispatchFrames([&](const NetFrame& f) { got.push_back({f.id, {f.data.get(), f.data.get() + f.length}}); });
+            return got.size() >= count;
+        });
+        return got;
+    }
+
+    TestBattleServer server{kLogin};
+    std::unique_ptr<NetworkManager> manager = std::make_unique<NetworkManager>();
+};
+
+TEST_F(BattleLinkThread, HandshakeRecordRekeyAndPing)
+{
+    TestClock clock;
+    ASSERT_EQ(ConnectBattleServer(*manager, "127.0.0.1", server.Port(), kUser, kLogin), BATTLE_CONNECTED);
+    EXPECT_TRUE(manager->m_bScrambling);
+    EXPECT_TRUE(manager->IsRunning());
+    ASSERT_TRUE(server.Accept());
+    const auto record = server.NextFrame();
+    ASSERT_TRUE(record);
+    ASSERT_TRUE(server.ConnectRecord());
+    EXPECT_EQ(server.ConnectRecord()->version, "107");
+    EXPECT_EQ(server.ConnectRecord()->userId, kUser);
+    EXPECT_TRUE(server.CheckValueMatches());
+
+    // No hero: nothing is sent. The server's next frame is the second ping, readable only
+    // because the send tables were re-keyed right after the record.
+    EXPECT_EQ(manager->Ping(std::nullopt, 0), 0.0);
+    clock.Set(5000);
+    manager->Ping(0x1234567800000042ull, 0);
+    const auto ping = server.NextFrame();
+    ASSERT_TRUE(ping);
+    ASSERT_EQ(ping->id, kMsgIdPing);
+    MsgPing sent;
+    ASSERT_TRUE(sent.ParseFromArray(ping->Payload().data(), static_cast<int>(ping->Payload().size())));
+    EXPECT_EQ(sent.action(), MsgPing::actionCalcPing);
+    EXPECT_EQ(sent.iduser(), 0x42u);
+    EXPECT_EQ(sent.time(), 5000u);
+
+    // The reply sets the round trip; replies of another kind or that do not parse leave it,
+    // and all of them are still dispatched as pings.
+    clock.Set(5037);
+    ASSERT_TRUE(server.AnswerPing(*ping));
+    MsgPing other = sent;
+    other.set_action(MsgPing::actionSynPing);
+    other.set_time(1);
+    ASSERT_TRUE(server.SendMessage(kMsgIdPing, other));
+    const std::vector<uint8_t> junk = {0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(server.SendFrame(kMsgIdPing, junk));
+    const auto got = Collect(3);
+    ASSERT_EQ(got.size(), 3u);
+    for (const Got& g : got)
+        EXPECT_EQ(g.id, kMsgIdPing);
+    EXPECT_EQ(manager->LastRoundTrip(), 37u);
+    EXPECT_EQ(manager->Ping(std::nullopt, 8), 45.0);
+}
+
+TEST_F(BattleLinkThread, FramesAreCutWhateverTheBlocks)
+{
+    Open();
+    const auto a = Plain(2001, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const auto b = Plain(2002, {0xAA});
+    const auto empty = Plain(4040, {});
+    std::vector<uint8_t> both = a;
+    both.insert(both.end(), b.begin(), b.end());
+    struct Case {
+        const char* what;
+        std::vector<std::vector<uint8_t>> blocks;
+        std::vector<std::vector<uint8_t>> frames;
+    };
+    const std::vector<Case> cases = {
+        {"two frames in one block", {both}, {a, b}},
+        {"split in the header", {{a.begin(), a.begin() + 3}, {a.begin() + 3, a.end()}}, {a}},
+        {"split in the payload", {{a.begin(), a.begin() + 7}, {a.begin() + 7, a.end()}}, {a}},
+        {"header only", {empty}, {empty}},
+        {"one frame and a half, then the rest", {{both.begin(), both.begin() + 15}, {both.begin() + 15, both.end()}}, {a, b}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& block : c.blocks) {
+            ASSERT_TRUE(server.SendRaw(block)) << c.what;
+            Sleep(2);  // gives the receive thread a chance to see the blocks apart
+        }
+        const auto got = Collect(c.frames.size());
+        ASSERT_EQ(got.size(), c.frames.size()) << c.what;
+        for (size_t n = 0; n < got.size(); ++n) {
+            EXPECT_EQ(got[n].bytes, c.frames[n]) << c.what;
+            EXPECT_EQ(got[n].id, c.frames[n][2] | (c.frames[n][3] << 8)) << c.what;
+        }
+    }
+    EXPECT_TRUE(manager->IsAlive());
+}
+
+uint16_t IdOf(const char* name)
+{
+    for (const MsgIdEntry& e : MsgIdEntries())
+        if (e.prototype().GetDescriptor()->name() == name)
+            return e.id;
+    return 0;
+}
+
+TEST_F(BattleLinkThread, LongStreamInRandomChunksArrivesInOrder)
+{
+    Open();
+    std::mt19937 random(20240611);
+    const uint16_t damageId = IdOf("MsgDamage");
+    const uint16_t cooldownId = IdOf("MsgSkillCd");
+    ASSERT_NE(damageId, 0);
+    ASSERT_NE(cooldownId, 0);
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<uint8_t> stream;
+    for (int n = 0; n < 600; ++n) {
+        std::vector<uint8_t> payload;
+        uint16_t id = 0;
+        switch (random() % 3) {
+        case 0: {
+            MsgDamage damage;
+            damage.set_framenum(static_cast<uint32_t>(n));
+            damage.set_playerid(random());
+            damage.set_skill(random() % 500);
+            damage.set_effect(random() % 3);
+            for (unsigned t = random() % 40; t > 0; --t) {
+                auto* target = damage.add_targetinfo();
+                target->set_idtarget(random());
+                target->set_power(static_cast<int32_t>(random()));
+                target->set_curlife(random() % 10000);
+            }
+            payload.resize(damage.ByteSizeLong());
+            damage.SerializePartialToArray(payload.data(), static_cast<int>(payload.size()));
+            id = damageId;
+            break;
+        }
+        case 1: {
+            MsgSkillCd cooldown;
+            cooldown.set_playerid(random());
+            for (unsigned s = random() % 30; s > 0; --s) {
+                auto* skill = cooldown.add_skillinfo();
+                skill->set_skillid(random() % 1000);
+                skill->set_skillcd(random() % 60000);
+            }
+            payload.resize(cooldown.ByteSizeLong());
+            cooldown.SerializePartialToArray(payload.data(), static_cast<int>(payload.size()));
+            id = cooldownId;
+            break;
+        }
+        default:
+            payload.resize(random() % 1021);  // raw frames up to the full 1024 bytes
+            for (uint8_t& byte : payload)
+                byte = static_cast<uint8_t>(random());
+            id = static_cast<uint16_t>(3000 + random() % 100);
+            break;
+        }
+        ASSERT_LE(payload.size(), 1020u);
+        frames.push_back(Plain(id, payload));
+        stream.insert(stream.end(), frames.back().begin(), frames.back().end());
+    }
+    for (size_t off = 0; off < stream.size();) {
+        const size_t take = std::min<size_t>(1 + random() % 3000, stream.size() - off);
+        ASSERT_TRUE(server.SendRaw(std::span<const uint8_t>(stream).subspan(off, take)));
+        off += take;
+    }
+    const auto got = Collect(frames.size());
+    ASSERT_EQ(got.size(), frames.size());
+    for (size_t n = 0; n < frames.size(); ++n)
+        ASSERT_EQ(got[n].bytes, frames[n]) << "frame " << n;
+    MsgDamage parsed;  // the schema's own messages come through intact
+    for (const Got& g : got) {
+        if (g.id == damageId) {
+            ASSERT_TRUE(parsed.ParseFromArray(g.bytes.data() + 4, static_cast<int>(g.bytes.size() - 4)));
+        }
+    }
+}
+
+TEST_F(BattleLinkThread, AliveUntilTheServerCloses)
+{
+    EXPECT_TRUE(manager->IsAlive());
+    Open();
+    EXPECT_TRUE(manager->IsAlive());
+    ASSERT_TRUE(server.SendFrame(2001, std::vector<uint8_t>{1}));
+    server.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return !manager->IsAlive() && !manager->IsRunning(); }));
+    // Frames that arrived before the end are still dispatched.
+    EXPECT_EQ(Collect(1).size(), 1u);
+}
+
+TEST_F(BattleLinkThread, BadLengthHeaderClosesTheLink)
+{
+    for (const uint16_t length : {0, 3, 1025, 0xFFFF}) {
+        TestBattleServer badServer(kLogin);
+        auto link = std::make_unique<NetworkManager>();
+        gctest::LogCapture log;
+        ASSERT_EQ(ConnectBattleServer(*link, "127.0.0.1", badServer.Port(), kUser, kLogin), BATTLE_CONNECTED);
+        ASSERT_TRUE(badServer.Accept());
+        ASSERT_TRUE(badServer.NextFrame());
+        std::vector<uint8_t> bytes = Plain(2001, {7});
+        const std::vector<uint8_t> bad = {uint8_t(length), uint8_t(length >> 8), 0x11, 0x22, 0, 0, 0, 0};
+        bytes.insert(bytes.end(), bad.begin(), bad.end());
+        const auto after = Plain(2002, {8});
+        bytes.insert(bytes.end(), after.begin(), after.end());
+        ASSERT_TRUE(badServer.SendRaw(bytes));
+
+        ASSERT_TRUE(WaitUntil([&] { return !link->IsAlive() && !link->IsRunning(); })) << length;
+        EXPECT_TRUE(badServer.WaitClientClosed()) << length;  // the server sees the link end
+        std::vector<uint16_t> ids;
+        link->DispatchFrames([&](const NetFrame& f) { ids.push_back(f.id); });
+        EXPECT_EQ(ids, (std::vector<uint16_t>{2001})) << length;
+        EXPECT_NE(log.Text().find("NETWORK(ERR): battle frame length " + std::to_string(length) + " (id 8721) out of range"),
+                  std::string::npos)
+            << length;
+    }
+}
+
+TEST_F(BattleLinkThread, RefusedConnectionEndsTheLoop)
+{
+    uint16_t closedPort = 0;
+    {
+        TestBattleServer gone(kLogin);
+        closedPort = gone.Port();
+    }
+    // The non-blocking connect reports the refusal only in the send and in the wait.
+    EXPECT_EQ(ConnectBattleServer(*manager, "127.0.0.1", closedPort, kUser, kLogin), BATTLE_OTHER_ERROR);
+    EXPECT_TRUE(WaitUntil([&] { return !manager->IsAlive() && !manager->IsRunning(); }));
+}
+
+TEST_F(BattleLinkThread, ReconnectStopsTheOldLoopAndKeepsTheTables)
+{
+    Open();
+    ASSERT_TRUE(server.SendFrame(2001, std::vector<uint8_t>{1}));
+    ASSERT_EQ(Collect(1).size(), 1u);
+    ASSERT_EQ(ConnectBattleServer(*manager, "127.0.0.1", server.Port(), kUser, kLogin), BATTLE_CONNECTED);
+    ASSERT_TRUE(server.Accept());
+    const auto record = server.NextFrame();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(server.CheckValueMatches());
+    manager->Ping(kUser, 0);
+    const auto ping = server.NextFrame();
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->id, kMsgIdPing);
+    ASSERT_TRUE(server.SendFrame(2002, std::vector<uint8_t>{2}));
+    const auto got = Collect(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].id, 2002);
+    EXPECT_TRUE(manager->IsAlive());
+}
+
+TEST_F(BattleLinkThread, DestroyWhileTheThreadWaits)
+{
+    manager.reset();
+    gctest::LogCapture log;
+    LogConfigure(4, "FILE");
+    NetworkManager* link = GetNetworkManager();
+    ASSERT_EQ(ConnectBattleServer(*link, "127.0.0.1", server.Port(), kUser, kLogin), BATTLE_CONNECTED);
+    ASSERT_TRUE(server.Accept());
+    ASSERT_TRUE(server.NextFrame());
+    ASSERT_TRUE(server.SendFrame(2001, std::vector<uint8_t>{1}));  // left in the queue
+    ASSERT_TRUE(WaitUntil([&] { return link->QueuedFrames() == 1; }));
+    DestroyNetworkManager();
+    EXPECT_TRUE(server.WaitClientClosed());
+    EXPECT_NE(log.Text().find("MAIN(INFO): Client have destroyed socket"), std::string::npos);
+    NetworkManager* fresh = GetNetworkManager();
+    EXPECT_TRUE(fresh->IsAlive());
+    EXPECT_FALSE(fresh->IsConnected());
+    EXPECT_EQ(fresh->QueuedFrames(), 0u);
+    DestroyNetworkManager();
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#pragma once
+// A scripted account server on the loopback address, for tests of the login thread. Its
+// scrambling, block cipher, key derivation and password decoding are its own, written apart
+// from the module's, so that a wrong algorithm cannot agree with itself.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "peers/BattlePeerLink.h"
+
+namespace accountpeer {
+
+struct Step {
+    enum Kind { Code, ExpectLogin, Reply, Refusal, Raw, Silence };
+    Step(Kind k, uint32_t a0 = 0, uint32_t b0 = 0, uint32_t c0 = 0, uint32_t d0 = 0)
+        : kind(k), a(a0), b(b0), c(c0), d(d0) {}
+    Kind kind;
+    uint32_t a = 0, b = 0, c = 0, d = 0;  // Code: a = code; Reply: account id, uin, port, data
+    std::string text;                     // Reply: address or reason
+    uint16_t type = 0;                    // Raw: message type; Refusal: code in a
+    std::vector<uint8_t> body;            // Raw: body bytes sent after the header
+};
+
+struct LoginSeen {
+    uint16_t type = 0;
+    uint32_t lead = 0;  // the request's first u32
+    std::string account, secret, server;  // secret: the decoded password or the web token
+};
+
+class AccountPeer {
+public:
+    // Connection n runs scripts[n], the last script again for later connections.
+    explicit AccountPeer(std::vector<std::vector<Step>> scripts);
+    ~AccountPeer();
+
+    uint16_t Port() const { return m_port; }
+    int Connections() const { return m_connections.load(); }
+    std::vector<LoginSeen> Logins() const;
+
+private:
+    void Serve();
+    bool RunScript(int fd, const std::vector<Step>& script);
+    bool SendMessage(int fd, uint16_t type, std::vector<uint8_t> body);
+    bool ReadExact(int fd, uint8_t* p, size_t n);
+
+    std::vector<std::vector<Step>> m_scripts;
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_connections{0};
+    battlepeer::PeerCipher m_toClient;    // continues over reconnects, as the client's does
+    battlepeer::PeerCipher m_fromClient;
+    uint32_t m_lastCode = 0;
+    mutable std::mutex m_mutex;
+    std::vector<LoginSeen> m_logins;
+    std::thread m_thread;
+};
+
+// The password as the server recovers it from the 128-byte field: RC5-32/12 decryption under
+// the key drawn from the code, then the substitution reversed under the account.
+std::string DecodePasswordField(const uint8_t* field, uint32_t code, const std::string& account);
+
+}  // namespace accountpeer
