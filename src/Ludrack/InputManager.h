@@ -17,6 +17,12 @@ public:
 
     bool IsActive() const { return m_bActive; }
     bool IsMouseInside() const { return m_bMouseInside; }
+    // Back to the state of a fresh instance.
+    void Reset()
+    {
+        m_bActive = true;
+        m_bMouseInside = false;
+    }
 
     // The GUI key code of a virtual key (0 for keys without one); lParam gives the extended
     // flag and the scan code.
