@@ -10,6 +10,7 @@
 #include "lobby/LoginThread.h"
 #include "luaex.h"
 #include "network/NetworkManager.h"
+#include "physics/PhysOper.h"
 #include "script/ScriptControl.h"
 #include "zeph.h"
 
@@ -51,7 +52,7 @@ bool EngineShutdown()
 
     CGameObj::Destroy();
     SystemEventMgr::Destroy();
-    DeleteGameData();
+    DestroyGameData();
 
     // In this order, each as its part joins the module: the role model configuration; the fog
     // state (stopping and joining its worker); the camera controller; the Lua registration
@@ -64,8 +65,8 @@ bool EngineShutdown()
 
     LoginThread::Instance().Stop();
 
-    // The physics shape manager is deleted and the physics operator released here, with
-    // everything it holds, once the physics layer is part of the module.
+    // The physics shape manager is deleted here once the physics shapes are part of the module.
+    if (ref_ptr<zeph::CPhysOper>& physics = GetPhysOperGlobal()) physics->ReleaseAll();
 
     g_pScriptControl.release();
     // The current terrain (g_pTerrain) is released here once the map functions keep one.

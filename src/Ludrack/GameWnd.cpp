@@ -11,6 +11,7 @@
 #include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/MathConstants.h"
+#include "lobby/LobbyState.h"
 #include "lobby/LoginThread.h"
 #include "zeph.h"
 
@@ -46,8 +47,9 @@ void HandleLoginResult(WPARAM wParam)
         uint32_t accountId = 0, uin = 0, port = 0, data = 0;
         std::string address;
         GetLoginResult(accountId, uin, address, port, data);
-        // The account id goes to the lobby state and the lobby client starts here
-        // (CLobbyState::Init) once the lobby state is part of the module.
+        CLobbyState::Instance().m_uUserId = accountId;
+        // The lobby client starts here (CLobbyState::Init) once the lobby library is part of
+        // the module.
         events->PushArgInt(1);
         events->FireEvent(1, kLoginDoneEvent, -1);
         // The lobby login (CLobbyState::LoginLobby with uin, address, port and data) starts

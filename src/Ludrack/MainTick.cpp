@@ -7,6 +7,7 @@
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/InputManager.h"
 #include "core/SystemEventMgr.h"
+#include "lobby/LobbyState.h"
 #include "luaex.h"
 #include "network/NetworkManager.h"
 #include "windows.h"
@@ -101,8 +102,7 @@ void MainTick()
     // is part of the module.
     world->UpdateWorld();
     world->UpdateRoleMotion();
-    // The physics operator is stepped here (CPhysOper::Update) when the world holds one, once
-    // the physics layer is part of the module.
+    if (world->m_pPhysOper) world->m_pPhysOper->Update();
 
     ++g_nFramesCounted;
     g_nPublishedFrameRate = g_nFrameRate;
@@ -120,8 +120,10 @@ bool EngineTick()
         SetGameWindowFullScreen(!g_bFullScreen);
     }
 
-    // The lobby pump runs here when the game data is ready, the lobby state's pump flag is set
-    // and it holds its user and social objects, once the lobby state is part of the module.
+    if (GetGameData()->IsDataReady() && CLobbyState::Exists() && CLobbyState::Instance().CanPump()) {
+        // The social object's pump operation runs here, delivering the lobby's results from
+        // inside the call, once the lobby library is part of the module.
+    }
 
     NetworkManager* network = GetNetworkManager();
     if (network->m_bDispatch) {
