@@ -10,9 +10,4 @@ function OnGameUp(stage)
     print("main_nopack.lua: script event 10004, stage " .. tostring(stage))
 end
 
--- The event registration is one of the script interface's globals.
-if RegisterSystemEvent then
-    RegisterSystemEvent(10004, "OnGameUp")
-else
-    print("main_nopack.lua: no RegisterSystemEvent yet; OnGameUp waits for a native registration")
-end
+RegisterSystemEvent(10004, "OnGameUp")

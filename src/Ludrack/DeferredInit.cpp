@@ -6,6 +6,7 @@
 
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
+#include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
@@ -92,8 +93,8 @@ void DeferredInit()
     SystemEventMgr::Instance()->SetLuaState(g_pLuaState);
 
     // The script classes CPlayerMgr, CPlayer and CGameObj are registered here, in this order,
-    // then RegisterScriptFunctions with the Lua registration holder, once the script
-    // interface is part of the module.
+    // once the classes' bindings are part of the module.
+    RegisterScriptFunctions(g_pLuaState, GetScriptFuncHolder());
 
     CGameObj::Instance()->LoadSettings();
 

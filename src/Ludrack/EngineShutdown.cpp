@@ -55,8 +55,11 @@ bool EngineShutdown()
     DestroyGameData();
 
     // In this order, each as its part joins the module: the role model configuration; the fog
-    // state (stopping and joining its worker); the camera controller; the Lua registration
-    // holder; the replay manager; the effect table.
+    // state (stopping and joining its worker); the camera controller.
+
+    DeleteScriptFuncHolder();
+
+    // In this order, each as its part joins the module: the replay manager; the effect table.
 
     if (g_pLuaState) {
         luaex_close(g_pLuaState);

@@ -36,8 +36,6 @@ LRESULT CALLBACK TestHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 
 // Itanium names of the few inner functions the tests call; members take the object first.
 constexpr const char* kEventsInstance = "_ZN14SystemEventMgr8InstanceEv";
-constexpr const char* kRegisterHandler =
-    "_ZN14SystemEventMgr15RegisterHandlerEiiRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE";
 constexpr const char* kRegisterNative = "_ZN14SystemEventMgr21RegisterNativeHandlerEiiiPFviiiPK14NativeEventArgE";
 
 }  // namespace
@@ -128,7 +126,8 @@ void ModuleHost::WriteGame()
               "  GameUpCount = GameUpCount + 1\n"
               "  GameUpStage = stage\n"
               "  GameUpAfterStartScript = StartScriptRuns\n"
-              "end\n");
+              "end\n"
+              "RegisterSystemEvent(10004, \"OnGameUp\")\n");
     WriteFile("main.lua", "PackStartScriptRuns = (PackStartScriptRuns or 0) + 1\n");
     WriteFile("mainUI.lua", "InterfaceScriptRuns = (InterfaceScriptRuns or 0) + 1\n");
 }
@@ -188,13 +187,6 @@ void ModuleHost::Pump()
 {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
-
-void ModuleHost::RegisterScriptHandler(int eventId, const std::string& function)
-{
-    auto instance = reinterpret_cast<SystemEventMgr* (*)()>(Symbol(kEventsInstance));
-    auto reg = reinterpret_cast<void (*)(SystemEventMgr*, int, int, const std::string&)>(Symbol(kRegisterHandler));
-    if (instance && reg) reg(instance(), eventId, -1, function);
 }
 
 void ModuleHost::RegisterNativeHandler(int eventId, EventCallback callback)

@@ -43,7 +43,6 @@ public:
     void* Symbol(const char* name) const;
     template <class T>
     T& Variable(const char* name) const { return *static_cast<T*>(Symbol(name)); }
-    void RegisterScriptHandler(int eventId, const std::string& function);
     void RegisterNativeHandler(int eventId, EventCallback callback);
     // The module's Lua state while the engine runs.
     lua_State* Lua() const;

@@ -133,7 +133,6 @@ TEST(ShellStartup, FirstReadyFrameStartsTheGameOnce)
     ASSERT_TRUE(host.Load());
     HWND game = host.Init(true);
     ASSERT_NE(game, nullptr);
-    host.RegisterScriptHandler(10004, "OnGameUp");
 
     ASSERT_TRUE(host.Tick(1));
     EXPECT_EQ(host.GameUpMessages(), 1);
@@ -142,7 +141,7 @@ TEST(ShellStartup, FirstReadyFrameStartsTheGameOnce)
     EXPECT_EQ(host.LuaNumber("StartScriptRuns"), 1);
     EXPECT_EQ(InterfaceScriptRuns(), 1);
     EXPECT_EQ(host.LuaNumber("PackStartScriptRuns"), -1);
-    // 10004 with 0 reached the Lua handler after the start scripts had run.
+    // 10004 with 0 reached the handler the start script registered, after it had run.
     EXPECT_EQ(host.LuaNumber("GameUpCount"), 1);
     EXPECT_EQ(host.LuaNumber("GameUpStage"), 0);
     EXPECT_EQ(host.LuaNumber("GameUpAfterStartScript"), 1);
