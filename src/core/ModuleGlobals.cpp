@@ -1,5 +1,7 @@
 #include "core/ModuleGlobals.h"
 
+#include "script/ScriptControl.h"
+
 // Definition order is construction order at load; unload destroys in reverse. The slots of later
 // subsystems take their places below as those subsystems arrive:
 //   1. the script manager slot, ref_ptr<ScriptControl>, null (first made, so last released);
@@ -13,6 +15,8 @@
 //   8. the locks (below), after the work folder;
 //   9. last, the physics operations object (ref_ptr<CPhysOper>, created with an empty shape map
 //      and referenced once), so that it is the first released at unload.
+
+ref_ptr<ScriptControl> g_pScriptControl;
 
 std::string g_strNavigator;
 

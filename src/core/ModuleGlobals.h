@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/types/MathTypes.h"
+#include "core/types/Referenced.h"
 #include "windows.h"
 
 // A critical section that exists from load to unload. Recursive: handlers that run under the
@@ -34,6 +35,12 @@ extern ModuleLock g_FogLock;
 // Guards the battle connection: connect, frame cutting on the receive thread, the per-frame
 // dispatch, the ping, and the script query of whether the link is alive.
 extern ModuleLock g_NetworkLock;
+
+class ScriptControl;
+
+// The script manager on the game's Lua state: made with the game window, released by the
+// shutdown. The first object made at load, so the last released at unload.
+extern ref_ptr<ScriptControl> g_pScriptControl;
 
 // The host's navigator text, written by the export that sets it; empty until then.
 extern std::string g_strNavigator;

@@ -1,0 +1,157 @@
+// The host shell: makes a parent window, loads the game module, calls engineInit, runs the
+// message loop with one engineTick per frame, and shuts the module down. Exit status 0 only
+// when the game came up (WM_USER+2) and shut down.
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "HostOptions.h"
+#include "windows.h"
+
+namespace {
+
+constexpr UINT kGameUpMessage = WM_USER + 2;
+constexpr int kFramePauseMs = 10;
+
+using EngineInitFn = HWND (*)(HWND, int, int, int, int, const char*, const char*, bool, bool, bool);
+using EngineTickFn = bool (*)();
+using EngineShutdownFn = bool (*)();
+
+bool s_bGameUp = false;
+int s_nFrame = 0;
+
+LRESULT CALLBACK HostWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kGameUpMessage) {
+        if (!s_bGameUp) std::printf("ludrack_host: the game is up (frame %d)\n", s_nFrame);
+        s_bGameUp = true;
+        return 0;
+    }
+    if (message == WM_KEYDOWN && wParam == VK_F11) {
+        std::printf("ludrack_host: full-screen key passed on by the game\n");
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+HMODULE LoadGameModule()
+{
+    // Next to the host (or on the library path) first, then where the build put it.
+    if (HMODULE module = LoadLibraryA("gameclient.dll")) return module;
+#ifdef GC_MODULE_FILE
+    return LoadLibraryA(GC_MODULE_FILE);
+#else
+    return nullptr;
+#endif
+}
+
+template <class Fn>
+Fn Export(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Fn>(GetProcAddress(module, name));
+}
+
+// The module joins data paths to the work folder directly, so it gets an absolute folder with
+// its trailing separator.
+bool ResolveWorkFolder(const std::string& given, std::string& folder)
+{
+    struct stat info {};
+    if (stat(given.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    char resolved[PATH_MAX];
+    if (!realpath(given.c_str(), resolved)) return false;
+    folder = resolved;
+    if (folder.back() != '/') folder += '/';
+    return true;
+}
+
+void PumpMessages()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    HostOptions options;
+    std::string error;
+    if (!ParseHostOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "ludrack_host: %s\n%s\n", error.c_str(), HostUsage());
+        return 2;
+    }
+    std::string workFolder;
+    if (!ResolveWorkFolder(options.workFolder, workFolder)) {
+        std::fprintf(stderr, "ludrack_host: work folder not found: %s\n", options.workFolder.c_str());
+        return 2;
+    }
+    // The game's relative names (start scripts, version file) are those of its own folder.
+    if (chdir(workFolder.c_str()) != 0) {
+        std::fprintf(stderr, "ludrack_host: cannot enter the work folder %s\n", workFolder.c_str());
+        return 2;
+    }
+
+    HMODULE module = LoadGameModule();
+    if (!module) {
+        std::fprintf(stderr, "ludrack_host: the game module libgameclient.so was not found\n");
+        return 3;
+    }
+    auto engineInit = Export<EngineInitFn>(module, "engineInit");
+    auto engineTick = Export<EngineTickFn>(module, "engineTick");
+    auto engineShutdown = Export<EngineShutdownFn>(module, "engineShutdown");
+    if (!engineInit || !engineTick || !engineShutdown) {
+        std::fprintf(stderr, "ludrack_host: the game module lacks its entry points\n");
+        FreeLibrary(module);
+        return 3;
+    }
+
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = HostWndProc;
+    wc.lpszClassName = "LudrackHostFrame";
+    RegisterClassExA(&wc);
+    HWND host = CreateWindowExA(0, wc.lpszClassName, "Stellhorn host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                options.width, options.height, nullptr, nullptr, nullptr, nullptr);
+    if (!host) {
+        std::fprintf(stderr, "ludrack_host: cannot create the host window\n");
+        FreeLibrary(module);
+        return 4;
+    }
+
+    HWND game = engineInit(host, 0, 0, options.width, options.height, "", workFolder.c_str(), options.looseFiles,
+                           options.scriptsFromPack, false);
+    if (!game) {
+        std::fprintf(stderr, "ludrack_host: engineInit failed (see %slog/kvl.log)\n", workFolder.c_str());
+        DestroyWindow(host);
+        FreeLibrary(module);
+        return 5;
+    }
+    std::printf("ludrack_host: module started in %s (%s files)\n", workFolder.c_str(),
+                options.looseFiles ? "loose" : "packed");
+
+    for (s_nFrame = 1; s_nFrame <= options.frames; ++s_nFrame) {
+        PumpMessages();
+        engineTick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kFramePauseMs));
+    }
+    PumpMessages();
+
+    const bool shutDown = engineShutdown();
+    FreeLibrary(module);
+    DestroyWindow(host);
+    std::printf("ludrack_host: %d frames, module shut down\n", options.frames);
+    if (!s_bGameUp) {
+        std::fprintf(stderr, "ludrack_host: the game did not come up within %d frames\n", options.frames);
+        return 1;
+    }
+    return shutDown ? 0 : 1;
+}

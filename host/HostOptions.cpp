@@ -1,0 +1,62 @@
+#include "HostOptions.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ParseInt(const char* text, int low, int high, int& out)
+{
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool ParseSize(const char* text, int& width, int& height)
+{
+    const char* x = text ? std::strchr(text, 'x') : nullptr;
+    if (!x) return false;
+    const std::string w(text, x);
+    return ParseInt(w.c_str(), 1, 16384, width) && ParseInt(x + 1, 1, 16384, height);
+}
+
+}  // namespace
+
+const char* HostUsage()
+{
+    return "usage: ludrack_host --work DIR [--frames N] [--loose] [--pack-scripts] [--size WxH]";
+}
+
+bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (arg == "--work") {
+            if (!value || !*value) return error = "--work needs a folder", false;
+            options.workFolder = value;
+            ++i;
+        } else if (arg == "--frames") {
+            if (!ParseInt(value, 1, INT_MAX, options.frames)) return error = "--frames needs a count of 1 or more", false;
+            ++i;
+        } else if (arg == "--size") {
+            if (!ParseSize(value, options.width, options.height))
+                return error = "--size needs WIDTHxHEIGHT, each 1 to 16384", false;
+            ++i;
+        } else if (arg == "--loose") {
+            options.looseFiles = true;
+        } else if (arg == "--pack-scripts") {
+            options.scriptsFromPack = true;
+        } else {
+            return error = "unknown argument: " + arg, false;
+        }
+    }
+    if (options.workFolder.empty()) return error = "no work folder given (--work DIR)", false;
+    return true;
+}

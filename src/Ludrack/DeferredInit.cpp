@@ -1,0 +1,124 @@
+#include "Ludrack/DeferredInit.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "Ludrack/GameObj.h"
+#include "Ludrack/GameShell.h"
+#include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "core/ModuleGlobals.h"
+#include "core/SystemEventMgr.h"
+#include "luaex.h"
+#include "script/ScriptControl.h"
+#include "zeph.h"
+
+namespace {
+
+constexpr int kGameUpEvent = 10004;
+constexpr int kWindowTextProbe = 128;
+
+// Runs one start script through the script manager under its error handler.
+void RunScriptFile(const char* file)
+{
+    ScriptControl* manager = g_pScriptControl.get();
+    if (!manager || !manager->getLuaState()) return;
+    const int errFunc = manager->initErrorHandlerFunc();
+    manager->executeScriptFile_impl(file, "", errFunc, luaex_gettop(manager->getLuaState()));
+    manager->cleanupErrorHandlerFunc();
+}
+
+}  // namespace
+
+BOOL CALLBACK FindHostFrame(HWND hwnd, LPARAM processId)
+{
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner != static_cast<DWORD>(processId)) return TRUE;
+    char title[kWindowTextProbe] = {};
+    char className[kWindowTextProbe] = {};
+    GetWindowTextA(hwnd, title, sizeof title);
+    GetClassNameA(hwnd, className, sizeof className);
+    if (std::strstr(title, "Stellhorn") && std::strstr(className, "Frame")) {
+        g_hHostFrameWnd = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void RunStartScripts()
+{
+    Tessaryn::System& gui = Tessaryn::System::getSingleton();
+    if (g_bScriptsFromPack) {
+        RunScriptFile("main.lua");
+        gui.setReadFromPack(true);
+        gui.setReadPackName("data/gamedata");
+    } else {
+        RunScriptFile("main_nopack.lua");
+    }
+    gui.executeAppScriptFile("mainUI.lua");
+}
+
+void DeferredInit()
+{
+    if (!g_bDeferredInitPending) return;
+    zeph::CSystem* system = zeph::GetSystem();
+    zeph::CSceneManager* scene = zeph::GetSceneManager(0);
+    if (!system || !scene) return;
+
+    ShowWindow(g_hGameWnd, SW_HIDE);
+    if (system->GetRenderSystemType() == 1) {
+        g_dGraphicsScore = 5000.0;
+    } else {
+        zeph::CGraphicPerformance performance;
+        g_dGraphicsScore = static_cast<double>(performance.Run());
+    }
+    ShowWindow(g_hGameWnd, SW_SHOWNORMAL);
+    zeph::GetCamera()->SetPosition(zeph::Vector3(0.0f, 0.0f, 0.0f));
+
+    // The overlay renderer starts here (COverlayRender::Init), subscribing the world's render
+    // callback, once the overlay renderer is part of the module.
+
+    Tessaryn::System::getSingleton().loadConfig("Config.xml");
+    CGameObj::Instance()->m_bLooseFiles = g_bLooseFiles;
+
+    scene->SetGlowEnabled(true);
+    scene->SetGlow(g_fGlowStrength, zeph::Vector3(0.5f, 0.5f, 0.5f), 1.0f);
+
+    g_bInputRouting = true;
+
+    // The effect table is created and loaded here (CEffectTable), then the role model and
+    // motion configuration, once those tables are part of the module.
+
+    SystemEventMgr::Instance()->SetLuaState(g_pLuaState);
+
+    // The script classes CPlayerMgr, CPlayer and CGameObj are registered here, in this order,
+    // once the classes' bindings are part of the module.
+    RegisterScriptFunctions(g_pLuaState, GetScriptFuncHolder());
+
+    CGameObj::Instance()->LoadSettings();
+
+    // The camera's drive motion (CCameraCtrl::CreateDriveMotion) and the overhead-display
+    // settings are made here once the camera controller and the overhead display exist.
+
+    RunStartScripts();
+
+    scene->SetAmbientColour(zeph::ColourValue(0.5451f, 0.6471f, 0.6294f, 0.7f));
+    scene->SetDirectionalLight(zeph::ColourValue(0.493f, 0.65f, 0.95f, 2.1f), zeph::Vector3(-1.8f, 0.5f, -5.0f));
+    scene->m_SceneColour = zeph::ColourValue(0.0f, 0.0f, 0.0f, 1.0f);
+    scene->SetShadowEnabled(true);
+    scene->SetDecal(true);
+
+    SystemEventMgr::Instance()->PushArgInt(0);
+    SystemEventMgr::Instance()->FireEvent(1, kGameUpEvent, -1);
+
+    PostMessageA(g_hHostWnd, kGameUpMessage, 0, 0);
+    ShowWindow(g_hGameWnd, SW_SHOW);
+    g_bDeferredInitPending = false;
+
+    // The engine-wide resource callback (CResourceCallback) is installed here once the
+    // rigid-body XML loading is part of the module.
+
+    // The layer's process id is getpid().
+    EnumWindows(FindHostFrame, static_cast<LPARAM>(getpid()));
+}

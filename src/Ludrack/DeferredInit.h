@@ -1,0 +1,9 @@
+#pragma once
+// The one-time start of the game on the first frame whose data is ready, and the start scripts.
+#include "windows.h"
+
+// Does its work once; later calls return at once.
+void DeferredInit();
+void RunStartScripts();
+// EnumWindows callback: finds this process's host frame window (param: the process id).
+BOOL CALLBACK FindHostFrame(HWND hwnd, LPARAM processId);

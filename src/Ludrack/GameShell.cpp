@@ -1,0 +1,36 @@
+#include "Ludrack/GameShell.h"
+
+#include "Ludrack/ScriptFunc/ScriptRegistry.h"
+
+namespace {
+ScriptFunc* s_pScriptFuncHolder = nullptr;
+}
+
+HWND g_hGameWnd = nullptr;
+HWND g_hHostWnd = nullptr;
+HWND g_hHostFrameWnd = nullptr;
+char g_szWindowTitle[kWindowTextSize] = {};
+char g_szWindowClass[kWindowTextSize] = {};
+HBRUSH g_hBackgroundBrush = nullptr;
+int g_nClientWidth = 0;
+int g_nClientHeight = 0;
+float g_fAspectRatio = 0.0f;
+bool g_bLooseFiles = false;
+bool g_bScriptsFromPack = false;
+lua_State* g_pLuaState = nullptr;
+bool g_bInputRouting = false;
+bool g_bDeferredInitPending = true;
+double g_dGraphicsScore = 0.0;
+float g_fGlowStrength = 0.0f;
+
+ScriptFunc* GetScriptFuncHolder()
+{
+    if (!s_pScriptFuncHolder) s_pScriptFuncHolder = new ScriptFunc;
+    return s_pScriptFuncHolder;
+}
+
+void DeleteScriptFuncHolder()
+{
+    delete s_pScriptFuncHolder;
+    s_pScriptFuncHolder = nullptr;
+}

@@ -1,0 +1,267 @@
+#include "Ludrack/GameWnd.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Ludrack/GameObj.h"
+#include "Ludrack/GameShell.h"
+#include "Ludrack/InputManager.h"
+#include "Ludrack/MainTick.h"
+#include "core/ModuleGlobals.h"
+#include "core/SystemEventMgr.h"
+#include "core/types/MathConstants.h"
+#include "lobby/LobbyState.h"
+#include "lobby/LoginThread.h"
+#include "zeph.h"
+
+namespace {
+
+constexpr int kLoginDoneEvent = 10004;
+constexpr int kLoginFailedEvent = 10027;
+constexpr int kFocusLostEvent = 10050;
+constexpr int kEditTimerEvent = 10006;
+constexpr int kZKey = 0x5A;
+
+// Cursor handles posted by the module and not yet received, with how many posts are pending.
+std::map<HCURSOR, int> s_postedCursors;
+
+bool TakePostedCursor(HCURSOR cursor)
+{
+    auto it = s_postedCursors.find(cursor);
+    if (it == s_postedCursors.end()) return false;
+    if (--it->second == 0) s_postedCursors.erase(it);
+    return true;
+}
+
+void StoreMousePosition(LPARAM lParam)
+{
+    g_nMouseX = LOWORD(lParam);
+    g_nMouseY = HIWORD(lParam);
+}
+
+void HandleLoginResult(WPARAM wParam)
+{
+    SystemEventMgr* events = SystemEventMgr::Instance();
+    if (wParam == 0) {
+        uint32_t accountId = 0, uin = 0, port = 0, data = 0;
+        std::string address;
+        GetLoginResult(accountId, uin, address, port, data);
+        CLobbyState::Instance().m_uUserId = accountId;
+        // The lobby client starts here (CLobbyState::Init) once the lobby library is part of
+        // the module.
+        events->PushArgInt(1);
+        events->FireEvent(1, kLoginDoneEvent, -1);
+        // The lobby login (CLobbyState::LoginLobby with uin, address, port and data) starts
+        // here once the lobby state is part of the module.
+    } else if (wParam == 1) {
+        events->PushArgInt(static_cast<int>(kLoginResultMsg));
+        events->PushArgString(GetLoginResultText());
+        events->FireEvent(1, kLoginFailedEvent, -1);
+    }
+}
+
+// Releases the mouse; the focus-loss path also tells the scripts.
+void ReleaseCursorClip(bool fireEvent)
+{
+    if (!g_bCursorClipped) return;
+    ClipCursor(nullptr);
+    g_bCursorClipped = false;
+    // The camera controller's edge-scroll switch is cleared and the arrow cursor set here
+    // (SetArrowCursor) once the camera and cursor controllers are part of the module.
+    if (fireEvent) SystemEventMgr::Instance()->FireEvent(1, kFocusLostEvent, -1);
+}
+
+void HandleButtonDown(LPARAM lParam)
+{
+    SetFocus(g_hGameWnd);
+    SetActiveWindow(g_hGameWnd);
+    StoreMousePosition(lParam);
+    CGameObj* world = CGameObj::Instance();
+    // The first click while the unit registry holds units (CPlayerMgr::GetPlayerAmount) arms
+    // the clip and clears first focus; the registry joins here once it is part of the module.
+    // The edge-scroll switch is set here once the camera controller exists.
+    if (world->m_bClipArmed) {
+        // The mouse is confined here (ClipCursorToWindow) once the cursor code exists.
+    }
+    g_bCursorClipped = true;
+    // The current cursor is applied again here (CCursorController::ReapplyCursor).
+}
+
+void HandleKeyDown(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == VK_BACK && GetKeyState(VK_CONTROL) < 0) {
+        if (zeph::CSystem* system = zeph::GetSystem()) system->SetProfileEnabled(!system->GetProfileEnabled());
+    } else if (wParam == static_cast<WPARAM>(kZKey)) {
+        ReleaseCursorClip(false);
+    } else if (wParam == VK_F11) {
+        if (g_strNavigator.find("MSIE") == std::string::npos) PostMessageA(g_hHostWnd, WM_KEYDOWN, VK_F11, lParam);
+    }
+}
+
+}  // namespace
+
+int g_nMouseX = 0;
+int g_nMouseY = 0;
+bool g_bCursorClipped = false;
+bool g_bFirstFocus = true;
+bool g_bFullScreen = false;
+bool g_bFullScreenToggleRequest = false;
+bool g_bVerticalSync = false;
+
+void ResetWindowState()
+{
+    g_nMouseX = g_nMouseY = 0;
+    g_bCursorClipped = false;
+    g_bFirstFocus = true;
+    g_bFullScreen = false;
+    g_bFullScreenToggleRequest = false;
+    g_bVerticalSync = false;
+    s_postedCursors.clear();
+}
+
+bool PostGameCursor(HCURSOR cursor)
+{
+    if (!cursor || !g_hGameWnd) return false;
+    if (!PostMessageA(g_hGameWnd, WM_SETCURSOR, 0, reinterpret_cast<LPARAM>(cursor))) return false;
+    ++s_postedCursors[cursor];
+    return true;
+}
+
+void PostLoginResultToGameWindow(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    PostMessageA(g_hGameWnd, message, wParam, lParam);
+}
+
+LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!zeph::GetSystem()) return DefWindowProcA(hwnd, message, wParam, lParam);
+
+    // The login result is served even before input routing is on.
+    if (message == kLoginResultMsg) {
+        HandleLoginResult(wParam);
+        return 0;
+    }
+    if (!g_bInputRouting) return DefWindowProcA(hwnd, message, wParam, lParam);
+
+    GetInputManager()->HandleMessage(hwnd, message, wParam, lParam);
+
+    switch (message) {
+    case WM_DESTROY:
+    case WM_ERASEBKGND:
+        return 0;
+    case WM_SIZE:
+        if (wParam != SIZE_MINIMIZED) {
+            g_nClientWidth = LOWORD(lParam);
+            g_nClientHeight = HIWORD(lParam);
+            g_bDeviceResetPending = true;
+        }
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) SetGameWindowFullScreen(false);
+        return 0;
+    case WM_SETFOCUS:
+        if (g_bFirstFocus) {
+            if (CGameObj::Instance()->m_bClipArmed) {
+                // The mouse is confined here (ClipCursorToWindow) once the cursor code exists.
+            }
+            g_bCursorClipped = true;
+            // The edge-scroll switch is set and the current cursor applied again here.
+            g_bFirstFocus = false;
+        }
+        return 0;
+    case WM_KILLFOCUS:
+        ReleaseCursorClip(true);
+        return 0;
+    case WM_SETCURSOR: {
+        // Only a handle the module itself posted: the same message from elsewhere carries a
+        // hit-test code and a mouse message in lParam, not a cursor.
+        HCURSOR cursor = reinterpret_cast<HCURSOR>(lParam);
+        if (lParam != 0 && TakePostedCursor(cursor)) {
+            SetCursor(cursor);
+            // The cursor controller remembers the handle here once it is part of the module.
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        HandleKeyDown(wParam, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        StoreMousePosition(lParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        HandleButtonDown(lParam);
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    case kTrayMsg:
+        if ((lParam == WM_LBUTTONDOWN || lParam == WM_RBUTTONDOWN) && g_hHostFrameWnd)
+            ShowWindow(g_hHostFrameWnd, SW_SHOWMAXIMIZED);
+        return 0;
+    case kIgnoredMsg:
+        return 0;
+    default:
+        return DefWindowProcA(hwnd, message, wParam, lParam);
+    }
+}
+
+int MessageRoute(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!zeph::GetSystem() || !g_bInputRouting) return 0;
+    GetInputManager()->HandleMessage(g_hGameWnd, message, wParam, lParam);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        HandleButtonDown(lParam);
+        break;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        StoreMousePosition(lParam);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void ResetDevice()
+{
+    if (!zeph::system_reset(g_hGameWnd, g_nClientWidth, g_nClientHeight, g_bFullScreen, g_bVerticalSync, 0)) return;
+    zeph::GetCamera()->SetWindow(g_nClientWidth, g_nClientHeight, 0.01f, 8000.0f, PI * 0.2777778f);
+    // The fog display is uploaded again here when the fog state exists, once the fog of war
+    // is part of the module.
+    Tessaryn::System::getSingleton().setDisplaySize(static_cast<float>(g_nClientWidth),
+                                                   static_cast<float>(g_nClientHeight));
+    // The overlay renderer's clip region follows here (COverlayRender::UpdateClipRegion).
+}
+
+void SetGameWindowFullScreen(bool on)
+{
+    if (on && !g_bFullScreen) {
+        SetParent(g_hGameWnd, nullptr);
+        SetWindowLongA(g_hGameWnd, GWL_STYLE,
+                       static_cast<LONG>(WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+        SetWindowPos(g_hGameWnd, HWND_TOPMOST, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                     SWP_SHOWWINDOW);
+        KillTimer(g_hHostWnd, kHostTimerId);
+        g_bFullScreen = true;
+    } else if (!on && g_bFullScreen) {
+        SetParent(g_hGameWnd, g_hHostWnd);
+        SetWindowLongA(g_hGameWnd, GWL_STYLE,
+                       static_cast<LONG>(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN));
+        SetActiveWindow(g_hHostWnd);
+        SetTimer(g_hHostWnd, kHostTimerId, kHostTimerMs, nullptr);
+        g_bFullScreen = false;
+    }
+}
+
+void CALLBACK EditTimerProc(HWND /*hwnd*/, UINT /*message*/, UINT_PTR /*id*/, DWORD /*time*/)
+{
+    SystemEventMgr::Instance()->PushArgInt(1);
+    SystemEventMgr::Instance()->FireEvent(1, kEditTimerEvent, -1);
+    KillTimer(g_hGameWnd, kEditTimerId);
+}

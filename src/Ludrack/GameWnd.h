@@ -1,0 +1,34 @@
+#pragma once
+// The game window's procedure and the window-wide state it keeps. Main thread only.
+#include "windows.h"
+
+extern int g_nMouseX;
+extern int g_nMouseY;
+extern bool g_bCursorClipped;
+extern bool g_bFirstFocus;
+extern bool g_bFullScreen;
+extern bool g_bFullScreenToggleRequest;
+extern bool g_bVerticalSync;
+
+constexpr UINT kLoginResultMsg = WM_USER + 3;
+constexpr UINT kTrayMsg = WM_USER + 4;
+constexpr UINT kIgnoredMsg = WM_USER + 110;
+constexpr UINT_PTR kHostTimerId = 1002;
+constexpr UINT kHostTimerMs = 800;
+constexpr UINT_PTR kEditTimerId = 100;
+
+LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Input the host forwards from its own windows; the result carries no information.
+int MessageRoute(UINT message, WPARAM wParam, LPARAM lParam);
+void ResetDevice();
+void SetGameWindowFullScreen(bool on);
+void CALLBACK EditTimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+// The login thread's way to the game window.
+void PostLoginResultToGameWindow(UINT message, WPARAM wParam, LPARAM lParam);
+
+// The cursor a module part wants shown: posted to the game window as WM_SETCURSOR with the
+// handle in lParam. Only handles posted this way are applied: the same message from anywhere
+// else carries a hit-test code, not a handle.
+bool PostGameCursor(HCURSOR cursor);
+// Back to the values of a fresh load.
+void ResetWindowState();

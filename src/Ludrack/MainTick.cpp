@@ -1,0 +1,138 @@
+#include "Ludrack/MainTick.h"
+
+#include "Ludrack/DeferredInit.h"
+#include "Ludrack/GameData.h"
+#include "Ludrack/GameObj.h"
+#include "Ludrack/GameShell.h"
+#include "Ludrack/GameWnd.h"
+#include "Ludrack/InputManager.h"
+#include "core/SystemEventMgr.h"
+#include "lobby/LobbyState.h"
+#include "luaex.h"
+#include "network/NetworkManager.h"
+#include "windows.h"
+#include "zeph.h"
+
+namespace {
+
+constexpr int kFrameHookEvent = 30002;
+constexpr uint32_t kRateWindowMs = 1000;
+constexpr uint32_t kRoleQueryIntervalMs = 119999;
+bool s_bFirstTick = true;
+
+}  // namespace
+
+uint32_t g_uPrevFrameStamp = 0;
+uint32_t g_uFrameTime = 0;
+uint32_t g_uRateWindowStart = 0;
+int g_nFramesCounted = 0;
+int g_nFrameRate = 0;
+int g_nPublishedFrameRate = 0;
+uint32_t g_uRoleQueryStamp = 0;
+float g_fTimeScale = 1.0f;
+bool g_bDeviceResetPending = false;
+
+void ResetFrameState()
+{
+    s_bFirstTick = true;
+    g_uPrevFrameStamp = 0;
+    g_uFrameTime = 0;
+    g_uRateWindowStart = 0;
+    g_nFramesCounted = 0;
+    g_nFrameRate = 0;
+    g_nPublishedFrameRate = 0;
+    g_uRoleQueryStamp = 0;
+    g_fTimeScale = 1.0f;
+    g_bDeviceResetPending = false;
+}
+
+void MainTick()
+{
+    if (lua_State* L = SystemEventMgr::Instance()->GetLuaState()) luaex_gc_step(L, 3);
+
+    const uint32_t now = timeGetTime();
+    if (s_bFirstTick) {
+        s_bFirstTick = false;
+        g_uRateWindowStart = now;
+        g_uRoleQueryStamp = now;
+    }
+    if (now - g_uRateWindowStart >= kRateWindowMs) {
+        g_uRateWindowStart = now;
+        g_nFrameRate = g_nFramesCounted;
+        g_nFramesCounted = 0;
+    }
+    // Unsigned arithmetic: the clock's wrap-around still gives the right difference.
+    g_uFrameTime = g_uPrevFrameStamp != 0 ? now - g_uPrevFrameStamp : 0;
+    g_uPrevFrameStamp = now;
+
+    // A time scale of 0 or below freezes the game; above 0 it changes no speed.
+    if (!(g_fTimeScale > 0.0f)) return;
+
+    // The pending server resources are polled here (GetServerResList) once server resources
+    // are part of the module.
+
+    SystemEventMgr::Instance()->TickTimeoutEvents();
+    SystemEventMgr::Instance()->FireEvent(1, kFrameHookEvent, -1);
+
+    // The due simple-skill steps and the continuous effects run here once they are part of
+    // the module.
+
+    zeph::CSystem* system = zeph::GetSystem();
+    if (!system) return;
+    system->Process(g_uFrameTime);
+    system->Show();
+
+    if (!GetGameData()->IsDataReady()) return;
+
+    DeferredInit();
+
+    if (now - g_uRoleQueryStamp > kRoleQueryIntervalMs) {
+        g_uRoleQueryStamp = now;
+        // The lobby's role-information query (CLobbyState::QueryRoleInfo) is sent here once
+        // the lobby state is part of the module.
+    }
+
+    GetInputManager();
+    Tessaryn::System::getSingleton().injectTimePulse(static_cast<float>(g_uFrameTime) * 0.001f);
+
+    // The camera controller's update (CCameraCtrl::Update) runs here once it exists.
+
+    CGameObj* world = CGameObj::Instance();
+    // The navigation map's tick runs here when the world holds one, once the navigation map
+    // is part of the module.
+    world->UpdateWorld();
+    world->UpdateRoleMotion();
+    if (world->m_pPhysOper) world->m_pPhysOper->Update();
+
+    ++g_nFramesCounted;
+    g_nPublishedFrameRate = g_nFrameRate;
+
+    if (g_bDeviceResetPending) {
+        ResetDevice();
+        g_bDeviceResetPending = false;
+    }
+}
+
+bool EngineTick()
+{
+    if (g_bFullScreenToggleRequest) {
+        g_bFullScreenToggleRequest = false;
+        SetGameWindowFullScreen(!g_bFullScreen);
+    }
+
+    if (GetGameData()->IsDataReady() && CLobbyState::Exists() && CLobbyState::Instance().CanPump()) {
+        // The social object's pump operation runs here, delivering the lobby's results from
+        // inside the call, once the lobby library is part of the module.
+    }
+
+    NetworkManager* network = GetNetworkManager();
+    if (network->m_bDispatch) {
+        network->DispatchFrames([](const NetFrame& /*frame*/) {
+            // The frame dispatch by message id (scripts, navigation library, lock-step queue)
+            // takes each frame here once it is part of the module.
+        });
+    }
+
+    MainTick();
+    return true;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Loads the built module the way the host does (LoadLibraryA over the built file), makes the
+// host window and a work folder of the test's own, and reaches a few of the module's inner
+// symbols by name so that tests can register event handlers and read frame state.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+struct lua_State;
+class SystemEventMgr;
+
+using EventCallback = void (*)(int category, int eventId, int argCount, const void* args);
+
+class ModuleHost {
+public:
+    ModuleHost();
+    ~ModuleHost();
+
+    // Files of the work folder, relative to it.
+    void WriteFile(const std::string& relative, const std::string& content);
+    std::string ReadFile(const std::string& relative) const;
+    bool FileExists(const std::string& relative) const;
+    // A pack (zip) under the work folder from member name -> content.
+    bool WritePack(const std::string& relative, const std::map<std::string, std::string>& members);
+    // The start scripts and settings of a small game that comes up.
+    void WriteGame();
+
+    const std::string& Folder() const { return m_folder; }
+
+    bool Load();
+    void Unload();
+    HWND Init(bool looseFiles, bool scriptsFromPack = false);
+    // The work folder exactly as given (the fixture's folder is also the current one).
+    HWND InitIn(const std::string& work, bool looseFiles, bool scriptsFromPack = false);
+    bool Tick(int frames = 1);
+    bool Shutdown();
+    void Pump();  // delivers the posted messages of this thread
+
+    // The module's own symbols.
+    void* Symbol(const char* name) const;
+    template <class T>
+    T& Variable(const char* name) const { return *static_cast<T*>(Symbol(name)); }
+    void RegisterNativeHandler(int eventId, EventCallback callback);
+    // The module's Lua state while the engine runs.
+    lua_State* Lua() const;
+    double LuaNumber(const char* global) const;
+
+    HWND HostWindow() const { return m_hHost; }
+    HWND GameWindow() const { return m_hGame; }
+    int GameUpMessages() const;  // WM_USER+2 seen by the host window
+    int F11Messages() const;
+
+    // The layer's clock: starts at 1000 ms and moves by the step on every tick.
+    void SetClockStep(uint32_t ms) { m_uClockStep = ms; }
+    uint32_t Now() const;
+    void Advance(uint32_t ms);
+
+private:
+    std::string m_folder;
+    std::string m_savedCwd;
+    HMODULE m_hModule = nullptr;
+    HWND m_hHost = nullptr;
+    HWND m_hGame = nullptr;
+    bool m_bRunning = false;
+    uint32_t m_uClockStep = 16;
+};
