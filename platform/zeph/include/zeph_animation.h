@@ -142,9 +142,13 @@ public:
     double getTimePosition() const { return m_dTime; }
     uint32_t getPlaysDone() const { return m_nPlaysDone; }
 
-    // Used by the skin that plays it.
+    // Used by the skin that plays it. start begins the first play (OnAnimationStart); stop
+    // takes it off its skin (OnAnimationStop unless it had ended) and forgets the callback.
     void start();
     void stop();
+    bool isStopped() const { return m_bStopped; }
+    // Forgets the callback without telling it (its owner is going away).
+    void detachCallback() { m_pCallback = nullptr; }
     void advance(unsigned elapsedMs);
 
 private:
@@ -156,6 +160,7 @@ private:
     bool m_bStarted = false;
     bool m_bPaused = false;
     bool m_bEnded = false;
+    bool m_bStopped = false;
     double m_dTime = 0;
     uint32_t m_nPlaysDone = 0;
 };

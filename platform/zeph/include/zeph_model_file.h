@@ -35,7 +35,7 @@
 // Animation (".ani"):
 //   [animation] name = <text>  optional; duration = <ms, 1 or more>  required
 //               loops = <n>    optional: the animation's own setting, 0 = for ever (default 1)
-//   [key NAME]  time = <ms within the duration>   a named key point
+//   [key NAME]  time = <ms, 1 up to the duration>   a named key point
 // Effect (".eff"):
 //   [effect]    life = <ms of one play; 0 = no end>  required
 //               loops = <n>   optional: plays, 0 = for ever (default 1)

@@ -57,7 +57,8 @@ public:
     void addMotion(Motion* motion);
     bool removeMotion(Motion* motion);
     int getMotionCount() const { return static_cast<int>(m_vMotions.size()); }
-    // Advances every motion (a motion added or removed during the walk takes effect next frame).
+    // Advances every motion, then drops the finished ones. A motion removed during the walk is
+    // skipped; one added during it moves from the next frame.
     void update(unsigned int elapsedMs);
     void clear() { m_vMotions.clear(); }
 
