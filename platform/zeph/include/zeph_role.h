@@ -81,7 +81,8 @@ public:
     int GetClassType() const override { return NODE_CLASS_ROLE; }
 
     // The attribute store. GetInfo never returns null: a key never written gives a record of
-    // type DATA_TYPE_NONE reading 0.
+    // type DATA_TYPE_NONE reading 0. A derived kind that overrides SetInfo(int, int) brings the
+    // other forms back with "using CRole::SetInfo;".
     virtual void SetInfo(int key, int value);
     void SetInfo(int key, double value);
     void SetInfo(int key, float value);
