@@ -48,7 +48,8 @@ private:
 std::string PackFileName(const std::string& packName);
 
 // The member of the pack under the work folder (opened once and kept until system_uninit).
-// Null when the pack or the member is missing.
+// In loose-files mode the file "<pack name without .q7p>/<member>" under the work folder is
+// taken first when it exists. Null when the pack or the member is missing.
 ref_ptr<FileMemStream> readFromPack(const String& packName, const String& memberName);
 ref_ptr<FileMemStream> readFromPack(const char* packName, const char* memberName);
 // The kept pack of that name, opened on first use; null when it cannot be opened.

@@ -18,6 +18,7 @@ class ScriptManager;
 namespace zeph {
 
 class CNode;
+class CCamera;
 
 enum SysNotify { SYS_NOTIFY_READY = 1 };
 
@@ -86,15 +87,19 @@ public:
     CSystem& operator=(const CSystem&) = delete;
 
     // Advances the engine time by the frame time: the timer, every scene node's Process (all
-    // nodes, shown or not) and every registered time user.
+    // nodes, shown or not; skins advance their animations, effects age), the motion manager and
+    // every registered time user.
     void Process(unsigned int elapsedMs);
     // Renders one frame: walks the visible scene from the root; for each visible node calls its
     // callback's OnNodeBeginShow, draws the node when it is still visible, calls OnNodeEndShow,
     // and walks its children only when the node was drawn. Then fires the GUI's render-started
-    // event. The result replaces the draw record.
+    // event. The result replaces the draw record; the skins drawn fill the scene manager's node
+    // visitor.
     void Show();
 
     const DrawRecord& GetDrawRecord() const { return m_DrawRecord; }
+    // The main camera (the one GetCamera gives).
+    CCamera* GetMainCamera() const;
     uint64_t GetFrameCount() const { return m_nFrames; }
 
     void AddTimeUser(ITimeUser* user);

@@ -200,6 +200,29 @@ void CNode::SetProbeMask(uint32_t mask, bool bRecursive)
         for (ref_ptr<CNode>& child : m_vChildren) child->SetProbeMask(mask, true);
 }
 
+void CNode::SetEdgeEnabled(bool on, bool bRecursive)
+{
+    m_bEdgeEnabled = on;
+    if (bRecursive)
+        for (ref_ptr<CNode>& child : m_vChildren) child->SetEdgeEnabled(on, true);
+}
+
+void CNode::SetEdgeInfo(const ColourValue& colour, float width, bool bRecursive)
+{
+    m_EdgeColour = colour;
+    m_fEdgeWidth = width;
+    m_bEdgeEnabled = true;
+    if (bRecursive)
+        for (ref_ptr<CNode>& child : m_vChildren) child->SetEdgeInfo(colour, width, true);
+}
+
+void CNode::SetShadowCaster(bool on, bool bRecursive)
+{
+    m_bShadowCaster = on;
+    if (bRecursive)
+        for (ref_ptr<CNode>& child : m_vChildren) child->SetShadowCaster(on, true);
+}
+
 void CNode::Process(unsigned int)
 {
     if (m_pCallback) m_pCallback->OnNodeProcessed(this);

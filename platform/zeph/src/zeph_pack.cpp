@@ -205,9 +205,31 @@ ref_ptr<FileMemStream> readFromPack(const String& packName, const String& member
     return readFromPack(packName.c_str(), memberName.c_str());
 }
 
+namespace {
+// In loose-files mode a pack's members may lie on disk in a folder named like the pack.
+ref_ptr<FileMemStream> ReadLooseMember(const std::string& packName, const std::string& member)
+{
+    if (!g_system || !g_system->GetLooseFiles() || !CPack::IsSafeMemberName(Normalise(member))) return nullptr;
+    std::string folder = Normalise(packName);
+    if (EndsWithNoCase(folder, ".q7p")) folder.resize(folder.size() - 4);
+    const std::string path = WorkPath(folder + "/" + Normalise(member));
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxMemberBytes) return nullptr;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    ref_ptr<FileMemStream> data = FileMemStream::Create(static_cast<int>(size));
+    if (data && std::fread(data->Data(), 1, static_cast<size_t>(size), f) != static_cast<size_t>(size)) data.release();
+    std::fclose(f);
+    return data;
+}
+}  // namespace
+
 ref_ptr<FileMemStream> readFromPack(const char* packName, const char* memberName)
 {
     if (!packName || !*packName || !memberName || !*memberName) return nullptr;
+    if (ref_ptr<FileMemStream> loose = ReadLooseMember(packName, memberName)) return loose;
     ref_ptr<CPack> pack = GetPack(packName);
     if (!pack) return nullptr;
     return pack->ReadMember(memberName);

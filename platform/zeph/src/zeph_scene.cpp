@@ -21,6 +21,7 @@ void CSceneManager::Reset()
 {
     // The old root's subtree is released with it; nodes still held elsewhere lose their parent.
     m_pRoot->RemoveAllChildren();
+    m_Visitor.Clear();
     m_SceneColour = ColourValue(0, 0, 0, 1);
     m_AmbientColour = ColourValue(0.5f, 0.5f, 0.5f, 1.0f);
     m_DirColour = ColourValue(1, 1, 1, 1);

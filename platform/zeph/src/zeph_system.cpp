@@ -4,10 +4,15 @@
 
 #include "tessaryn_gui.h"
 #include "zeph_camera.h"
+#include "zeph_animation.h"
 #include "zeph_log.h"
+#include "zeph_motion.h"
 #include "zeph_node.h"
 #include "zeph_pack.h"
+#include "zeph_role.h"
 #include "zeph_scene.h"
+#include "zeph_skin.h"
+#include "zeph_texture.h"
 
 namespace zeph {
 
@@ -30,17 +35,20 @@ void ProcessTree(CNode* node, unsigned int ms)
     for (ref_ptr<CNode>& child : Children(node)) ProcessTree(child.get(), ms);
 }
 
-void ShowTree(CNode* node, DrawRecord& record)
+void ShowTree(CNode* node, DrawRecord& record, CNodeVisitor& visitor)
 {
     if (!node->IsVisible()) return;
     CNode::CCallback* callback = node->GetCallBack();
     if (callback) callback->OnNodeBeginShow(node);
     const bool drawn = node->IsVisible();
-    if (drawn) record.items.push_back({node, node->GetClassType(), node->GetWorldPos()});
+    if (drawn) {
+        record.items.push_back({node, node->GetClassType(), node->GetWorldPos()});
+        if (dynamic_cast<CSkin*>(node)) visitor.AddSkin(node);
+    }
     // Ended before the children begin, so that no node's show brackets nest in another's.
     if (callback) callback->OnNodeEndShow(node);
     if (!drawn) return;
-    for (ref_ptr<CNode>& child : Children(node)) ShowTree(child.get(), record);
+    for (ref_ptr<CNode>& child : Children(node)) ShowTree(child.get(), record, visitor);
 }
 }  // namespace
 
@@ -62,6 +70,7 @@ void CSystem::Process(unsigned int elapsedMs)
     ++m_nFrames;
     GetTimer()->advance(elapsedMs);
     ProcessTree(GetSceneManager(0)->GetRootNode(), elapsedMs);
+    GetMotionMgr()->update(elapsedMs);
     const std::vector<ITimeUser*> users = m_vTimeUsers;
     for (ITimeUser* user : users) {
         // A user removed by an earlier one in this frame is skipped.
@@ -75,11 +84,15 @@ void CSystem::Show()
     DrawRecord record;
     record.frame = ++m_nShows;
     CNode* root = GetSceneManager(0)->GetRootNode();
+    CNodeVisitor& visitor = *GetSceneManager(0)->GetNodeVisitor();
+    visitor.Clear();
     if (root->IsVisible())
-        for (ref_ptr<CNode>& child : Children(root)) ShowTree(child.get(), record);
+        for (ref_ptr<CNode>& child : Children(root)) ShowTree(child.get(), record, visitor);
     record.guiRenderStarted = Tessaryn::System::getSingleton().renderFrame();
     m_DrawRecord = std::move(record);
 }
+
+CCamera* CSystem::GetMainCamera() const { return GetCamera(); }
 
 void CSystem::AddTimeUser(ITimeUser* user)
 {
@@ -120,6 +133,7 @@ bool system_init(void* window, int width, int height, bool fullScreen, ISysCallb
     Tessaryn::System& gui = Tessaryn::System::getSingleton();
     gui.setScriptManager(scriptManager);
     gui.setDisplaySize(static_cast<float>(width), static_cast<float>(height));
+    CRoleConfig::loadConfigList();
     if (callback) callback->OnSystemNotify(SYS_NOTIFY_READY);
     return true;
 }
@@ -148,6 +162,13 @@ void system_uninit()
 {
     if (!g_system) return;
     GetSceneManager(0)->Reset();
+    GetMotionMgr()->clear();
+    CRoleConfig::clearConfigList();
+    GetSkeletonManager()->clear();
+    GetAnimDataFactory()->clear();
+    GetPathPool()->clear();
+    ClearSkeAnimDataCache();
+    ClearTextures();
     Tessaryn::System::getSingleton().reset();
     ClosePacks();
     GetCamera()->Reset();
