@@ -129,4 +129,3 @@ void BM_PlainLoopbackRead(benchmark::State& state)
 
 BENCHMARK(BM_BattleReceivePath)->Arg(16)->Arg(128)->Arg(1024)->UseRealTime();
 BENCHMARK(BM_PlainLoopbackRead)->Arg(16)->Arg(128)->Arg(1024)->UseRealTime();
-BENCHMARK_MAIN();

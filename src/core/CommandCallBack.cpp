@@ -4,21 +4,9 @@
 
 #include "core/SystemEventMgr.h"
 
-void CommandCallBack::AddNumberArg(double value)
-{
-    CommandCallBackArg arg;
-    arg.m_nType = CommandCallBackArg::TYPE_NUMBER;
-    arg.m_dValue = value;
-    m_args.push_back(std::move(arg));
-}
+void CommandCallBack::AddNumberArg(double value) { m_args.push_back(ScriptValue::Number(value)); }
 
-void CommandCallBack::AddStringArg(const std::string& text)
-{
-    CommandCallBackArg arg;
-    arg.m_nType = CommandCallBackArg::TYPE_STRING;
-    arg.m_strValue = text;
-    m_args.push_back(std::move(arg));
-}
+void CommandCallBack::AddStringArg(const std::string& text) { m_args.push_back(ScriptValue::String(text)); }
 
 CommandCallBackMgr* CommandCallBackMgr::Instance()
 {
@@ -44,9 +32,7 @@ CommandCallBack* CommandCallBackMgr::Register(const std::string& functionName)
     record->m_nLuaRef = -1;
     if (lua_State* L = SystemEventMgr::Instance()->GetLuaState()) {
         if (lua_checkstack(L, 2)) {
-            // A raw read, so a metatable on the globals cannot raise an error here.
-            lua_pushlstring(L, functionName.data(), functionName.size());
-            lua_rawget(L, LUA_GLOBALSINDEX);
+            PushScriptGlobal(L, functionName);
             if (lua_isfunction(L, -1)) {
                 record->m_nLuaRef = luaL_ref(L, LUA_REGISTRYINDEX);
             } else {
@@ -70,12 +56,6 @@ void CommandCallBackMgr::Call(int id, int code)
     channel->ClearEventArgs();
     channel->PushArgDouble(code);
     channel->PushArgDouble(1.0);
-    for (const CommandCallBackArg& arg : record.m_args) {
-        if (arg.m_nType == CommandCallBackArg::TYPE_STRING) {
-            channel->PushArgString(arg.m_strValue);
-        } else {
-            channel->PushArgDouble(arg.m_dValue);
-        }
-    }
+    for (const ScriptValue& arg : record.m_args) channel->PushArg(arg);
     channel->CallRegistryFunction(record.m_nLuaRef);
 }

@@ -6,12 +6,7 @@
 #include <string>
 #include <vector>
 
-struct CommandCallBackArg {
-    enum { TYPE_NUMBER = 0, TYPE_STRING = 1 };
-    int m_nType = TYPE_NUMBER;
-    double m_dValue = 0.0;
-    std::string m_strValue;
-};
+#include "core/ScriptValue.h"
 
 class CommandCallBack {
 public:
@@ -21,7 +16,7 @@ public:
     int m_nId = 0;
     std::string m_strFunctionName;
     int m_nLuaRef = -1;  // -1: the global was not a function when the name was registered
-    std::vector<CommandCallBackArg> m_args;
+    std::vector<ScriptValue> m_args;  // numbers and strings
 };
 
 class CommandCallBackMgr {

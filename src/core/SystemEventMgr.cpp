@@ -7,7 +7,6 @@
 
 #include "core/Log.h"
 #include "core/TimeoutEvent.h"
-#include "luaex.h"
 
 namespace {
 
@@ -15,14 +14,6 @@ SystemEventMgr* s_pInstance = nullptr;
 
 const int kScriptCategory = 1;
 const int kEverySubId = -1;
-
-// A raw read: a metatable a script put on the globals cannot raise an error outside the
-// protected call.
-void PushGlobal(lua_State* L, const std::string& name)
-{
-    lua_pushlstring(L, name.data(), name.size());
-    lua_rawget(L, LUA_GLOBALSINDEX);
-}
 
 }  // namespace
 
@@ -43,39 +34,17 @@ SystemEventMgr::SystemEventMgr() = default;
 // Registry references are left to the Lua state, which is closed after the channel.
 SystemEventMgr::~SystemEventMgr() = default;
 
-void SystemEventMgr::PushArgInt(int value)
-{
-    EventArg arg;
-    arg.m_nType = EventArg::TYPE_INT;
-    arg.m_nValue = value;
-    m_pendingArgs.push_back(std::move(arg));
-}
+void SystemEventMgr::PushArgInt(int value) { m_pendingArgs.push_back(EventArg::Int(value)); }
 
-void SystemEventMgr::PushArgString(const std::string& text)
-{
-    EventArg arg;
-    arg.m_nType = EventArg::TYPE_STRING;
-    arg.m_strValue = text;
-    m_pendingArgs.push_back(std::move(arg));
-}
+void SystemEventMgr::PushArgString(const std::string& text) { m_pendingArgs.push_back(EventArg::String(text)); }
 
-void SystemEventMgr::PushArgGlobal(const std::string& name)
-{
-    EventArg arg;
-    arg.m_nType = EventArg::TYPE_GLOBAL;
-    arg.m_strValue = name;
-    m_pendingArgs.push_back(std::move(arg));
-}
+void SystemEventMgr::PushArgGlobal(const std::string& name) { m_pendingArgs.push_back(EventArg::Global(name)); }
 
-void SystemEventMgr::PushArgDouble(double value)
-{
-    EventArg arg;
-    arg.m_nType = EventArg::TYPE_NUMBER;
-    arg.m_dValue = value;
-    m_pendingArgs.push_back(std::move(arg));
-}
+void SystemEventMgr::PushArgDouble(double value) { m_pendingArgs.push_back(EventArg::Number(value)); }
 
 void SystemEventMgr::PushArgInt64(int64_t value) { PushArgDouble(static_cast<double>(value)); }
+
+void SystemEventMgr::PushArg(const EventArg& value) { m_pendingArgs.push_back(value); }
 
 void SystemEventMgr::ClearEventArgs() { m_pendingArgs.clear(); }
 
@@ -120,19 +89,6 @@ void SystemEventMgr::RunHandlers(const HandlerList& handlers, int category, int 
     }
 }
 
-void SystemEventMgr::PushEventArgs(const std::vector<EventArg>& args)
-{
-    lua_State* L = m_pLuaState;
-    for (const EventArg& arg : args) {
-        switch (arg.m_nType) {
-        case EventArg::TYPE_INT: lua_pushnumber(L, arg.m_nValue); break;
-        case EventArg::TYPE_STRING: lua_pushlstring(L, arg.m_strValue.data(), arg.m_strValue.size()); break;
-        case EventArg::TYPE_GLOBAL: PushGlobal(L, arg.m_strValue); break;
-        default: lua_pushnumber(L, arg.m_dValue); break;
-        }
-    }
-}
-
 void SystemEventMgr::RunScriptHandler(EventHandler& handler, const std::vector<EventArg>& args)
 {
     lua_State* L = m_pLuaState;
@@ -144,7 +100,7 @@ void SystemEventMgr::RunScriptHandler(EventHandler& handler, const std::vector<E
         return;
     }
     if (handler.m_nLuaRef == -1) {
-        PushGlobal(L, handler.m_strFunctionName);
+        PushScriptGlobal(L, handler.m_strFunctionName);
         if (lua_isfunction(L, -1)) {
             handler.m_nLuaRef = luaL_ref(L, LUA_REGISTRYINDEX);
             std::printf("handle: %d\n", handler.m_nLuaRef);
@@ -154,7 +110,7 @@ void SystemEventMgr::RunScriptHandler(EventHandler& handler, const std::vector<E
     }
     // An unresolved reference pushes nil, whose call fails and is logged like any script error.
     lua_rawgeti(L, LUA_REGISTRYINDEX, handler.m_nLuaRef);
-    PushEventArgs(args);
+    PushScriptValues(L, args);
     if (lua_pcall(L, static_cast<int>(args.size()), 0, 0) != 0) {
         LogLuaError();
         lua_pop(L, 1);
@@ -172,10 +128,10 @@ void SystemEventMgr::RunNativeHandler(const EventHandler& handler, int category,
                                                                                : static_cast<int>(args.size());
     for (int i = 0; i < count; ++i) {
         const EventArg& arg = args[i];
-        if (arg.m_nType == EventArg::TYPE_INT) {
+        if (arg.m_nKind == EventArg::KIND_INT) {
             native[i].m_nType = NativeEventArg::TYPE_INT;
             native[i].m_nValue = arg.m_nValue;
-        } else if (arg.m_nType == EventArg::TYPE_STRING) {
+        } else if (arg.m_nKind == EventArg::KIND_STRING) {
             native[i].m_nType = NativeEventArg::TYPE_STRING;
             std::memset(native[i].m_szValue, 0, sizeof native[i].m_szValue);
             std::memcpy(native[i].m_szValue, arg.m_strValue.data(),
@@ -231,7 +187,7 @@ void SystemEventMgr::CallRegistryFunction(int reference)
         return;
     }
     lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
-    PushEventArgs(args);
+    PushScriptValues(L, args);
     if (lua_pcall(L, static_cast<int>(args.size()), 0, 0) != 0) {
         LogLuaError();
         lua_pop(L, 1);
@@ -304,7 +260,7 @@ bool SystemEventMgr::CallTimeoutEventLua(TimeoutEvent& timer)
     }
     const int top = lua_gettop(L);
     if (timer.m_nLuaRef == 0) {
-        PushGlobal(L, timer.m_strFunctionName);
+        PushScriptGlobal(L, timer.m_strFunctionName);
         if (!lua_isfunction(L, -1)) {
             lua_settop(L, top);
             return false;
@@ -319,13 +275,7 @@ bool SystemEventMgr::CallTimeoutEventLua(TimeoutEvent& timer)
         }
     }
     ClearEventArgs();
-    for (const ScriptArg& arg : timer.m_args) {
-        switch (arg.m_nType) {
-        case ScriptArg::TYPE_STRING: lua_pushlstring(L, arg.m_strValue.data(), arg.m_strValue.size()); break;
-        case ScriptArg::TYPE_OBJECT: luaex_pushreferencesusertype(L, arg.m_pObject.get(), "CNode"); break;
-        default: lua_pushnumber(L, arg.m_dValue); break;
-        }
-    }
+    PushScriptValues(L, timer.m_args);
     if (lua_pcall(L, static_cast<int>(argCount), 0, 0) != 0) {
         const char* text = lua_tostring(L, -1);
         LogPrintf(LOG_SCRIPT, LOG_ERR, "%s", text ? text : "");

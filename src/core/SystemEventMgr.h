@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ScriptValue.h"
+
 struct lua_State;
 class TimeoutEvent;
 
@@ -34,13 +36,8 @@ struct EventHandler {
     NativeEventCallback m_pCallback = nullptr;
 };
 
-struct EventArg {
-    enum { TYPE_INT = 0, TYPE_STRING = 1, TYPE_GLOBAL = 2, TYPE_NUMBER = 3 };
-    int m_nType = TYPE_INT;
-    std::string m_strValue;
-    int m_nValue = 0;
-    double m_dValue = 0.0;
-};
+// One pending argument: an int, a string, the name of a global or a number.
+using EventArg = ScriptValue;
 
 class SystemEventMgr {
 public:
@@ -59,6 +56,7 @@ public:
     void PushArgGlobal(const std::string& name);
     void PushArgDouble(double value);
     void PushArgInt64(int64_t value);
+    void PushArg(const EventArg& value);
     void ClearEventArgs();
 
     void FireEvent(int category, int eventId, int subId);
@@ -93,7 +91,6 @@ private:
     void RunHandlers(const HandlerList& handlers, int category, int eventId, const std::vector<EventArg>& args);
     void RunScriptHandler(EventHandler& handler, const std::vector<EventArg>& args);
     void RunNativeHandler(const EventHandler& handler, int category, int eventId, const std::vector<EventArg>& args);
-    void PushEventArgs(const std::vector<EventArg>& args);
 
     lua_State* m_pLuaState = nullptr;
     std::map<int, std::map<int, std::map<int, HandlerList>>> m_handlers;

@@ -22,43 +22,17 @@ int64_t s_nStepOffset = 0;
 
 }  // namespace
 
-void ScriptArg::Reset()
-{
-    m_nType = TYPE_NUMBER;
-    m_dValue = 0.0;
-    m_strValue.clear();
-    m_pObject.release();
-}
-
 TimeoutEvent::TimeoutEvent() : m_nId(static_cast<int>(s_nNextTimerId++)) {}
 
 TimeoutEvent::~TimeoutEvent() = default;
 
 void TimeoutEvent::SetInterval(double ms) { m_nInterval = luaex_numbertoint(ms); }
 
-void TimeoutEvent::AddNumberArg(double value)
-{
-    ScriptArg arg;
-    arg.m_nType = ScriptArg::TYPE_NUMBER;
-    arg.m_dValue = value;
-    m_args.push_back(std::move(arg));
-}
+void TimeoutEvent::AddNumberArg(double value) { m_args.push_back(ScriptArg::Number(value)); }
 
-void TimeoutEvent::AddStringArg(const std::string& text)
-{
-    ScriptArg arg;
-    arg.m_nType = ScriptArg::TYPE_STRING;
-    arg.m_strValue = text;
-    m_args.push_back(std::move(arg));
-}
+void TimeoutEvent::AddStringArg(const std::string& text) { m_args.push_back(ScriptArg::String(text)); }
 
-void TimeoutEvent::AddObjectArg(CReferenced* object)
-{
-    ScriptArg arg;
-    arg.m_nType = ScriptArg::TYPE_OBJECT;
-    arg.m_pObject = object;
-    m_args.push_back(std::move(arg));
-}
+void TimeoutEvent::AddObjectArg(CReferenced* object) { m_args.push_back(ScriptArg::Object(object)); }
 
 void TimeoutEvent::Arm() { m_nDueTime = TimerClockNow() + m_nInterval; }
 

@@ -4,19 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ScriptValue.h"
 #include "core/types/Referenced.h"
 
-// One stored timer argument. Codes 0 (int) and 1 (float) are understood when calling but
-// never stored.
-struct ScriptArg {
-    enum { TYPE_INT = 0, TYPE_FLOAT = 1, TYPE_NUMBER = 2, TYPE_STRING = 3, TYPE_OBJECT = 4 };
-    int m_nType = TYPE_NUMBER;
-    double m_dValue = 0.0;
-    std::string m_strValue;
-    ref_ptr<CReferenced> m_pObject;
-
-    void Reset();
-};
+// One stored timer argument: a number, a string or a counted object.
+using ScriptArg = ScriptValue;
 
 class TimeoutEvent {
 public:

@@ -58,7 +58,8 @@ bool ParseEncryptCode(std::span<const uint8_t> body, uint32_t& code);
 bool ParseLoginReply(std::span<const uint8_t> body, AccountLoginReply& reply);
 bool ParseRefusalCode(std::span<const uint8_t> body, uint16_t& code);
 
-// Text shown for a refusal code 1 to 5; null for codes that are ignored.
+// Text shown for a refusal code 1 to 5; null for codes that are ignored. The texts, like every
+// text the login hands to the scripts, are UTF-8: the narrow code page of the windows layer.
 const char* RefusalCodeText(uint16_t code);
 
 // Copies text into a fixed field, cut to field size less one so that the field ends with a NUL.

@@ -1,35 +1,18 @@
 #pragma once
-// Byte-stream XOR scrambler of the account link (the battle link builds the same tables).
-// Scrambling and unscrambling are the same operation; each direction keeps its own position
-// pair so the stream continues from message to message.
+// Byte-stream scrambler of the account link. The keystream is the battle link's (one
+// implementation serves both links); this object holds the account link's own two directions.
+// Scrambling and unscrambling are the same operation; each direction keeps its position so the
+// stream continues from message to message.
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
-// Constants of the two table recurrences x(n+1) = x(n) * (m * x(n) + a) + b (mod 256). They are
-// shared with the servers, so they are a setting whose default is what the servers expect.
-struct ScramblerTableParams {
-    uint8_t seed1 = 0x6B, m1 = 0x36, a1 = 0x9F, b1 = 0x2D;
-    uint8_t seed2 = 0xC5, m2 = 0x5C, a2 = 0x85, b2 = 0xE9;
-};
-
-struct ScramblerPosition {
-    uint32_t i = 0;  // index into table 1
-    uint32_t j = 0;  // index into table 2, advanced each time i wraps
-};
-
-void BuildScramblerTable(uint8_t table[256], uint8_t seed, uint8_t m, uint8_t a, uint8_t b);
-
-// XOR stream over data from pos; pos is advanced past the processed bytes.
-void ScrambleStream(const uint8_t table1[256], const uint8_t table2[256], ScramblerPosition& pos,
-                    std::span<uint8_t> data);
-
-// XOR every little-endian 32-bit word of the table with k.
-void XorTableWords(uint8_t table[256], uint32_t k);
+#include "network/LinkScrambler.h"
 
 class CEncryptClient {
 public:
-    explicit CEncryptClient(const ScramblerTableParams& params = ScramblerTableParams());
+    // The table constants are shared with the account server, so they are a setting whose
+    // default is what the servers expect.
+    explicit CEncryptClient(const ScramblerRecipe& recipe = kDefaultScramblerRecipe);
     virtual ~CEncryptClient() = default;
 
     virtual bool Init(uint32_t, uint32_t) { return true; }
@@ -40,17 +23,18 @@ public:
     virtual int IsReady() { return 1; }
     virtual size_t GetOutputLength(size_t length) { return length; }
     virtual void SetParam(uint32_t) {}
+    // Mixes k into the tables of both directions (table 1 with k, table 2 with k * k).
     virtual void ChangeCode(uint32_t k);
     virtual int ResetIndices();
 
-    const uint8_t* Table1() const { return m_aTable1; }
-    const uint8_t* Table2() const { return m_aTable2; }
-    const ScramblerPosition& SendPosition() const { return m_send; }
-    const ScramblerPosition& RecvPosition() const { return m_recv; }
+    // Both directions start from the same tables and are re-keyed together, so their tables
+    // stay equal; the send direction's are the ones shown.
+    const uint8_t* Table1() const { return m_send.table1; }
+    const uint8_t* Table2() const { return m_send.table2; }
+    const ScramblerState& SendState() const { return m_send; }
+    const ScramblerState& RecvState() const { return m_recv; }
 
 private:
-    uint8_t m_aTable1[256];
-    uint8_t m_aTable2[256];
-    ScramblerPosition m_send;
-    ScramblerPosition m_recv;
+    ScramblerState m_send;
+    ScramblerState m_recv;
 };

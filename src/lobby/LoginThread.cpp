@@ -1,5 +1,6 @@
 #include "lobby/LoginThread.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -10,26 +11,17 @@
 
 namespace {
 
-void WipeString(std::string& s)
-{
-    volatile char* p = s.data();
-    for (size_t n = 0; n < s.size(); ++n)
-        p[n] = 0;
-    s.clear();
-}
+// Longest single wait on the network, so that a stop request is seen within it.
+constexpr int kWaitSliceMs = 50;
 
-void WipeBytes(uint8_t* p, size_t n)
-{
-    volatile uint8_t* v = p;
-    while (n--)
-        *v++ = 0;
-}
+// Fields of the login requests hold at most this many bytes of a secret (and a NUL).
+constexpr size_t kSecretFieldBytes = 128;
 
 }  // namespace
 
 LoginThread::LoginThread(const LoginSettings& settings) : m_settings(settings) {}
 
-LoginThread::~LoginThread() { WipeString(m_strPassword); }
+LoginThread::~LoginThread() { Stop(); }
 
 LoginThread& LoginThread::Instance()
 {
@@ -39,37 +31,58 @@ LoginThread& LoginThread::Instance()
 
 void LoginThread::SelectAccountServer(const std::string& name)
 {
-    m_strAccountServer = name;
+    {
+        std::lock_guard<std::mutex> lock(m_setupMutex);
+        m_strAccountServer = name;
+    }
     LogPrintf(LOG_MAIN, LOG_ERR, "login select accound ip:%s", name.c_str());
+}
+
+std::string LoginThread::GetSelectedAccountServer() const
+{
+    std::lock_guard<std::mutex> lock(m_setupMutex);
+    return m_strAccountServer;
+}
+
+bool LoginThread::IsWebLogin() const
+{
+    std::lock_guard<std::mutex> lock(m_setupMutex);
+    return m_bWebLogin;
 }
 
 void LoginThread::SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server)
 {
-    m_strAccount = account;
-    WipeString(m_strPassword);
-    m_strPassword = password;
-    m_strAccountServer = server;
+    {
+        std::lock_guard<std::mutex> lock(m_setupMutex);
+        m_strAccount = account;
+        m_password.Seal(password);
+        m_strAccountServer = server;
+    }
     LogPrintf(LOG_MAIN, LOG_ERR, "normal login accound ip:%s", server.c_str());
 }
 
 void LoginThread::SetupWebLogin(const std::string& account, const std::string& webToken, const std::string& server)
 {
-    m_strAccount = account;
-    m_strWebToken = webToken;
-    m_strAccountServer = server;
-    m_bWebLogin = true;
+    {
+        std::lock_guard<std::mutex> lock(m_setupMutex);
+        m_strAccount = account;
+        m_webToken.Seal(webToken);
+        m_strAccountServer = server;
+        m_bWebLogin = true;
+    }
     LogPrintf(LOG_MAIN, LOG_ERR, "web login accound ip:%s", server.c_str());
 }
 
 void LoginThread::Stop()
 {
+    // The flag first: a socket the thread publishes after this is checked against it.
+    ThreadIf::RequestStop();
     {
         // Shut down, not close: the login thread may be inside a receive on this socket.
         std::lock_guard<std::mutex> lock(m_socketMutex);
         if (m_activeSocket)
             shutdown(static_cast<int>(m_activeSocket), SD_BOTH);
     }
-    ThreadIf::RequestStop();
     {
         std::lock_guard<std::mutex> lock(m_pauseMutex);
         m_pauseWake.notify_all();
@@ -81,7 +94,7 @@ void LoginThread::Stop()
 void LoginThread::Pause(int ms)
 {
     std::unique_lock<std::mutex> lock(m_pauseMutex);
-    m_pauseWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return IsStopRequested(); });
+    m_pauseWake.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)), [this] { return IsStopRequested(); });
 }
 
 void LoginThread::PostLoginResult(const std::string& text, WPARAM wParam)
@@ -90,8 +103,13 @@ void LoginThread::PostLoginResult(const std::string& text, WPARAM wParam)
         std::lock_guard<std::mutex> lock(m_resultMutex);
         m_strResultText = text;
     }
-    if (m_pfnPoster)
-        m_pfnPoster(kLoginResultMessage, wParam, 0);
+    if (LoginResultPoster poster = m_pfnPoster.load()) {
+        poster(kLoginResultMessage, wParam, 0);
+        return;
+    }
+    HWND window = m_hGameWindow.load();
+    if (!window || !PostMessageA(window, kLoginResultMessage, wParam, 0))
+        LogPrintf(LOG_MAIN, LOG_ERR, "login result not delivered: no game window");
 }
 
 void LoginThread::GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
@@ -111,11 +129,53 @@ std::string LoginThread::GetLoginResultText() const
     return m_strResultText;
 }
 
+void LoginThread::PublishSocket()
+{
+    std::lock_guard<std::mutex> lock(m_socketMutex);
+    m_activeSocket = m_link.GetConnection() ? m_link.GetConnection()->m_socket : 0;
+}
+
 void LoginThread::DropConnection()
 {
     std::lock_guard<std::mutex> lock(m_socketMutex);
     m_activeSocket = 0;
     m_link.Close();
+}
+
+bool LoginThread::WaitSocketReady(bool forWrite, int timeoutMs)
+{
+    const ref_ptr<Connection>& conn = m_link.GetConnection();
+    if (!conn)
+        return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!IsStopRequested()) {
+        int slice = kWaitSliceMs;
+        if (timeoutMs >= 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                return false;
+            slice = static_cast<int>(std::min<long long>(left, kWaitSliceMs));
+        }
+        if (forWrite ? WaitWritable(*conn, slice) : WaitReadable(*conn, slice))
+            return true;
+    }
+    return false;
+}
+
+bool LoginThread::ConnectWithLimit()
+{
+    // Without blocking, so that the wait for the handshake has a limit; blocking again after.
+    m_link.SetServer(std::string(m_link.Host()), m_link.Port(), false);
+    if (!m_link.Connect())
+        return false;
+    PublishSocket();
+    const ref_ptr<Connection>& conn = m_link.GetConnection();
+    int error = 0;
+    socklen_t size = sizeof error;
+    return conn && WaitSocketReady(true, m_settings.connectTimeoutMs) &&
+           getsockopt(static_cast<int>(conn->m_socket), SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0 &&
+           SetBlocking(*conn, true);
 }
 
 bool LoginThread::ReadExact(CEncryptClient& enc, uint8_t* data, size_t length)
@@ -125,15 +185,17 @@ bool LoginThread::ReadExact(CEncryptClient& enc, uint8_t* data, size_t length)
         return false;
     size_t got = 0;
     while (got < length) {
-        if (!WaitReadable(*conn, m_settings.readTimeoutMs))
-            return false;
+        if (!WaitSocketReady(false, m_settings.readTimeoutMs))
+            break;
         ssize_t n = recv(static_cast<int>(conn->m_socket), data + got, length - got, 0);
         if (n <= 0)
-            return false;
+            break;
         got += static_cast<size_t>(n);
     }
-    enc.DecryptRecv(data, length);
-    return true;
+    // The stream goes on over the next connection: it steps over every byte that arrived,
+    // also those of a record cut short, as the server's side does over every byte it sent.
+    enc.DecryptRecv(data, got);
+    return got == length;
 }
 
 bool LoginThread::SendScrambled(CEncryptClient& enc, uint8_t* data, size_t length, int timeoutMs)
@@ -145,17 +207,25 @@ bool LoginThread::SendScrambled(CEncryptClient& enc, uint8_t* data, size_t lengt
     return SendAll(static_cast<int>(length), *conn, data, timeoutMs) == static_cast<int>(length);
 }
 
-bool LoginThread::SendLogin(CEncryptClient& enc, uint32_t code)
+bool LoginThread::SendLogin(CEncryptClient& enc, const RunSetup& setup, uint32_t code)
 {
+    // The secret stands in clear only in these buffers, which are wiped before they go.
+    std::array<char, kSecretFieldBytes> secret;
     std::array<uint8_t, kAccountHeaderBytes> header;
-    if (m_bWebLogin) {
+    if (setup.web) {
         PackAccountHeader(header, kAccountHeaderBytes + kWebLoginBodyBytes, ACCOUNT_MSG_WEB_LOGIN);
         if (!SendScrambled(enc, header.data(), header.size(), -1))
             return false;
         std::array<uint8_t, kWebLoginBodyBytes> body;
-        PackWebLoginRequest(body, m_strAccount, m_strWebToken, m_strAccountServer);
+        size_t length;
+        {
+            std::lock_guard<std::mutex> lock(m_setupMutex);
+            length = m_webToken.Reveal(secret);
+        }
+        PackWebLoginRequest(body, setup.account, std::string_view(secret.data(), length), setup.server);
+        WipeMemory(secret.data(), secret.size());
         bool sent = SendScrambled(enc, body.data(), body.size(), m_settings.webSendTimeoutMs);
-        WipeBytes(body.data(), body.size());
+        WipeMemory(body.data(), body.size());
         return sent;
     }
     CRC5 rc5;
@@ -164,9 +234,16 @@ bool LoginThread::SendLogin(CEncryptClient& enc, uint32_t code)
     if (!SendScrambled(enc, header.data(), header.size(), -1))
         return false;
     std::array<uint8_t, kNormalLoginBodyBytes> body;
-    bool sent = PackNormalLoginRequest(body, m_strAccount, m_strPassword, m_strAccountServer, rc5) &&
-                SendScrambled(enc, body.data(), body.size(), -1);
-    WipeBytes(body.data(), body.size());
+    size_t length;
+    {
+        std::lock_guard<std::mutex> lock(m_setupMutex);
+        length = m_password.Reveal(secret);
+    }
+    bool packed = PackNormalLoginRequest(body, setup.account, std::string_view(secret.data(), length),
+                                         setup.server, rc5);
+    WipeMemory(secret.data(), secret.size());
+    bool sent = packed && SendScrambled(enc, body.data(), body.size(), -1);
+    WipeMemory(body.data(), body.size());
     return sent;
 }
 
@@ -193,7 +270,7 @@ void LoginThread::HandleReply(const uint8_t* body)
     PostLoginResult("登录成功", 0);
 }
 
-LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc)
+LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& setup)
 {
     uint8_t header[kAccountHeaderBytes];
     if (!ReadExact(enc, header, sizeof header)) {
@@ -217,7 +294,7 @@ LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc)
             LogPrintf(LOG_NETWORK, LOG_ERR, "read encrypt code err");
             return Step::Failed;
         }
-        return SendLogin(enc, code) ? Step::NextMessage : Step::Failed;
+        return SendLogin(enc, setup, code) ? Step::NextMessage : Step::Failed;
     }
     case ACCOUNT_MSG_REFUSAL: {
         uint16_t code = 0;
@@ -245,19 +322,26 @@ LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc)
 
 void LoginThread::Run()
 {
-    CEncryptClient enc;
-    if (m_bWebLogin)
-        LogPrintf(LOG_MAIN, LOG_ERR, "WebLogin start %s", m_strAccountServer.c_str());
+    CEncryptClient enc(m_settings.scramblerRecipe);
+    RunSetup setup;
+    {
+        std::lock_guard<std::mutex> lock(m_setupMutex);
+        setup.account = m_strAccount;
+        setup.server = m_strAccountServer;
+        setup.web = m_bWebLogin;
+    }
+    if (setup.web)
+        LogPrintf(LOG_MAIN, LOG_ERR, "WebLogin start %s", setup.server.c_str());
 
-    if (m_serverList.Load(String(m_settings.serverListPath.c_str()))) {
-        String section(m_strAccountServer.c_str());
-        if (IniField* field = m_serverList.FindSection(section)) {
-            std::string address = field->GetValue("Address").c_str();
-            m_link.SetServer(address, static_cast<int16_t>(field->GetInt("LocalPort")), true);
-        }
-    } else {
+    if (!m_serverList.Load(String(m_settings.serverListPath.c_str()))) {
+        // No built-in server to fall back on: the credentials go only where the list says.
         LogPrintf(LOG_MAIN, LOG_ERR, "read ini/server.ini error");
-        m_link.SetServer(m_settings.fallbackServerAddress, static_cast<int16_t>(m_settings.fallbackServerPort), true);
+        PostLoginResult("连接错误", 1);
+        return;
+    }
+    if (IniField* field = m_serverList.FindSection(String(setup.server.c_str()))) {
+        std::string address = field->GetValue("Address").c_str();
+        m_link.SetServer(address, static_cast<int16_t>(field->GetInt("LocalPort")), true);
     }
 
     WSADATA wsa;
@@ -268,19 +352,16 @@ void LoginThread::Run()
     }
 
     while (!IsStopRequested()) {
-        if (!m_link.Connect()) {
+        if (!ConnectWithLimit()) {
             LogPrintf(LOG_NETWORK, LOG_ERR, "conn account server err");
+            DropConnection();
             Pause(m_settings.connectRetryMs);
             continue;
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_socketMutex);
-            m_activeSocket = m_link.GetConnection() ? m_link.GetConnection()->m_socket : 0;
         }
         // A stop that came before the socket was published could not wake it.
         Step step = IsStopRequested() ? Step::Failed : Step::NextMessage;
         while (step == Step::NextMessage && !IsStopRequested())
-            step = HandleOne(enc);
+            step = HandleOne(enc, setup);
         if (step == Step::Replied)
             break;
         if (step == Step::Failed && !IsStopRequested())
@@ -291,6 +372,7 @@ void LoginThread::Run()
     WSACleanup();
 }
 
+void SetLoginResultWindow(HWND window) { LoginThread::Instance().SetLoginResultWindow(window); }
 void SelectAccountServer(const std::string& name) { LoginThread::Instance().SelectAccountServer(name); }
 std::string GetSelectedAccountServer() { return LoginThread::Instance().GetSelectedAccountServer(); }
 void SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server)

@@ -2,6 +2,7 @@
 // The account-server login: a worker thread that picks the account server from the server
 // list, answers its encryption code with a login request and hands the reply to the main
 // thread through the login result message.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -10,15 +11,16 @@
 #include "core/IniFile.h"
 #include "core/ThreadIf.h"
 #include "lobby/LoginSettings.h"
+#include "lobby/SealedText.h"
 #include "network/ServerLink.h"
 #include "windows.h"
 
 class CEncryptClient;
 
-constexpr UINT kLoginResultMessage = 0x0400 + 3;  // WM_USER + 3
+constexpr UINT kLoginResultMessage = WM_USER + 3;  // 1027
 
-// Delivers the login result message (wParam 0 success, 1 failure) to the game window; the game
-// window code installs it. Called on the login thread.
+// Replaces the posting of the login result message (wParam 0 success, 1 failure), for tests.
+// Called on the login thread.
 using LoginResultPoster = void (*)(UINT message, WPARAM wParam, LPARAM lParam);
 
 class LoginThread : public ThreadIf {
@@ -28,31 +30,45 @@ public:
 
     static LoginThread& Instance();
 
-    void SetResultPoster(LoginResultPoster poster) { m_pfnPoster = poster; }
+    // The window that receives the login result message; the game window stores its handle here.
+    void SetLoginResultWindow(HWND window) { m_hGameWindow.store(window); }
+    // With a poster set, results go to it instead of the window.
+    void SetResultPoster(LoginResultPoster poster) { m_pfnPoster.store(poster); }
     void SelectAccountServer(const std::string& name);
-    std::string GetSelectedAccountServer() const { return m_strAccountServer; }
+    std::string GetSelectedAccountServer() const;
     void SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server);
     void SetupWebLogin(const std::string& account, const std::string& webToken, const std::string& server);
 
     void Run() override;
     void RequestStop() override { Stop(); }
-    // Wakes the thread (its socket is shut down), asks it to stop, waits for it to end.
+    // Asks the thread to stop, wakes it from any wait on the network or a pause, waits for it
+    // to end.
     void Stop();
 
     void PostLoginResult(const std::string& text, WPARAM wParam);
     void GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
                         uint32_t& dataValue) const;
     std::string GetLoginResultText() const;
-    bool IsWebLogin() const { return m_bWebLogin; }
+    bool IsWebLogin() const;
 
 private:
     enum class Step { NextMessage, Replied, Failed };
+    // What one run works with, taken from the set-up when the run starts.
+    struct RunSetup {
+        std::string account;
+        std::string server;
+        bool web = false;
+    };
 
+    bool ConnectWithLimit();
+    // Waits for the socket in short slices, so that a stop request ends the wait at once.
+    bool WaitSocketReady(bool forWrite, int timeoutMs);
     bool ReadExact(CEncryptClient& enc, uint8_t* data, size_t length);
     bool SendScrambled(CEncryptClient& enc, uint8_t* data, size_t length, int timeoutMs);
-    Step HandleOne(CEncryptClient& enc);
-    bool SendLogin(CEncryptClient& enc, uint32_t code);
+    Step HandleOne(CEncryptClient& enc, const RunSetup& setup);
+    bool SendLogin(CEncryptClient& enc, const RunSetup& setup, uint32_t code);
     void HandleReply(const uint8_t* body);
+    void PublishSocket();
     void DropConnection();
     // Waits up to ms, returning early when a stop is asked.
     void Pause(int ms);
@@ -60,12 +76,13 @@ private:
     LoginSettings m_settings;
     uint32_t m_uAccountId = 0;
     uint32_t m_uUin = 0;
-    std::string m_strWebToken;
+    SealedText m_webToken;  // never logged; held sealed, see SealedText
     std::string m_strAccountServer;
-    LoginResultPoster m_pfnPoster = nullptr;
+    std::atomic<HWND> m_hGameWindow{nullptr};
+    std::atomic<LoginResultPoster> m_pfnPoster{nullptr};
     std::string m_strResultText;
     std::string m_strAccount;
-    std::string m_strPassword;  // never logged; wiped when replaced and at exit
+    SealedText m_password;  // never logged; held sealed
     std::string m_strLobbyAddress;
     uint32_t m_uLobbyPort = 0;
     uint32_t m_uDataValue = 0;
@@ -73,6 +90,8 @@ private:
     ServerLink m_link;
     bool m_bWebLogin = false;
 
+    // The set-up texts: written by the main thread, read by a run.
+    mutable std::mutex m_setupMutex;
     // Reply values and result text cross from the login thread to the main thread.
     mutable std::mutex m_resultMutex;
     // The socket Stop may shut down, published by the login thread.
@@ -82,7 +101,9 @@ private:
     std::condition_variable m_pauseWake;
 };
 
-// The process-wide login object's operations, as the scripts and the host reach them.
+// The process-wide login object's operations, as the scripts, the host and the game window
+// reach them.
+void SetLoginResultWindow(HWND window);
 void SelectAccountServer(const std::string& name);
 std::string GetSelectedAccountServer();
 void SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server);

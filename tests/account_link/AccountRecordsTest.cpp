@@ -9,6 +9,7 @@
 #include "lobby/AccountRecords.h"
 #include "lobby/CRC5.h"
 #include "lobby/LoginSettings.h"
+#include "peers/AccountPeer.h"
 
 namespace {
 
@@ -89,6 +90,13 @@ TEST(AccountRecords, LongTextsAreCutToTheirFields)
     ASSERT_TRUE(PackNormalLoginRequest(cutAcc, std::string(127, 'a'), "secret", "s", b));
     EXPECT_EQ(longAcc, cutAcc);
     EXPECT_EQ(FieldText(&longAcc[4], 128), std::string(127, 'a'));
+
+    // A password longer than its field is substituted over the 127 bytes it is cut to.
+    CRC5 c;
+    c.SetKeyFromSeed(9);
+    std::array<uint8_t, kNormalLoginBodyBytes> longPw;
+    ASSERT_TRUE(PackNormalLoginRequest(longPw, "acc", std::string(130, 'p'), "s", c));
+    EXPECT_EQ(accountpeer::DecodePasswordField(&longPw[132], 9, "acc"), std::string(127, 'p'));
 }
 
 TEST(AccountRecords, ServerBodiesRefuseShortInput)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "core/LogOut.h"
 #include "lobby/LoginThread.h"
 #include "peers/AccountPeer.h"
+#include "support/LoopbackSockets.h"
 
 using accountpeer::AccountPeer;
 using accountpeer::Step;
@@ -29,7 +31,7 @@ LoginThread* g_login = nullptr;
 
 void RecordPost(UINT message, WPARAM wParam, LPARAM)
 {
-    ASSERT_EQ(message, 1027u);
+    EXPECT_EQ(message, 1027u);
     std::lock_guard<std::mutex> lock(g_postedMutex);
     g_posted.push_back({wParam, g_login->GetLoginResultText()});
 }
@@ -50,13 +52,61 @@ bool WaitFor(const std::function<bool()>& done, int ms = 10000)
     return done();
 }
 
+// The log written to a file and sent as datagrams to a receiver of the test's own.
+class LogTap {
+public:
+    LogTap()
+    {
+        LogShutdown();
+        LogSetServerPort(m_receiver.Port());
+        m_file = m_folder.Path() / "login.log";
+        LogInit(m_file.string().c_str());
+        LogConfigure(LOG_INFO, "FILE,LOGSERVER");
+    }
+    ~LogTap() { LogShutdown(); }
+
+    // Waits until count datagrams holding text have come; they are kept for Take.
+    bool WaitForLines(const std::string& text, size_t count)
+    {
+        size_t seen = 0;
+        while (seen < count) {
+            auto d = m_receiver.Receive();
+            if (!d)
+                return false;
+            m_early.append(d->begin(), d->end());
+            if (std::string(d->begin(), d->end()).find(text) != std::string::npos)
+                ++seen;
+        }
+        return true;
+    }
+    // Everything logged so far: the file's text and the datagrams, one after the other.
+    std::string Take()
+    {
+        LogPrintf(LOG_MAIN, LOG_ERR, "end of capture");
+        std::string datagrams = m_early;
+        while (auto d = m_receiver.Receive()) {
+            const std::string line(d->begin(), d->end());
+            datagrams += line;
+            if (line.find("end of capture") != std::string::npos)
+                break;
+        }
+        LogShutdown();
+        return gctest::ReadWholeFile(m_file) + "\n--datagrams--\n" + datagrams;
+    }
+
+private:
+    gctest::TempFolder m_folder;
+    gctest::LoopbackSocket m_receiver{SOCK_DGRAM};
+    std::filesystem::path m_file;
+    std::string m_early;
+};
+
 class LoginThreadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         g_posted.clear();
-        m_ini = std::string(GC_BINARY_DIR) + "/login_test_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
+        m_ini = (m_folder.Path() / "server.ini").string();
         m_settings.serverListPath = m_ini;
         m_settings.readTimeoutMs = 300;
         m_settings.errorPauseMs = 50;
@@ -67,21 +117,23 @@ protected:
         if (m_login)
             m_login->Stop();
         g_login = nullptr;
-        std::remove(m_ini.c_str());
     }
     void WriteIni(const std::string& text) { std::ofstream(m_ini) << text; }
-    LoginThread& Make()
+    // A login object; with a poster every result is recorded at posting time.
+    LoginThread& Make(bool withPoster = true)
     {
         m_login = std::make_unique<LoginThread>(m_settings);
         g_login = m_login.get();
-        m_login->SetResultPoster(RecordPost);
+        if (withPoster)
+            m_login->SetResultPoster(RecordPost);
         return *m_login;
     }
-    std::string ServerSection(const char* name, uint16_t port)
+    static std::string ServerSection(const std::string& name, uint16_t port)
     {
-        return std::string("[") + name + "]\nAddress=127.0.0.1\nLocalPort=" + std::to_string(port) + "\n";
+        return "[" + name + "]\nAddress=127.0.0.1\nLocalPort=" + std::to_string(port) + "\n";
     }
 
+    gctest::TempFolder m_folder;
     LoginSettings m_settings;
     std::string m_ini;
     std::unique_ptr<LoginThread> m_login;
@@ -104,69 +156,108 @@ Step Raw(uint16_t type, std::vector<uint8_t> body)
     return s;
 }
 
-TEST_F(LoginThreadTest, NormalLoginSendsCipheredPasswordAndKeepsReply)
+LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    AccountPeer peer({{Code(0x5EED1234), Expect(), Reply(77, 4242, 9000, 31, "203.0.113.10")}});
-    WriteIni("[Other]\nAddress=10.9.9.9\n" + ServerSection("zone1", peer.Port()));
-    const std::string logPath = m_ini + ".log";
-    std::remove(logPath.c_str());
-    LogInit(logPath.c_str());
-    LogConfigure(LOG_INFO, "FILE");
-    LoginThread& login = Make();
-    const std::string account(130, 'k');
-    login.SetupNormalLogin(account, "Pa55:word~", "ZONE1");  // sections match without case
-    login.Start();
-
-    ASSERT_TRUE(WaitFor([] { return !PostedSoFar().empty(); }));
-    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }));
-    auto posted = PostedSoFar();
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].wParam, 0u);
-    EXPECT_EQ(posted[0].text, "登录成功");
-
-    auto logins = peer.Logins();
-    ASSERT_EQ(logins.size(), 1u);
-    EXPECT_EQ(logins[0].type, 1120);
-    EXPECT_EQ(logins[0].lead, 0u);
-    EXPECT_EQ(logins[0].account, std::string(127, 'k'));
-    EXPECT_EQ(logins[0].secret, "Pa55:word~");
-    EXPECT_EQ(logins[0].server, "ZONE1");
-
-    uint32_t id, uin, port, data;
-    std::string address;
-    login.GetLoginResult(id, uin, address, port, data);
-    EXPECT_EQ(id, 77u);
-    EXPECT_EQ(uin, 4242u);
-    EXPECT_EQ(data, 31u);
-    // The public lobby address of the reply is replaced by the local one.
-    EXPECT_EQ(address, m_settings.lanLobbyAddress);
-    EXPECT_EQ(port, 8000u);
-
-    LogShutdown();
-    std::ifstream in(logPath);
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(logPath.c_str());
-    EXPECT_NE(log.find("normal login accound ip:ZONE1"), std::string::npos);
-    EXPECT_NE(log.find("Login ok"), std::string::npos);
-    EXPECT_EQ(log.find("Pa55:word~"), std::string::npos);  // the password is never logged
+    return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-TEST_F(LoginThreadTest, RefusalsAndIgnoredMessagesThenRejectedLogin)
+TEST_F(LoginThreadTest, LoginsReachTheGameWindowAndNoSecretIsLogged)
 {
-    AccountPeer peer({{Refusal(2), Refusal(9), Raw(777, {}), Raw(1120, {1, 2}), Code(1), Expect(),
-                       Reply(0, 0, 0, 0, "bad password")}});
+    const std::string longServer = "zone-with-a-long-nam";  // 20 characters
+    struct Case {
+        bool web;
+        std::string account, secret;
+        uint16_t type;
+        uint32_t lead;
+        std::string accountSent, serverSent;
+    };
+    const Case cases[] = {
+        {false, std::string(130, 'k'), "Pa55:word~", 1120, 0, std::string(127, 'k'), longServer.substr(0, 15)},
+        {true, "webuser", "token-7f3a9c", 1538, 19, "webuser", longServer},
+    };
+
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "LoginResultWindow";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    HWND window = CreateWindowExA(0, "LoginResultWindow", "game", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.web ? "web login" : "normal login");
+        AccountPeer peer({{Code(0x5EED1234), Expect(), Reply(77, 4242, 9000, 31, "203.0.113.10")}});
+        WriteIni("[Other]\nAddress=10.9.9.9\n" + ServerSection(longServer, peer.Port()));
+        LogTap log;
+        LoginThread& login = Make(false);
+        login.SetLoginResultWindow(window);
+        const std::string upper = "ZONE-WITH-A-LONG-NAM";  // sections match without case
+        if (c.web)
+            login.SetupWebLogin(c.account, c.secret, longServer);
+        else
+            login.SetupNormalLogin(c.account, c.secret, upper);
+        login.Start();
+
+        MSG msg{};
+        ASSERT_TRUE(WaitFor([&] { return PeekMessageA(&msg, window, 0, 0, PM_REMOVE) != FALSE; }));
+        EXPECT_EQ(msg.hwnd, window);
+        EXPECT_EQ(msg.message, 1027u);
+        EXPECT_EQ(msg.wParam, 0u);
+        EXPECT_EQ(msg.lParam, 0);
+        // The main thread reads the result while handling the message.
+        EXPECT_EQ(login.GetLoginResultText(), "登录成功");
+        uint32_t id, uin, port, data;
+        std::string address;
+        login.GetLoginResult(id, uin, address, port, data);
+        EXPECT_EQ(id, 77u);
+        EXPECT_EQ(uin, 4242u);
+        EXPECT_EQ(data, 31u);
+        // The public lobby address of the reply is replaced by the local one.
+        EXPECT_EQ(address, m_settings.lanLobbyAddress);
+        EXPECT_EQ(port, 8000u);
+        ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }));
+        EXPECT_FALSE(PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) << "one result per run";
+
+        auto logins = peer.Logins();
+        ASSERT_EQ(logins.size(), 1u);
+        EXPECT_EQ(logins[0].type, c.type);
+        EXPECT_EQ(logins[0].lead, c.lead);
+        EXPECT_EQ(logins[0].account, c.accountSent);
+        EXPECT_EQ(logins[0].secret, c.secret);
+        EXPECT_EQ(logins[0].server, c.web ? c.serverSent : upper.substr(0, 15));
+
+        const std::string logged = log.Take();
+        EXPECT_NE(logged.find(c.web ? "web login accound ip:" : "normal login accound ip:"), std::string::npos);
+        EXPECT_NE(logged.find("Login ok"), std::string::npos);
+        const size_t datagrams = logged.find("--datagrams--");
+        EXPECT_NE(logged.find("Login ok", datagrams), std::string::npos) << "the datagrams were captured";
+        EXPECT_EQ(logged.find(c.secret), std::string::npos) << logged;
+    }
+    DestroyWindow(window);
+    UnregisterClassA("LoginResultWindow", nullptr);
+}
+
+TEST_F(LoginThreadTest, RefusalsShowTheirTextsAndTheThreadReadsOn)
+{
+    // Every refusal code, ignored codes and message types, then a refused login whose reason
+    // fills its 16 bytes without a terminator.
+    AccountPeer peer({{Refusal(1), Refusal(2), Refusal(3), Refusal(4), Refusal(5), Refusal(0), Refusal(6),
+                       Raw(777, {}), Raw(1120, {1, 2}), Code(1), Expect(),
+                       Reply(0, 0, 0, 0, "0123456789abcdefXYZ")}});
     WriteIni(ServerSection("z", peer.Port()));
     LoginThread& login = Make();
     login.SetupNormalLogin("user", "pw", "z");
     login.Start();
 
     ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }));
+    const std::vector<std::string> texts = {"IP被禁止", "同一IP登陆太频繁", "协议非法", "账号名非法", "无权限",
+                                            "0123456789abcdef"};
     auto posted = PostedSoFar();
-    ASSERT_EQ(posted.size(), 2u);
-    EXPECT_EQ(posted[0].wParam, 1u);
-    EXPECT_EQ(posted[0].text, "同一IP登陆太频繁");
-    EXPECT_EQ(posted[1].wParam, 1u);
-    EXPECT_EQ(posted[1].text, "bad password");
+    ASSERT_EQ(posted.size(), texts.size());
+    for (size_t n = 0; n < texts.size(); ++n) {
+        EXPECT_EQ(posted[n].wParam, 1u) << n;
+        EXPECT_EQ(posted[n].text, texts[n]) << n;
+    }
     EXPECT_EQ(peer.Connections(), 1);
     ASSERT_EQ(peer.Logins().size(), 1u);
     EXPECT_EQ(peer.Logins()[0].secret, "pw");
@@ -178,43 +269,62 @@ TEST_F(LoginThreadTest, RefusalsAndIgnoredMessagesThenRejectedLogin)
     EXPECT_EQ(address, "");
 }
 
-TEST_F(LoginThreadTest, WebLoginStaysWebAndSilenceReconnects)
+TEST_F(LoginThreadTest, BrokenConnectionsAreDroppedAndTheLoginRetried)
 {
-    // The first connection stays silent: the thread gives up on it and connects again; the
-    // scrambler streams carry on over the new connection.
-    AccountPeer peer({{{Step::Silence}}, {Code(3), Expect(), Reply(5, 6, 7000, 8, "10.1.2.3")}});
-    WriteIni(ServerSection("web", peer.Port()));
-    LoginThread& login = Make();
-    login.SetupWebLogin("webuser", "token-abc", "web");
-    login.SetupNormalLogin("webuser", "ignored", "web");
-    login.Start();
+    // A server silent past the receive wait, and one that hangs up inside the login reply: the
+    // thread pauses, connects again and logs in; the streams carry on over the new connections.
+    struct Case {
+        std::vector<Step> first;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {{Step(Step::Silence)}, "read msg hdr err"},
+        {{Code(4), Expect(), Raw(1055, std::vector<uint8_t>(10, 0xEE)), Step(Step::Close)}, "read login reply err"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        g_posted.clear();
+        AccountPeer peer({c.first, {Code(3), Expect(), Reply(5, 6, 7000, 8, "10.1.2.3")}});
+        WriteIni(ServerSection("web", peer.Port()));
+        LogTap log;
+        LoginThread& login = Make();
+        // A web set-up followed by a normal one still logs in on the web.
+        login.SetupWebLogin("webuser", "token-abc", "web");
+        login.SetupNormalLogin("webuser", "ignored", "web");
+        login.Start();
 
-    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }));
-    EXPECT_EQ(peer.Connections(), 2);
-    auto logins = peer.Logins();
-    ASSERT_EQ(logins.size(), 1u);
-    EXPECT_EQ(logins[0].type, 1538);
-    EXPECT_EQ(logins[0].lead, 19u);
-    EXPECT_EQ(logins[0].secret, "token-abc");
-    EXPECT_EQ(logins[0].server, "web");
-    uint32_t id, uin, port, data;
-    std::string address;
-    login.GetLoginResult(id, uin, address, port, data);
-    EXPECT_EQ(address, "10.1.2.3");
-    EXPECT_EQ(port, 7000u);
+        ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }));
+        EXPECT_EQ(peer.Connections(), 2);
+        auto logins = peer.Logins();
+        ASSERT_FALSE(logins.empty());
+        EXPECT_EQ(logins.back().type, 1538);
+        EXPECT_EQ(logins.back().secret, "token-abc");
+        auto posted = PostedSoFar();
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].wParam, 0u);
+        uint32_t id, uin, port, data;
+        std::string address;
+        login.GetLoginResult(id, uin, address, port, data);
+        EXPECT_EQ(address, "10.1.2.3");
+        EXPECT_EQ(port, 7000u);
+        EXPECT_NE(log.Take().find(c.logged), std::string::npos);
+    }
 }
 
-TEST_F(LoginThreadTest, MissingServerListUsesFallbackServer)
+TEST_F(LoginThreadTest, MissingServerListFailsWithoutConnecting)
 {
-    AccountPeer peer({{Code(9), Expect(), Reply(1, 2, 3, 4, "10.0.0.1")}});
-    m_settings.fallbackServerAddress = "127.0.0.1";
-    m_settings.fallbackServerPort = peer.Port();
+    LogTap log;
     LoginThread& login = Make();
     login.SetupNormalLogin("u", "p", "anything");
     login.Start();
     ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }));
-    ASSERT_EQ(PostedSoFar().size(), 1u);
-    EXPECT_EQ(PostedSoFar()[0].wParam, 0u);
+    auto posted = PostedSoFar();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wParam, 1u);
+    EXPECT_EQ(posted[0].text, "连接错误");
+    const std::string logged = log.Take();
+    EXPECT_NE(logged.find("read ini/server.ini error"), std::string::npos);
+    EXPECT_EQ(logged.find("conn account server err"), std::string::npos) << "no connect was tried";
 }
 
 TEST_F(LoginThreadTest, StopEndsRetriesAndBlockedReads)
@@ -230,7 +340,7 @@ TEST_F(LoginThreadTest, StopEndsRetriesAndBlockedReads)
     EXPECT_FALSE(login.IsRunning());
     EXPECT_TRUE(PostedSoFar().empty());
 
-    // A read waiting on a silent server is woken by Stop, not by its time limit.
+    // A read waiting on a silent server is ended by Stop, not by its time limit.
     AccountPeer silent({{Step(Step::Silence)}});
     WriteIni(ServerSection("quiet", silent.Port()));
     m_settings.readTimeoutMs = 60000;
@@ -245,8 +355,47 @@ TEST_F(LoginThreadTest, StopEndsRetriesAndBlockedReads)
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
 }
 
+TEST_F(LoginThreadTest, HangingConnectsAreCutByTheirLimitAndByStop)
+{
+    // A listener that never accepts, its queue filled by one connection: further connects
+    // wait for an answer that never comes.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = gctest::LoopbackAddress(0);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    const uint16_t port = gctest::BoundPort(listener);
+    const int filler = socket(AF_INET, SOCK_STREAM, 0);
+    addr = gctest::LoopbackAddress(port);
+    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    WriteIni(ServerSection("stuck", port));
+
+    {
+        LogTap log;
+        m_settings.connectTimeoutMs = 100;
+        LoginThread& login = Make();
+        login.SetupNormalLogin("u", "p", "stuck");
+        login.Start();
+        EXPECT_TRUE(log.WaitForLines("conn account server err", 2)) << "each connect ends at its limit and is retried";
+        login.Stop();
+    }
+
+    m_settings.connectTimeoutMs = 60000;
+    LoginThread& again = Make();
+    again.SetupNormalLogin("u", "p", "stuck");
+    again.Start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto before = std::chrono::steady_clock::now();
+    again.Stop();
+    EXPECT_FALSE(again.IsRunning());
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+    EXPECT_TRUE(PostedSoFar().empty());
+    close(filler);
+    close(listener);
+}
+
 TEST_F(LoginThreadTest, SocketLibraryFailureIsReported)
 {
+    WriteIni(ServerSection("s", 1));
     Win32SetSocketStartupFailure(WSASYSNOTREADY);
     LoginThread& login = Make();
     login.SetupNormalLogin("u", "p", "s");

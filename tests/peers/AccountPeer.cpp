@@ -173,7 +173,7 @@ bool AccountPeer::ReadExact(int fd, uint8_t* p, size_t n)
     }
     if (got < n)
         return false;
-    m_fromClient.Apply(std::span<uint8_t>(p, n));
+    m_scrambler.UnscrambleFromModule(std::span<uint8_t>(p, n));
     return true;
 }
 
@@ -182,7 +182,7 @@ bool AccountPeer::SendMessage(int fd, uint16_t type, std::vector<uint8_t> body)
     size_t total = 4 + body.size();
     std::vector<uint8_t> m = {uint8_t(total), uint8_t(total >> 8), uint8_t(type), uint8_t(type >> 8)};
     m.insert(m.end(), body.begin(), body.end());
-    m_toClient.Apply(m);
+    m_scrambler.ScrambleToModule(m);
     return send(fd, m.data(), m.size(), MSG_NOSIGNAL) == ssize_t(m.size());
 }
 
@@ -247,6 +247,8 @@ bool AccountPeer::RunScript(int fd, const std::vector<Step>& script)
             if (!SendMessage(fd, s.type, s.body))
                 return false;
             break;
+        case Step::Close:
+            return true;
         case Step::Silence: {
             // Hold the connection until the client gives up on it.
             uint8_t byte;

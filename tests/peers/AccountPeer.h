@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
-#include "peers/BattlePeerLink.h"
+#include "peers/AccountPeerCipher.h"
 
 namespace accountpeer {
 
 struct Step {
-    enum Kind { Code, ExpectLogin, Reply, Refusal, Raw, Silence };
+    enum Kind { Code, ExpectLogin, Reply, Refusal, Raw, Silence, Close };  // Close: hang up at once
     Step(Kind k, uint32_t a0 = 0, uint32_t b0 = 0, uint32_t c0 = 0, uint32_t d0 = 0)
         : kind(k), a(a0), b(b0), c(c0), d(d0) {}
     Kind kind;
@@ -51,8 +51,8 @@ private:
     uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
-    battlepeer::PeerCipher m_toClient;    // continues over reconnects, as the client's does
-    battlepeer::PeerCipher m_fromClient;
+    // Both directions continue over reconnects, as the client's do.
+    account_peer::PeerLinkScrambler m_scrambler;
     uint32_t m_lastCode = 0;
     mutable std::mutex m_mutex;
     std::vector<LoginSeen> m_logins;

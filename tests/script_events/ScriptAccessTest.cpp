@@ -153,6 +153,8 @@ TEST_F(ScriptAccess, AbsentArgumentsAndDefaults)
     EXPECT_TRUE(luaex_isnoobj(L, 4, &err));
     EXPECT_FALSE(luaex_isnoobj(L, 3, &err));
     EXPECT_EQ(luaex_tonumber(L, 9, 5.0), 5.0);
+    EXPECT_EQ(luaex_tonumber(L, 3, 5.0), 0.0);  // present but not a number: Lua's 0, not the default
+    EXPECT_EQ(luaex_tonumber(L, 2, 5.0), 7.0);
     EXPECT_STREQ(luaex_tostring(L, 3, "dflt"), "dflt");
     EXPECT_STREQ(luaex_tostring(L, 1000, "dflt"), "dflt");
     EXPECT_EQ(luaex_toboolean(L, 9, 1), 1);

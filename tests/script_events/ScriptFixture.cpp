@@ -1,15 +1,25 @@
 #include "ScriptFixture.h"
 
 #include <fstream>
-#include <vector>
+#include <memory>
+#include <sstream>
 
 #include "core/SystemEventMgr.h"
 #include "core/TimeoutEvent.h"
-
-// Provided by the local log stub when it is linked; absent otherwise.
-std::vector<std::string>* LocalStubLogLines() __attribute__((weak));
+#include "support/LogCapture.h"
 
 namespace {
+
+// The real log, written to a file of the capture; what earlier reads collected is kept here,
+// since reading ends a capture and a new one starts after it.
+std::unique_ptr<gctest::LogCapture> s_pLogCapture;
+std::string s_strLogText;
+
+void RestartLogCapture()
+{
+    s_pLogCapture.reset();  // first: a new capture's set-up must not be undone by the old one
+    s_pLogCapture = std::make_unique<gctest::LogCapture>();
+}
 
 int64_t s_clock = 0;
 int64_t FakeClock() { return s_clock; }
@@ -99,6 +109,8 @@ void ScriptFixture::SetUp()
 
 void ScriptFixture::TearDown()
 {
+    s_pLogCapture.reset();
+    s_strLogText.clear();
     SystemEventMgr::Destroy();
     m_pControl.release();
     luaex_close(L);
@@ -139,12 +151,12 @@ void ScriptFixture::ClearCalls() { ASSERT_TRUE(Run("calls = {}")); }
 void ScriptFixture::SetClock(int64_t ms) { s_clock = ms; }
 void ScriptFixture::AdvanceClock(int64_t ms) { s_clock += ms; }
 
-bool ScriptFixture::LogReadable() { return LocalStubLogLines != nullptr; }
-
 bool ScriptFixture::Logged(const std::string& text)
 {
-    if (!LogReadable()) return true;
-    for (const std::string& line : *LocalStubLogLines()) {
+    if (s_pLogCapture) s_strLogText += s_pLogCapture->Text();
+    RestartLogCapture();
+    std::istringstream lines(s_strLogText);
+    for (std::string line; std::getline(lines, line);) {
         if (line.find(text) != std::string::npos) return true;
     }
     return false;
@@ -152,5 +164,6 @@ bool ScriptFixture::Logged(const std::string& text)
 
 void ScriptFixture::ClearLog()
 {
-    if (LogReadable()) LocalStubLogLines()->clear();
+    s_strLogText.clear();
+    RestartLogCapture();
 }

@@ -23,8 +23,7 @@ protected:
     static void SetClock(int64_t ms);
     static void AdvanceClock(int64_t ms);
 
-    // True when log lines can be read in this build; Logged tells whether a line contains the text.
-    static bool LogReadable();
+    // Whether a line of the real log (ERR and worse) written since ClearLog contains the text.
     static bool Logged(const std::string& text);
     static void ClearLog();
 

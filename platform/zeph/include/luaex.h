@@ -33,7 +33,10 @@ int luaex_isstring(lua_State* L, int index, int defaultFlag, luaex_Error* err);
 int luaex_isboolean(lua_State* L, int index, int defaultFlag, luaex_Error* err);
 int luaex_isuserdata(lua_State* L, int index, int defaultFlag, luaex_Error* err);
 
-// The value, or the default when absent (or not convertible). A string stays the interpreter's.
+// The value, or the default when absent. A present value of another type reads as Lua converts
+// it: a number as 0 (a string that reads as a number gives that number), a truth value as Lua's
+// truth; a string, a block or an object falls back to the default. A string stays the
+// interpreter's.
 double luaex_tonumber(lua_State* L, int index, double def);
 const char* luaex_tostring(lua_State* L, int index, const char* def);
 int luaex_toboolean(lua_State* L, int index, int def);

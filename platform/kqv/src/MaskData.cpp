@@ -1,0 +1,287 @@
+#include "MaskData.h"
+
+#include "KqvLog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <queue>
+#include <utility>
+
+namespace {
+
+constexpr unsigned kMaxSide = 4096;
+constexpr unsigned kMaxCells = 1u << 20;
+constexpr float kDiagonal = 1.41421356f;
+
+// A whole number from 1 to kMaxSide, or 0.
+unsigned Side(float v)
+{
+    if (!std::isfinite(v) || v < 1.0f || v > static_cast<float>(kMaxSide) || std::floor(v) != v)
+        return 0;
+    return static_cast<unsigned>(v);
+}
+
+float Octile(float dx, float dy)
+{
+    dx = std::fabs(dx);
+    dy = std::fabs(dy);
+    return dx + dy + (kDiagonal - 2.0f) * std::min(dx, dy);
+}
+
+}  // namespace
+
+IMaskData* IMaskData::LoadMaskData(float originX, float originY, float cellSize, float columns, float rows,
+    const SRtsNode* nodes, unsigned count)
+{
+    return CMaskData::Create(originX, originY, cellSize, columns, rows, nodes, count);
+}
+
+CMaskData::CMaskData(float originX, float originY, float cellSize, unsigned columns, unsigned rows)
+    : m_fOriginX(originX), m_fOriginY(originY), m_fCellSize(cellSize), m_nColumns(columns), m_nRows(rows),
+      m_walkable(static_cast<size_t>(columns) * rows, 0)
+{
+}
+
+CMaskData* CMaskData::Create(float originX, float originY, float cellSize, float columns, float rows,
+    const SRtsNode* nodes, unsigned count)
+{
+    const unsigned cols = Side(columns);
+    const unsigned rowCount = Side(rows);
+    if (!cols || !rowCount) {
+        KqvLog("mask refused: grid %g x %g is not 1 to %u whole cells a side", columns, rows, kMaxSide);
+        return nullptr;
+    }
+    if (!std::isfinite(cellSize) || !(cellSize > 0.0f) || !std::isfinite(originX) || !std::isfinite(originY)
+        || !std::isfinite(originX + cellSize * columns) || !std::isfinite(originY + cellSize * rows)) {
+        KqvLog("mask refused: origin (%g, %g) or cell size %g unusable", originX, originY, cellSize);
+        return nullptr;
+    }
+    const size_t cells = static_cast<size_t>(cols) * rowCount;
+    if (cells > kMaxCells) {
+        KqvLog("mask refused: %zu cells, at most %u", cells, kMaxCells);
+        return nullptr;
+    }
+    if (count != cells || !nodes) {
+        KqvLog("mask refused: %u nodes for %zu cells", count, cells);
+        return nullptr;
+    }
+    CMaskData* mask = new CMaskData(originX, originY, cellSize, cols, rowCount);
+    std::vector<bool> seen(cells, false);
+    for (unsigned i = 0; i < count; ++i) {
+        const SRtsNode& n = nodes[i];
+        const bool inside = n.nColumn >= 0 && n.nRow >= 0 && static_cast<unsigned>(n.nColumn) < cols
+            && static_cast<unsigned>(n.nRow) < rowCount;
+        const bool bit = n.fWalkable == 0.0f || n.fWalkable == 1.0f;
+        const size_t cell = inside ? static_cast<size_t>(n.nRow) * cols + static_cast<size_t>(n.nColumn) : 0;
+        if (!inside || !bit || seen[cell]) {
+            KqvLog("mask refused: node %u (%d %d %g) is %s", i, n.nColumn, n.nRow, n.fWalkable,
+                !inside ? "off the grid" : !bit ? "neither 0 nor 1" : "a repeated cell");
+            delete mask;
+            return nullptr;
+        }
+        seen[cell] = true;
+        mask->m_walkable[cell] = n.fWalkable == 1.0f ? 1 : 0;
+    }
+    return mask;
+}
+
+void CMaskData::GetGrid(unsigned& columns, unsigned& rows, float& cellSize) const
+{
+    columns = m_nColumns;
+    rows = m_nRows;
+    cellSize = m_fCellSize;
+}
+
+void CMaskData::Release() { delete this; }
+
+bool CMaskData::CellOf(float x, float y, int& column, int& row) const
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return false;
+    const double c = std::floor((static_cast<double>(x) - m_fOriginX) / m_fCellSize);
+    const double r = std::floor((static_cast<double>(y) - m_fOriginY) / m_fCellSize);
+    if (c < 0 || r < 0 || c >= m_nColumns || r >= m_nRows)
+        return false;
+    column = static_cast<int>(c);
+    row = static_cast<int>(r);
+    return true;
+}
+
+bool CMaskData::Contains(float x, float y) const
+{
+    int c, r;
+    return CellOf(x, y, c, r);
+}
+
+KqvPoint CMaskData::Centre(uint32_t cell) const
+{
+    const unsigned c = cell % m_nColumns;
+    const unsigned r = cell / m_nColumns;
+    return { m_fOriginX + (static_cast<float>(c) + 0.5f) * m_fCellSize,
+        m_fOriginY + (static_cast<float>(r) + 0.5f) * m_fCellSize };
+}
+
+bool CMaskData::IsWalkableCell(int column, int row) const
+{
+    if (column < 0 || row < 0 || static_cast<unsigned>(column) >= m_nColumns || static_cast<unsigned>(row) >= m_nRows)
+        return false;
+    return Walkable(static_cast<uint32_t>(row) * m_nColumns + static_cast<uint32_t>(column));
+}
+
+bool CMaskData::IsValidPlace(float x, float y, float) const
+{
+    int c, r;
+    return CellOf(x, y, c, r) && IsWalkableCell(c, r);
+}
+
+bool CMaskData::Search(uint32_t start, int goalColumn, int goalRow, float goalX, float goalY, bool nearest,
+    std::vector<uint32_t>& cells)
+{
+    const size_t total = m_walkable.size();
+    if (m_stamp.empty()) {
+        m_stamp.assign(total, 0);
+        m_cost.assign(total, 0.0f);
+        m_parent.assign(total, 0);
+        m_closed.assign(total, 0);
+    }
+    if (++m_nSearch == 0) {
+        std::fill(m_stamp.begin(), m_stamp.end(), 0);
+        m_nSearch = 1;
+    }
+    const bool goalOnGrid = goalColumn >= 0;
+    const uint32_t goal = goalOnGrid ? static_cast<uint32_t>(goalRow) * m_nColumns + static_cast<uint32_t>(goalColumn) : 0;
+    // Distances in cells from a cell to the goal point, for the heuristic and the nearest cell.
+    const float gx = (goalX - m_fOriginX) / m_fCellSize - 0.5f;
+    const float gy = (goalY - m_fOriginY) / m_fCellSize - 0.5f;
+    auto toGoal = [&](uint32_t cell) {
+        return Octile(static_cast<float>(cell % m_nColumns) - gx, static_cast<float>(cell / m_nColumns) - gy);
+    };
+    auto straight = [&](uint32_t cell) {
+        return std::hypot(static_cast<float>(cell % m_nColumns) - gx, static_cast<float>(cell / m_nColumns) - gy);
+    };
+
+    using Entry = std::pair<float, uint32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    m_stamp[start] = m_nSearch;
+    m_cost[start] = 0.0f;
+    m_parent[start] = start;
+    m_closed[start] = 0;
+    open.push({ toGoal(start), start });
+    bool reached = false;
+    uint32_t best = start;
+    float bestDistance = straight(start);
+
+    static constexpr int kSteps[8][2] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { 1, -1 }, { -1, 1 }, { -1, -1 } };
+    while (!open.empty()) {
+        const uint32_t cell = open.top().second;
+        open.pop();
+        if (m_closed[cell])
+            continue;
+        m_closed[cell] = 1;
+        if (goalOnGrid && cell == goal) {
+            reached = true;
+            best = cell;
+            break;
+        }
+        const float distance = straight(cell);
+        if (distance < bestDistance || (distance == bestDistance && m_cost[cell] < m_cost[best])) {
+            best = cell;
+            bestDistance = distance;
+        }
+        const int c = static_cast<int>(cell % m_nColumns);
+        const int r = static_cast<int>(cell / m_nColumns);
+        for (const auto& step : kSteps) {
+            const int nc = c + step[0];
+            const int nr = r + step[1];
+            if (!IsWalkableCell(nc, nr))
+                continue;
+            // No corner cutting: a diagonal needs both side cells open.
+            if (step[0] && step[1] && (!IsWalkableCell(c + step[0], r) || !IsWalkableCell(c, r + step[1])))
+                continue;
+            const uint32_t next = static_cast<uint32_t>(nr) * m_nColumns + static_cast<uint32_t>(nc);
+            const float cost = m_cost[cell] + (step[0] && step[1] ? kDiagonal : 1.0f);
+            if (m_stamp[next] == m_nSearch && (m_closed[next] || m_cost[next] <= cost))
+                continue;
+            m_stamp[next] = m_nSearch;
+            m_cost[next] = cost;
+            m_parent[next] = cell;
+            m_closed[next] = 0;
+            open.push({ cost + toGoal(next), next });
+        }
+    }
+    if (!reached && !nearest)
+        return false;
+    cells.clear();
+    for (uint32_t cell = best;; cell = m_parent[cell]) {
+        cells.push_back(cell);
+        if (cell == start)
+            break;
+    }
+    std::reverse(cells.begin(), cells.end());
+    return reached;
+}
+
+void CMaskData::AppendCorners(const std::vector<uint32_t>& cells, std::vector<KqvPoint>& out) const
+{
+    auto step = [&](uint32_t a, uint32_t b) {
+        return std::pair<int, int>(static_cast<int>(b % m_nColumns) - static_cast<int>(a % m_nColumns),
+            static_cast<int>(b / m_nColumns) - static_cast<int>(a / m_nColumns));
+    };
+    for (size_t i = 1; i + 1 < cells.size(); ++i)
+        if (step(cells[i - 1], cells[i]) != step(cells[i], cells[i + 1]))
+            out.push_back(Centre(cells[i]));
+}
+
+int CMaskData::FindPath(float x1, float y1, float x2, float y2)
+{
+    m_path.clear();
+    int sc, sr, gc, gr;
+    if (!CellOf(x1, y1, sc, sr) || !CellOf(x2, y2, gc, gr) || !IsWalkableCell(sc, sr) || !IsWalkableCell(gc, gr))
+        return 0;
+    if (sc == gc && sr == gr) {
+        m_path.push_back({ x2, y2 });
+        return 1;
+    }
+    std::vector<uint32_t> cells;
+    const uint32_t start = static_cast<uint32_t>(sr) * m_nColumns + static_cast<uint32_t>(sc);
+    if (!Search(start, gc, gr, x2, y2, false, cells))
+        return 0;
+    m_path.push_back({ x1, y1 });
+    AppendCorners(cells, m_path);
+    m_path.push_back({ x2, y2 });
+    return static_cast<int>(m_path.size());
+}
+
+bool CMaskData::GetPathNode(int index, float& x, float& y, float& z) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_path.size())
+        return false;
+    x = m_path[static_cast<size_t>(index)].x;
+    y = m_path[static_cast<size_t>(index)].y;
+    z = 0.0f;
+    return true;
+}
+
+bool CMaskData::Route(float x1, float y1, float x2, float y2, std::vector<KqvPoint>& out)
+{
+    out.clear();
+    int sc, sr;
+    if (!CellOf(x1, y1, sc, sr))
+        return false;
+    int gc = -1, gr = -1;
+    if (!CellOf(x2, y2, gc, gr))
+        gc = gr = -1;
+    if (gc == sc && gr == sr) {
+        out.push_back({ x2, y2 });
+        return true;
+    }
+    std::vector<uint32_t> cells;
+    const uint32_t start = static_cast<uint32_t>(sr) * m_nColumns + static_cast<uint32_t>(sc);
+    const bool reached = Search(start, gc, gr, x2, y2, true, cells);
+    if (!reached && cells.size() == 1)
+        return true;  // nowhere nearer to go
+    AppendCorners(cells, out);
+    out.push_back(reached ? KqvPoint { x2, y2 } : Centre(cells.back()));
+    return true;
+}

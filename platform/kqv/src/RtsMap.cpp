@@ -1,0 +1,262 @@
+#include "RtsMap.h"
+
+#include "KqvLog.h"
+#include "win32_time.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// A local game that stalls longer than this resumes from the present instead of replaying
+// every missed frame at once.
+constexpr uint64_t kLocalCatchUpFrames = 20;
+
+bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
+
+}  // namespace
+
+IRtsMap* IRtsMap::CreateRtsMap(IMaskData* first, IMaskData* second, IRtsMapCallBack* callBack, KqvClock clock)
+{
+    if (!first || !second || !callBack) {
+        KqvLog("navigation map refused: a mask or the callback is missing");
+        return nullptr;
+    }
+    // Every IMaskData comes from LoadMaskData, so it is ours.
+    return new CRtsMap(static_cast<CMaskData*>(second), callBack, std::move(clock));
+}
+
+CRtsMap::CRtsMap(CMaskData* walkMask, IRtsMapCallBack* callBack, KqvClock clock)
+    : m_walkMask(walkMask), m_callBack(callBack), m_clock(std::move(clock))
+{
+    m_nLastClock = m_clock ? m_clock() : timeGetTime();
+}
+
+uint64_t CRtsMap::Now()
+{
+    const uint32_t t = m_clock ? m_clock() : timeGetTime();
+    m_nElapsed += static_cast<uint32_t>(t - m_nLastClock);
+    m_nLastClock = t;
+    return m_nElapsed;
+}
+
+uint64_t CRtsMap::DueTime(uint32_t frame) const
+{
+    if (frame <= m_nAnchorFrame)
+        return m_nAnchorTime;
+    return m_nAnchorTime + static_cast<uint64_t>(frame - m_nAnchorFrame) * kqv::kFrameMs;
+}
+
+void CRtsMap::Buffer(const kqv::Frame& frame)
+{
+    if (const auto* a = std::get_if<kqv::FrameAnnounce>(&frame)) {
+        m_bAnyPushed = true;
+        m_nLastPushedFrame = a->frame;
+        ++m_nBufferedAnnounces;
+    }
+    m_frames.push_back(frame);
+}
+
+bool CRtsMap::PushFrame(const unsigned char* frame, unsigned length)
+{
+    kqv::Frame parsed;
+    const kqv::FrameError error = kqv::ParseFrame(frame, length, parsed);
+    const unsigned id = frame && length >= kqv::kFrameHeaderSize ? (frame[2] | (frame[3] << 8)) : 0;
+    if (error != kqv::FrameError::None) {
+        KqvLog("navigation frame refused: %s (id %u, %u bytes)", kqv::FrameErrorText(error), id, length);
+        return false;
+    }
+    if (std::holds_alternative<kqv::ClockReply>(parsed)) {
+        KqvLog("navigation frame refused: id %u goes from client to server", id);
+        return false;
+    }
+    if (const auto* a = std::get_if<kqv::FrameAnnounce>(&parsed)) {
+        if (m_bAnyPushed && a->frame <= m_nLastPushedFrame) {
+            KqvLog("navigation frame refused: frame %u does not follow frame %u", a->frame, m_nLastPushedFrame);
+            return false;
+        }
+    }
+    Buffer(parsed);
+    return true;
+}
+
+void CRtsMap::Tick()
+{
+    if (m_bInTick)
+        return;
+    m_bInTick = true;
+    const uint64_t now = Now();
+    while (!m_frames.empty() && !m_bReleasePending) {
+        if (const auto* a = std::get_if<kqv::FrameAnnounce>(&m_frames.front())) {
+            if (!m_bAnchored) {
+                m_bAnchored = true;
+                m_nAnchorTime = now;
+                m_nAnchorFrame = a->frame;
+            }
+            if (DueTime(a->frame) > now)
+                break;
+            --m_nBufferedAnnounces;
+        }
+        const kqv::Frame frame = std::move(m_frames.front());
+        m_frames.pop_front();
+        Play(frame);
+    }
+    m_bInTick = false;
+    if (m_bReleasePending)
+        delete this;
+}
+
+void CRtsMap::Release()
+{
+    if (m_bInTick)
+        m_bReleasePending = true;
+    else
+        delete this;
+}
+
+void CRtsMap::Play(const kqv::Frame& frame)
+{
+    if (const auto* a = std::get_if<kqv::FrameAnnounce>(&frame)) {
+        PlayAnnounce(a->frame);
+    } else if (const auto* m = std::get_if<kqv::UnitMove>(&frame)) {
+        StartWalk(m->unit, m->fromX, m->fromY, m->toX, m->toY, m->speed, m->moveType);
+    } else if (const auto* s = std::get_if<kqv::UnitStop>(&frame)) {
+        Unit& unit = m_units[s->unit];
+        unit = Unit {};
+        unit.x = s->x;
+        unit.y = s->y;
+        unit.direction = s->direction;
+        m_callBack->OnUnitStop(static_cast<unsigned>(s->unit), s->x, s->y, s->direction, s->stopType);
+    } else if (const auto* n = std::get_if<kqv::Notify>(&frame)) {
+        m_callBack->OnNotify(n->value);
+    } else if (const auto* q = std::get_if<kqv::ClockAsk>(&frame)) {
+        const std::vector<uint8_t> reply
+            = kqv::PackFrame(kqv::ClockReply { q->token, m_nPlayedFrame, m_nBufferedAnnounces });
+        m_callBack->OnSend(reply.data(), static_cast<int>(reply.size()));
+    }
+}
+
+void CRtsMap::PlayAnnounce(uint32_t frame)
+{
+    m_nPlayedFrame = frame;
+    StepWalkers();
+    if (!m_bReleasePending)
+        m_callBack->OnFrame(static_cast<int>(frame));
+}
+
+void CRtsMap::StartWalk(uint64_t id, float fromX, float fromY, float toX, float toY, float speed, unsigned moveType)
+{
+    std::vector<KqvPoint> route;
+    if (!m_walkMask->Route(fromX, fromY, toX, toY, route)) {
+        KqvLog("move of unit %llu refused: start (%g, %g) is off the mask", static_cast<unsigned long long>(id),
+            fromX, fromY);
+        return;
+    }
+    Unit& unit = m_units[id];
+    unit.x = fromX;
+    unit.y = fromY;
+    unit.walking = true;
+    unit.route = std::move(route);
+    unit.next = 0;
+    unit.speed = speed;
+    unit.moveType = moveType;
+}
+
+void CRtsMap::StepWalkers()
+{
+    std::vector<uint64_t> walkers;
+    for (const auto& [id, unit] : m_units)
+        if (unit.walking)
+            walkers.push_back(id);
+    // Callbacks may add, move or remove units, so each one is looked up again.
+    for (uint64_t id : walkers) {
+        if (m_bReleasePending)
+            return;
+        auto it = m_units.find(id);
+        if (it == m_units.end() || !it->second.walking)
+            continue;
+        Unit& u = it->second;
+        float budget = u.speed * (static_cast<float>(kqv::kFrameMs) / 1000.0f);
+        while (budget > 0.0f && u.next < u.route.size()) {
+            const KqvPoint target = u.route[u.next];
+            const float dx = target.x - u.x;
+            const float dy = target.y - u.y;
+            const float distance = std::hypot(dx, dy);
+            if (distance > 0.0f)
+                u.direction = std::atan2(dy, dx);
+            if (distance <= budget) {
+                u.x = target.x;
+                u.y = target.y;
+                budget -= distance;
+                ++u.next;
+            } else {
+                u.x += dx / distance * budget;
+                u.y += dy / distance * budget;
+                budget = 0.0f;
+            }
+        }
+        const float x = u.x, y = u.y, direction = u.direction;
+        const unsigned type = u.moveType;
+        if (u.next >= u.route.size()) {
+            u.walking = false;
+            u.route.clear();
+            m_callBack->OnUnitStop(static_cast<unsigned>(id), x, y, direction, type);
+        } else {
+            m_callBack->OnUnitMove(static_cast<int>(static_cast<uint32_t>(id)), x, y, direction, type);
+        }
+    }
+}
+
+bool CRtsMap::AddObject(uint64_t id, int, float x, float y, float, int, int, float, float, float, bool, int)
+{
+    if (id > 0xFFFFFFFFull || !Finite(x, y)) {
+        KqvLog("object %llu refused: id beyond 32 bits or point not finite", static_cast<unsigned long long>(id));
+        return false;
+    }
+    Unit& unit = m_units[id];
+    unit = Unit {};
+    unit.x = x;
+    unit.y = y;
+    return true;
+}
+
+void CRtsMap::DelObject(uint64_t id) { m_units.erase(id); }
+
+bool CRtsMap::GetObjectPos(uint64_t id, float& x, float& y) const
+{
+    const auto it = m_units.find(id);
+    if (it == m_units.end())
+        return false;
+    x = it->second.x;
+    y = it->second.y;
+    return true;
+}
+
+bool CRtsMap::SeekToPoint(uint64_t id, float x, float y, float, float speed, unsigned moveType)
+{
+    const auto it = m_units.find(id);
+    if (it == m_units.end() || !Finite(x, y) || !std::isfinite(speed) || !(speed > 0.0f)) {
+        KqvLog("seek of unit %llu refused: unknown unit, or point or speed unusable",
+            static_cast<unsigned long long>(id));
+        return false;
+    }
+    if (!m_walkMask->Contains(it->second.x, it->second.y)) {
+        KqvLog("seek of unit %llu refused: it stands off the mask", static_cast<unsigned long long>(id));
+        return false;
+    }
+    StartWalk(id, it->second.x, it->second.y, x, y, speed, moveType);
+    return true;
+}
+
+void CRtsMap::LocalStep()
+{
+    const uint64_t now = Now();
+    uint32_t next = m_bAnyPushed ? m_nLastPushedFrame + 1 : 1;
+    if (!m_bAnchored || DueTime(next) + kLocalCatchUpFrames * kqv::kFrameMs < now) {
+        m_bAnchored = true;
+        m_nAnchorTime = now;
+        m_nAnchorFrame = next;
+    }
+    while (DueTime(next) <= now)
+        Buffer(kqv::FrameAnnounce { next++ });
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The lock-step clock and the walking units behind IRtsMap.
+#include "MaskData.h"
+#include "kqv.h"
+#include "kqv_frames.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+class CRtsMap final : public IRtsMap {
+public:
+    CRtsMap(CMaskData* walkMask, IRtsMapCallBack* callBack, KqvClock clock);
+
+    unsigned GetFrame() const override { return m_nPlayedFrame; }
+    bool PushFrame(const unsigned char* frame, unsigned length) override;
+    void Tick() override;
+    void Release() override;
+    unsigned GetDelay() const override { return m_nBufferedAnnounces * kqv::kFrameMs; }
+    bool AddObject(uint64_t id, int type, float x, float y, float z, int reserved1, int reserved2, float a6, float a7,
+        float a8, bool flag, int reserved3) override;
+    void DelObject(uint64_t id) override;
+    bool GetObjectPos(uint64_t id, float& x, float& y) const override;
+    bool SeekToPoint(uint64_t id, float x, float y, float z, float speed, unsigned moveType) override;
+    void LocalStep() override;
+
+private:
+    struct Unit {
+        float x = 0, y = 0, direction = 0;
+        bool walking = false;
+        std::vector<KqvPoint> route;
+        size_t next = 0;
+        float speed = 0;
+        unsigned moveType = 0;
+    };
+
+    ~CRtsMap() = default;
+
+    // Milliseconds since the map was made, from the wrapping 32-bit clock.
+    uint64_t Now();
+    uint64_t DueTime(uint32_t frame) const;
+    void Buffer(const kqv::Frame& frame);
+    void Play(const kqv::Frame& frame);
+    void PlayAnnounce(uint32_t frame);
+    void StartWalk(uint64_t id, float fromX, float fromY, float toX, float toY, float speed, unsigned moveType);
+    void StepWalkers();
+
+    CMaskData* m_walkMask;
+    IRtsMapCallBack* m_callBack;
+    KqvClock m_clock;
+    uint32_t m_nLastClock = 0;
+    uint64_t m_nElapsed = 0;
+
+    std::deque<kqv::Frame> m_frames;
+    unsigned m_nBufferedAnnounces = 0;
+    bool m_bAnyPushed = false;
+    uint32_t m_nLastPushedFrame = 0;
+
+    bool m_bAnchored = false;
+    uint64_t m_nAnchorTime = 0;
+    uint32_t m_nAnchorFrame = 0;
+    uint32_t m_nPlayedFrame = 0;
+
+    std::map<uint64_t, Unit> m_units;  // by id, so that steps are reported in one fixed order
+    bool m_bInTick = false;
+    bool m_bReleasePending = false;
+};

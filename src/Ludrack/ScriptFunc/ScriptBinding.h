@@ -1,0 +1,303 @@
+#pragma once
+// What every script global and class method shares, so that no family converts or checks
+// arguments its own way: the number conversions, the argument reader with its count policies,
+// the result builder, the table builders driven by field lists, and the method frame of the
+// script classes.
+//
+// A global reads its arguments in order and returns exactly what it pushed:
+//
+//   static int SetThing(lua_State* L)
+//   {
+//       ScriptArgs args(L);
+//       int32_t id = 0;
+//       std::string name;
+//       if (!args.Exactly(2) || !args.Int32(id) || !args.String(name)) return 0;
+//       ScriptResults out(L);
+//       out.Number(DoThing(id, name));
+//       return out.Count();
+//   }
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "luaex.h"
+
+// The one empty function: reads nothing, pushes nothing, does nothing. It serves the names that
+// are bound but inert, and is the collector of the classes whose values hold plain pointers.
+int ScriptEmptyFunction(lua_State* L);
+
+// ---- Number conversions ---------------------------------------------------------------------
+// Script numbers are doubles. Every integer conversion starts from the one truncation toward
+// zero to 64 bits (NaN gives 0, values beyond the range give the nearest limit) and keeps the
+// low bits it needs, so 4294967295 and -1 give the same 32-bit value.
+int64_t ScriptToInt64(double value);
+int32_t ScriptToInt32(double value);
+uint32_t ScriptToUInt32(double value);
+// The low 16 (8) bits of the 32-bit value.
+int16_t ScriptToInt16(double value);
+uint16_t ScriptToUInt16(double value);
+int8_t ScriptToInt8(double value);
+uint8_t ScriptToUInt8(double value);
+// The double narrowed to the nearest float (beyond the float range: the infinity of its sign).
+float ScriptToFloat(double value);
+// True when the truncated value is non-zero (0.5 and NaN are false).
+bool ScriptToFlag(double value);
+// A script unit id: the 32-bit value widened to the 64-bit key of the unit registry, with a zero
+// upper half or with its sign. They differ only for ids of 2147483648 and above.
+uint64_t ScriptToUnitId(double value);
+uint64_t ScriptToSignedUnitId(double value);
+
+// ---- Argument reader ------------------------------------------------------------------------
+// Reads the arguments of one global in order, starting at index 1. Each typed read tests the
+// next argument (default flag 0: an absent argument fails), reads it right after the test and
+// moves on; false means the call ends with no results and no effect. The type tests write to a
+// record of the reader's own, which nothing reads.
+class ScriptArgs {
+public:
+    explicit ScriptArgs(lua_State* L) : m_pLuaState(L) {}
+
+    lua_State* State() const { return m_pLuaState; }
+
+    // Count policies. The count is read anew on every call, as the optional form needs.
+    int Count() const { return luaex_gettop(m_pLuaState); }
+    bool Exactly(int count) const { return Count() == count; }
+    bool AtLeast(int count) const { return Count() >= count; }
+    // For an optional trailing argument: true when the call has the longer form.
+    bool HasOptional(int longerCount) const { return Count() == longerCount; }
+
+    // The index the next read looks at; MoveTo sets it (for functions that test out of order).
+    int Next() const { return m_nNext; }
+    void MoveTo(int index) { m_nNext = index; }
+
+    // Number test, then the conversion of that name.
+    bool Number(double& out);
+    bool Int64(int64_t& out);
+    bool Int32(int32_t& out);
+    bool UInt32(uint32_t& out);
+    bool Int16(int16_t& out);
+    bool UInt16(uint16_t& out);
+    bool Int8(int8_t& out);
+    bool UInt8(uint8_t& out);
+    bool Float(float& out);
+    bool Flag(bool& out);
+    bool UnitId(uint64_t& out);
+    bool SignedUnitId(uint64_t& out);
+    // String test (a number passes it); the text is copied at once.
+    bool String(std::string& out);
+    // Boolean test.
+    bool Boolean(bool& out);
+    // User-data test, then the block (luaex_touserdata) or the object (luaex_tousertype).
+    bool UserData(void*& out);
+    template <class T>
+    bool Object(T*& out)
+    {
+        void* object = nullptr;
+        if (!ObjectPointer(object)) return false;
+        out = static_cast<T*>(object);
+        return true;
+    }
+    // User-data test, then the counted engine object the value holds (null for a plain block or
+    // an object that is not counted): the form to take wherever the value is kept.
+    bool CountedObject(CReferenced*& out);
+    // A table; gives its stack index.
+    bool Table(int& index);
+
+    // The same tests at an index, without reading or moving on, for functions that take what
+    // they are given by its type.
+    bool IsNumber(int index) { return luaex_isnumber(m_pLuaState, index, 0, &m_error) != 0; }
+    bool IsString(int index) { return luaex_isstring(m_pLuaState, index, 0, &m_error) != 0; }
+    bool IsUserData(int index) { return luaex_isuserdata(m_pLuaState, index, 0, &m_error) != 0; }
+
+    // Untested reads, with the reading defaults: what the reading call gives for a value of
+    // another type (0 for a number, "" for a string), and the default when it is absent.
+    double ReadNumber(int index) const { return luaex_tonumber(m_pLuaState, index, 0.0); }
+    std::string ReadString(int index) const;
+    bool ReadBoolean(int index, bool def) const { return luaex_toboolean(m_pLuaState, index, def ? 1 : 0) != 0; }
+
+private:
+    bool NextNumber(double& out);
+    bool ObjectPointer(void*& out);
+
+    lua_State* m_pLuaState;
+    int m_nNext = 1;
+    luaex_Error m_error;
+};
+
+// ---- Results --------------------------------------------------------------------------------
+// Pushes a global's results and counts them: `return out.Count();` returns exactly what was
+// pushed, and a function that pushed nothing returns 0.
+class ScriptResults {
+public:
+    explicit ScriptResults(lua_State* L) : m_pLuaState(L) {}
+
+    lua_State* State() const { return m_pLuaState; }
+    int Count() const { return m_nCount; }
+
+    void Number(double value);
+    // A signed 32-bit value (luaex_pushinteger).
+    void Integer(int32_t value);
+    // An unsigned 32-bit field: 0 to 4294967295, never negative.
+    void UInt32(uint32_t value) { Number(static_cast<double>(value)); }
+    // A Lua boolean, or the numbers 1 and 0.
+    void Boolean(bool value);
+    void Flag(bool value) { Number(value ? 1.0 : 0.0); }
+    void String(const std::string& text);
+    void String(const char* text);
+    void Nil();
+    // A counted engine or game object as a value of the named class; null pushes nil.
+    template <class T>
+    void Object(T* object, const char* className)
+    {
+        luaex_pushreferencesusertype(m_pLuaState, object, className);
+        ++m_nCount;
+    }
+    // A long-lived singleton ("CPlayerMgr", "CGameObj"); null pushes nil.
+    void Singleton(void* object, const char* className);
+
+    // Tables (see the field lists below). An empty source gives an empty table.
+    template <class R, class Fields>
+    void Record(const R& record, const Fields& fields);
+    template <class List, class Fields>
+    void RecordList(const List& records, const Fields& fields);
+    template <class List, class Push>
+    void Array(const List& values, Push push);
+
+    // For a value pushed by other means.
+    void Pushed(int count) { m_nCount += count; }
+
+private:
+    lua_State* m_pLuaState;
+    int m_nCount = 0;
+};
+
+// ---- Tables ---------------------------------------------------------------------------------
+// One field of a record table: its key and how its value is pushed from the record. A field
+// list is a plain array of these, in the order the fields are set.
+template <class R>
+struct ScriptField {
+    const char* m_pszKey;
+    void (*m_pPush)(lua_State* L, const R& record);
+};
+
+// A record: a new table, then per field the key, the value and a store into the table.
+template <class R, class Fields>
+void PushScriptRecord(lua_State* L, const R& record, const Fields& fields)
+{
+    luaex_newtable(L);
+    for (const auto& field : fields) {
+        luaex_pushstring(L, field.m_pszKey);
+        field.m_pPush(L, record);
+        luaex_settable(L, -3);
+    }
+}
+
+// A list of records under the positions 1, 2, … in list order.
+template <class List, class Fields>
+void PushScriptRecordList(lua_State* L, const List& records, const Fields& fields)
+{
+    luaex_newtable(L);
+    int position = 1;
+    for (const auto& record : records) {
+        luaex_pushinteger(L, position++);
+        PushScriptRecord(L, record, fields);
+        luaex_settable(L, -3);
+    }
+}
+
+// A plain array: push(L, value) for each value, stored raw under the positions 1, 2, ….
+template <class List, class Push>
+void PushScriptArray(lua_State* L, const List& values, Push push)
+{
+    luaex_newtable(L);
+    int position = 1;
+    for (const auto& value : values) {
+        push(L, value);
+        luaex_rawseti(L, -2, position++);
+    }
+}
+
+template <class R, class Fields>
+void ScriptResults::Record(const R& record, const Fields& fields)
+{
+    PushScriptRecord(m_pLuaState, record, fields);
+    ++m_nCount;
+}
+
+template <class List, class Fields>
+void ScriptResults::RecordList(const List& records, const Fields& fields)
+{
+    PushScriptRecordList(m_pLuaState, records, fields);
+    ++m_nCount;
+}
+
+template <class List, class Push>
+void ScriptResults::Array(const List& values, Push push)
+{
+    PushScriptArray(m_pLuaState, values, push);
+    ++m_nCount;
+}
+
+// ---- Method frame of the script classes -----------------------------------------------------
+// The type of one method argument after self.
+struct ScriptMethodArg {
+    enum Kind { NUMBER, STRING, BOOLEAN, USERTYPE };
+    Kind m_eKind;
+    const char* m_pszClass = nullptr;  // USERTYPE: the class the value must be of
+    bool m_bMayBeAbsent = false;       // passes when absent (then read with its default)
+};
+
+inline constexpr ScriptMethodArg kMethodNumber{ScriptMethodArg::NUMBER};
+inline constexpr ScriptMethodArg kMethodString{ScriptMethodArg::STRING};
+inline constexpr ScriptMethodArg kMethodBoolean{ScriptMethodArg::BOOLEAN};
+inline constexpr ScriptMethodArg kMethodOptionalBoolean{ScriptMethodArg::BOOLEAN, nullptr, true};
+inline constexpr ScriptMethodArg MethodUserType(const char* className)
+{
+    return ScriptMethodArg{ScriptMethodArg::USERTYPE, className};
+}
+
+// The frame of one tested method call. Unlike the globals, a tested method raises script
+// errors, each naming the function: "#ferror in function 'NAME'." when a test fails, and
+// "invalid 'self' in function 'NAME'" when self converts to no object. NAME is the name the
+// error texts use ("delete" for Delete, "new" for the constructors).
+class ScriptMethodFrame {
+public:
+    enum Receiver { VALUE_OF_CLASS, CLASS_TABLE };
+    enum Trailing { NOTHING_AFTER, EXTRA_ALLOWED };
+
+    ScriptMethodFrame(lua_State* L, const char* className, const char* functionName)
+        : m_pLuaState(L), m_pszClassName(className), m_pszFunctionName(functionName)
+    {
+    }
+
+    // Self, then each argument in order, then (unless extra arguments are allowed) nothing after
+    // the last one. Test raises the "#ferror" error on the first failure; Passes only answers.
+    void Test(std::initializer_list<ScriptMethodArg> args, Receiver receiver = VALUE_OF_CLASS,
+              Trailing trailing = NOTHING_AFTER);
+    bool Passes(std::initializer_list<ScriptMethodArg> args, Receiver receiver = VALUE_OF_CLASS,
+                Trailing trailing = NOTHING_AFTER);
+
+    // Self as an object; raises the "invalid 'self'" error when it is none. T must be the type
+    // the value was pushed as (the pointer crosses the interpreter untyped).
+    template <class T>
+    T* Self()
+    {
+        void* self = luaex_tousertype(m_pLuaState, 1, nullptr);
+        if (!self) RaiseInvalidSelf();
+        return static_cast<T*>(self);
+    }
+    // For the untested methods, which do nothing when self is no object.
+    template <class T>
+    T* SelfOrNull() const
+    {
+        return static_cast<T*>(luaex_tousertype(m_pLuaState, 1, nullptr));
+    }
+
+    [[noreturn]] void RaiseTypeError();
+    [[noreturn]] void RaiseInvalidSelf();
+
+private:
+    lua_State* m_pLuaState;
+    const char* m_pszClassName;
+    const char* m_pszFunctionName;
+    luaex_Error m_error;
+};

@@ -1,0 +1,37 @@
+#include "Ludrack/ScriptFunc/ScriptRegistry.h"
+
+std::span<const ScriptFuncTable> ScriptFuncFamilies()
+{
+    // Made on first use from the families' functions, so no table depends on the order in
+    // which the files are initialised.
+    static const ScriptFuncTable kFamilies[] = {
+        ScriptFuncEventEntries(),
+    };
+    return kFamilies;
+}
+
+void RegisterScriptFunctions(lua_State* L, ScriptFunc* holder)
+{
+    if (holder) holder->m_pLuaState = L;
+    for (const ScriptFuncTable& family : ScriptFuncFamilies()) {
+        for (const ScriptFuncEntry& entry : family) {
+            // The function first: the name set right after it takes that function.
+            luaex_pushcfunction(L, entry.m_pFunction);
+            luaex_setglobal(L, entry.m_pszName);
+        }
+    }
+}
+
+void RegisterScriptClass(lua_State* L, const char* className, const char* baseName, lua_CFunction collector,
+                         ScriptFuncTable methods)
+{
+    luaex_open(L);
+    luaex_usertype(L, className);
+    luaex_module(L, nullptr, 0);
+    luaex_beginmodule(L, nullptr);
+    luaex_cclass(L, className, className, baseName, collector);
+    luaex_beginmodule(L, className);
+    for (const ScriptFuncEntry& method : methods) luaex_function(L, method.m_pszName, method.m_pFunction);
+    luaex_endmodule(L);
+    luaex_endmodule(L);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// How the script globals and classes are bound to their names. Each family of globals is one
+// file with one table of (name, function); RegisterScriptFunctions walks every family's table
+// with one loop. Registering again binds every name to the same function.
+#include <span>
+
+#include "luaex.h"
+
+struct ScriptFuncEntry {
+    const char* m_pszName;
+    lua_CFunction m_pFunction;
+};
+using ScriptFuncTable = std::span<const ScriptFuncEntry>;
+
+// The registration holder: the state of the last registration. The globals never read it;
+// they use the state the interpreter passes them.
+class ScriptFunc {
+public:
+    lua_State* m_pLuaState = nullptr;
+};
+
+// Stores the state into the holder (when there is one), then binds every family's names.
+void RegisterScriptFunctions(lua_State* L, ScriptFunc* holder);
+
+// Every family's table, in registration order.
+std::span<const ScriptFuncTable> ScriptFuncFamilies();
+
+// The families (one file each).
+ScriptFuncTable ScriptFuncEventEntries();  // script events, timers and time
+
+// A script class: luaex_open, the user type, the global module, the class with its base and
+// collector, then its methods in order (a later entry of the same name replaces the earlier).
+void RegisterScriptClass(lua_State* L, const char* className, const char* baseName, lua_CFunction collector,
+                         ScriptFuncTable methods);

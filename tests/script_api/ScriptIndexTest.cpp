@@ -1,0 +1,211 @@
+// The script interface: every global name the scripts may call, by family, spelled exactly as
+// the scripts spell them (the misspellings are part of the interface). A name is registered only
+// once its function does its whole job; the names not yet registered are listed, not failed.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "luaex.h"
+
+namespace {
+
+struct IndexFamily {
+    const char* family;
+    std::vector<std::string> names;
+};
+
+const std::vector<IndexFamily>& ScriptIndex()
+{
+    static const std::vector<IndexFamily> kIndex = {
+    {"lobby login and role",
+     {
+      "GetAccountID", "LoginServer", "ReConnectServer", "ReleaseQlobZorvUser", "SetWebLogin",
+      "IsWebLogin", "GetSelfNickName", "ChangeSelfQLOBNickName", "SetQLOBMessageHandle",
+      "CreateQLOBRole", "ChangeQLOBRoleUnderwrite", "ChangeQLOBRoleTitle", "ChangeQLOBRole",
+      "CheckQLOBRoleNickName", "QueryQLOBGameApp", "PlayerQueryRoleQlobState", "PlayerQuerySelfInfo"}},
+    {"lobby rooms and battle start",
+     {
+      "PlayerCreateRoom", "PlayerEnumRooms", "PlayerStartGame", "PlayerGetRoomID", "PlayerGetRoomName",
+      "PlayerGetRoomMaxUsers", "PlayerGetRoomCurrentUsers", "PlayerGetRoomOwnerID",
+      "PlayerGetRoomOwnerLookface", "PlayerGetRoomPswdState", "PlayerGetRoomOwnerName",
+      "PlayerGetRoomMap", "PlayerGetRoomJudgesCount", "PlayerGetRoomJudgeFlag", "PlayerGetRoomHeroMode",
+      "PlayerGetRoomReqLev", "PlayerGetRoomReqEscRetio", "PlayerGetRoomDenyState",
+      "GetRoomPlayerInfoByIndex", "PlayerJionRoom", "IsCurrentPlayerRoomOwner", "GetCurRoomOwnerID",
+      "PlayerSetJudgeOption", "PlayerLeaveQlobRoom", "PlayerSelectCamp", "PlayerSendRoomTalkMsg",
+      "PlayerKickRoomUsers", "PlayerOffLineRestore", "PlayerOffLineDenyRestore",
+      "PlayerLoadMapComplete", "PlayerAddRobot", "PlayerGetRoomGameState", "PlayerSetGameReady",
+      "PlayerGetRoomGuidString"}},
+    {"lobby friends, matchmaking, store, heroes and tasks",
+     {
+      "PlayerMakeFriends", "PlayerMakeFriendsByName", "PlayerDeleteFriends", "PlayerAcceptFriendReq",
+      "PlayerDenyFriendReq", "PlayerEnumarateFriends", "PlayerTalkToFriends", "PlayerJionMatch",
+      "PlayerLeaveMatch", "PlayerQueryMatchRoles", "PlayerQueryStorage", "PlayerUseStorageItem",
+      "PlayerQuerySpecialWares", "PlayerQueryWarePrice", "PlayerBuyWare", "PlayerQueryRoleAltar",
+      "PlayerQueryRoleAltarItem", "PlayerComposeFragment", "PlayerComposeGem", "PlayerUplevHero",
+      "PlayerQueryRoleTalent", "PlayerRoleChangeTalent", "PlayerRoleBuyTalent", "PlayerRoleUplevTalent",
+      "QueryRoleNameplate", "RoleChangeNameplate", "RoleBuyNameplate", "PlayerQueryRoleHeroSkinInfo",
+      "PlayerChangeRoleHeroSkin", "PlayerBuyRoleHeroSkin", "GetOnQueryRoleTask", "QueryRoleTask",
+      "AcceptTask", "CommitTask", "PlayerRiseRank"}},
+    {"lobby battle records and rankings",
+     {
+      "PlayerQueryBattleInfo", "PlayerGetHistoryBattleInfo", "GetPlayerWarRecord",
+      "GetPlayerAllModeWarRecord", "PlayerQueryZorvHistory", "PlayerFrequecyHero",
+      "PlayerQueryZorvScore", "PlayerGetFreqUseHero", "PlayerGetScoreInfo", "PlayerQueryLadderTops",
+      "PlayerQueryMVPTops", "PlayerQueryWinTops", "PlayerQueryTotalGamesTops", "GetQueryTotalGamesTops",
+      "GetQueryWinTops", "GetQueryMVPTops", "GetQueryLadderTops"}},
+    {"map, terrain and navigation",
+     {
+      "IsValidPlace", "RtsMapDestroy", "RtsMapInit", "CreateTGrid", "DestroyTGrid", "GetPathNodePoint",
+      "SetDayTimeFlag", "InitialiszeRoleInfoIniData", "GetMapHeight", "GetMapObjHeight",
+      "GetMapGetWorldSize", "SetDefaultMapConvertPixValue", "InitGameData", "SmallMapPos2CameraPos_cpp",
+      "MakeSmallMap", "CreateMap", "LeaveMap", "LoadMapQ7P", "DestoryMap", "LoadResource",
+      "GetWaterFlag", "GetLoadMapProgress", "AddBKRes", "ReCreateTerrain"}},
+    {"units",
+     {
+      "SetHeroIDTo", "SetControlPlayerIDTo", "SetChgColor", "SetChgScale", "GetPlayerCurCmdType",
+      "SetPlayerRotateByPos", "GetPlayerBoundBox", "GetPlayerAmount", "AddPlayerJump", "GetPlayer",
+      "SetHeroEdgeSwitch", "GetPlayerMgr", "GetInGameLoadModelProgress", "ClearGameLoadModelProgress",
+      "GetGameObj"}},
+    {"battle network",
+     {
+      "SeekToPointToLudrack", "SendTick", "DestroySocket", "IsNetAlive", "SendProtoBufMsg",
+      "ShowDelayMsgInfo", "ExecuteMsg", "SetMsgProcess"}},
+    {"script events, timers and time",
+     {
+      "RegisterSystemEvent", "CancelTimeoutEvent", "CallEvent", "ExecuteScriptPack",
+      "UnRegisterSystemEvent", "LoadIniFile_cpp", "RegisterTimeoutEvent", "GetGameTime", "GetFPS",
+      "GetRTSFrame", "SetServerTick", "SetUmpireFlag", "SetHaveStartedGameTime",
+      "BackToPlatformClearData", "SetGameTimePause", "ClearGameTime", "TimeGet", "GameEndAndClearData",
+      "SetGameFightingFlag"}},
+    {"shell, replay, fog of war and ai",
+     {
+      "LudrackRestart", "LudrackClose", "MinOtherWin", "OpenURL", "GetWorkDir", "SetFocus",
+      "SaveReplays", "GetGameMode", "SetReplaySpeed", "GetReplaySpeed", "GetReplayTime",
+      "GetReplayEspTime", "GetGameVideoInfo", "EnableFog", "CheckPosIsInWarfog",
+      "BulletOpenFogSetValue", "EffectOpenFogSetValue", "SetMapOpenFogPoint", "StartAIGame",
+      "StopAIGame", "AIAddRtsObj", "AIDelRtsObj", "AISeekToPoint", "GetHeroCurPath"}},
+    {"effects and hit processes",
+     {
+      "CatchEffect", "CatchEffectSetGoBack", "DeleteCatchEffect", "CatchEffectTest", "CatchEffectStop",
+      "DeadlyConnectEffect", "AddZTXCSill01EffectZoom", "DelMoveNode", "StopMoveNode", "AddMoveNode",
+      "RushHittedSkillSetValue", "EffectHittedSetValue", "BulletEffectHittedSetValue", "CreateEffect2",
+      "SetEffectScaleY", "PunctureEffectHittedSetValue", "DelBulletEffect",
+      "PunctureEffectHittedRemove", "AddContinueEffect"}},
+    {"graphics, lighting and sound",
+     {
+      "SetEffProbeMask", "GetGraphicDetail", "GetSystemDisplaySettings", "ChangeSkyLight",
+      "ChangeDirLight", "SetSceneColor", "SetSkyLight", "SetDirLight", "SetGlow",
+      "SetWhiteoutAndGammaEnabled", "GetWhiteoutAndGammaEnabled", "SetWhiteoutAndGamma",
+      "SetTextureTrilinearFilterSwitch", "SetShadowEnabled", "SetScreenGlow", "SetVerticalSynchro",
+      "SetCloudSwitch", "SetFSAA", "SetFullScreen", "GetSkinLodIndex", "SetSkinLodIndex",
+      "SetMLAAEnabled", "SetPostEffEnabled", "SetGrassEnabled", "SetTTF", "SetEntityLevel",
+      "SetEffectLod", "FreeTick", "CreateBackgroundSound", "CreateObjectSound", "SetSoundListenerPos",
+      "SoundMgrSetAllVolumn", "SetSimpleSkillVolume", "SetSimpleSkillSoundOpen"}},
+    {"input, cursor, camera and ui",
+     {
+      "RectDrawSetTopPos", "RectDrawSetBottomPos", "GetMouseRectPlayerID", "SetCursorNew",
+      "GetSystemMetrics", "GetMousePosition", "IsModifierDown", "MouseScreenToPos",
+      "MouseScreenToGroundPos", "SetInputMethod", "GetMouseClickButton", "ResizeCursor",
+      "ShowCursorIcon", "HideCursorIcon", "LimitCameraMove", "LimitCameraMoveSetParam",
+      "CheckPosIsInFrustum", "GetCamera", "GetCameraEyeNode", "GetCameraAtNode", "PluginCameraSetPause",
+      "SetCameraFollowNode", "AddImageString", "AddImageStringInPlayer", "ReloadWidget", "ShowBlood",
+      "ReloadTessaryn", "DrawRect", "LoadUI", "SetGameTitleShow", "SetBloodParam"}},
+    {"skill targeting, math, debug, editor and inert functions",
+     {
+      "StartSkill", "EndSkillRangeShow", "GetInSkillPlayer", "DrawSkillRangeCircle",
+      "StopDrawSkillRangeCircle", "SetMouseClickRangeSkillEffectDisPlay", "SetSkillRangeCircleParam",
+      "SetSkillCursorParam", "GetTargetPosByFaceToLength", "GetTargetPosByTwoPointAndDegreeAndLength",
+      "GetTwoPointPosRotation", "GetTwoPointPosRotationByX", "GetTwoPointPosRotationByZ",
+      "GetWorldRotateByPoint", "WorldRotate2RoleRotate", "RoleRotate2WorldRotate", "PtInPolygonARC",
+      "BitTest", "SetIDShow", "outputString", "DrawHittedBoxSetValue", "EnablePhysRender",
+      "ShowMousePos", "DebugInfo", "DebugMsg", "Profile", "LogMsg", "SysDetailLog", "GetEditorMgrObj",
+      "InitialiszeModeEdit", "InitialiszeModeNormal", "ExportNodeXML", "AddStaticObstacle",
+      "DelStaticObstacle", "CreateWarFog", "fullScreen", "ShowEffectToScreen", "ScreenShot",
+      "DelPhyNode", "CreatePlayerPhyNode", "PathPlayerConnectEffect", "RemovePathPlayerConnectEffect",
+      "SetPathPlayerSelectedEffect", "EditorModeSendMsg", "InsGameObjOnTimer", "AdjustGridHeight",
+      "SetRangeAdjustBox", "SetAdjustPos", "SetAdjustFlag", "SaveHeightMap", "AddTree", "ExportUIXML",
+      "LoadEditorMap", "ResetEffectData", "CreateSmallMap_cpp", "DestroySmallMap_cpp",
+      "ShowSmallMap_cpp", "HideSmallMap_cpp", "SmallMapBegin_cpp", "ChangeGameScreenSize",
+      "RefreshStaticWarFog", "SoundMgrSetAllVisible"}},
+    };
+    return kIndex;
+}
+
+// Bound under two registrations, both to the same function.
+const char kTwiceRegistered[] = "IsNetAlive";
+
+std::set<std::string> IndexNames()
+{
+    std::set<std::string> names;
+    for (const IndexFamily& family : ScriptIndex()) names.insert(family.names.begin(), family.names.end());
+    return names;
+}
+
+}  // namespace
+
+TEST(ScriptIndex, EveryRegisteredNameIsInTheIndexAndTheRestAreListed)
+{
+    const std::set<std::string> index = IndexNames();
+    ASSERT_EQ(index.size(), 339u) << "the index itself has a duplicate or a missing name";
+
+    std::map<std::string, lua_CFunction> registered;
+    for (const ScriptFuncTable& table : ScriptFuncFamilies()) {
+        for (const ScriptFuncEntry& entry : table) {
+            ASSERT_NE(entry.m_pszName, nullptr);
+            ASSERT_NE(entry.m_pFunction, nullptr) << entry.m_pszName;
+            EXPECT_TRUE(index.count(entry.m_pszName)) << "not a script name: '" << entry.m_pszName << "'";
+            auto [it, added] = registered.emplace(entry.m_pszName, entry.m_pFunction);
+            if (!added) {
+                EXPECT_EQ(std::string(entry.m_pszName), kTwiceRegistered) << "registered twice";
+                EXPECT_EQ(it->second, entry.m_pFunction) << entry.m_pszName << " bound to two functions";
+            }
+        }
+    }
+
+    size_t pending = 0;
+    for (const IndexFamily& family : ScriptIndex()) {
+        std::string missing;
+        for (const std::string& name : family.names) {
+            if (registered.count(name)) continue;
+            missing += (missing.empty() ? "" : ", ") + name;
+            ++pending;
+        }
+        if (!missing.empty()) std::cout << "[ pending  ] " << family.family << ": " << missing << "\n";
+    }
+    std::cout << "[ pending  ] " << registered.size() << " of " << index.size() << " script names registered, "
+              << pending << " to build\n";
+}
+
+TEST(ScriptIndex, RegistrationBindsEachNameToItsFunctionAndASecondPassChangesNothing)
+{
+    lua_State* L = luaex_newstate();
+    ScriptFunc first;
+    RegisterScriptFunctions(L, &first);
+    EXPECT_EQ(first.m_pLuaState, L);
+    EXPECT_EQ(lua_gettop(L), 0);
+
+    auto expectBound = [L]() {
+        for (const ScriptFuncTable& table : ScriptFuncFamilies()) {
+            for (const ScriptFuncEntry& entry : table) {
+                lua_getglobal(L, entry.m_pszName);
+                EXPECT_EQ(lua_tocfunction(L, -1), entry.m_pFunction) << entry.m_pszName;
+                lua_pop(L, 1);
+            }
+        }
+    };
+    expectBound();
+
+    // The settings load registers again on the same state; a null holder is allowed.
+    RegisterScriptFunctions(L, nullptr);
+    ScriptFunc second;
+    RegisterScriptFunctions(L, &second);
+    EXPECT_EQ(second.m_pLuaState, L);
+    EXPECT_EQ(lua_gettop(L), 0);
+    expectBound();
+    luaex_close(L);
+}
