@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "Ludrack/LoadIniFile.h"
+#include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/SystemEventMgr.h"
 #include "lobby/LobbyState.h"
+#include "network/CMessageParse.h"
 #include "zeph_system.h"
 
 namespace {
@@ -65,9 +67,9 @@ void CGameObj::Destroy()
 
 bool CGameObj::Exists() { return s_pGameObj != nullptr; }
 
-CGameObj::CGameObj() : m_uClientVersion(ReadClientVersion())
+CGameObj::CGameObj() : m_pMsgParse(new CMessageParse()), m_uClientVersion(ReadClientVersion())
 {
-    // The message parser is created here once the battle-message routing is part of the module.
+    SetWorldMessageParse(m_pMsgParse);
 }
 
 CGameObj::~CGameObj()
@@ -84,7 +86,9 @@ CGameObj::~CGameObj()
     if (links.deleteFogManager) links.deleteFogManager();
     CLobbyState::Destroy();
     if (links.deleteRushHits) links.deleteRushHits();
-    // 5. The message parser is deleted here once it exists.
+    SetWorldMessageParse(nullptr);
+    delete m_pMsgParse;
+    m_pMsgParse = nullptr;
     // 6. The effect holders are emptied here once they exist; then the model maps.
     m_mapModel7zPack.clear();
     m_mapModelSound.clear();
@@ -133,10 +137,7 @@ void CGameObj::LoadSettings()
     if (links.setCameraRange) links.setCameraRange(cameraMin, cameraMax);
     if (links.loadRoleInfo) links.loadRoleInfo();
     m_pPhysOper = GetPhysOperGlobal().get();
-    if (SystemEventMgr::Instance()->GetLuaState()) {
-        // The script globals are registered a second time here (RegisterScriptFunctions with
-        // the registration holder) once the script interface is part of the module.
-    }
+    if (lua_State* L = SystemEventMgr::Instance()->GetLuaState()) RegisterScriptFunctions(L, GetScriptFuncHolder());
     if (links.createRangeCircles) links.createRangeCircles();
     if (const zeph::CSystem* engine = zeph::GetSystem()) {
         m_hInputContext = ImmGetContext(static_cast<HWND>(engine->GetSettings().window));

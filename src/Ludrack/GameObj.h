@@ -15,6 +15,8 @@
 #include "physics/PhysOper.h"
 #include "windows.h"
 
+class CMessageParse;
+
 namespace Tessaryn {
 struct EventArgs;
 }
@@ -100,7 +102,7 @@ public:
     uint32_t m_uPauseStamp = 0;
     uint32_t m_uClockStart = 0;
     bool m_bClockPaused = false;
-    // The message parser joins here with the battle-message routing.
+    CMessageParse* m_pMsgParse = nullptr;  // owned; made with the world
     String m_strMaskPath;
     String m_strMapPackPath;
     // The navigation map, its two mask data and its callback join here with the navigation map.

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "Ludrack/GameObj.h"
+#include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/WorldLinks.h"
 #include "WorldFixture.h"
+#include "core/SystemEventMgr.h"
+#include "luaex.h"
 
 using worldtest::WorldTest;
 
@@ -152,4 +155,21 @@ TEST_F(SettingsTest, ClientVersionFromTheCurrentFolder)
     CGameObj::Destroy();
     EXPECT_EQ(CGameObj::Instance()->m_uClientVersion, 107);
     std::filesystem::current_path(before);
+}
+
+TEST_F(SettingsTest, ScriptGlobalsAreRegisteredAgainOnTheChannelsState)
+{
+    WriteIni("GameSetUp.ini", "[GameDefinition]\nGraphicDetail=2\n");
+    WriteIni("system.ini", "[Hero]\n");
+    lua_State* L = luaex_newstate();
+    SystemEventMgr::Instance()->SetLuaState(L);
+    CGameObj::Instance()->LoadSettings();
+    lua_getglobal(L, "RegisterSystemEvent");
+    EXPECT_TRUE(lua_isfunction(L, -1));
+    lua_pop(L, 1);
+    ASSERT_TRUE(HasScriptFuncHolder());
+    EXPECT_EQ(GetScriptFuncHolder()->m_pLuaState, L);
+    DestroyScriptFuncHolder();
+    SystemEventMgr::Instance()->SetLuaState(nullptr);
+    luaex_close(L);
 }

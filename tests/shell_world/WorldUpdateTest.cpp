@@ -7,6 +7,7 @@
 #include "Ludrack/WorldLinks.h"
 #include "WorldFixture.h"
 #include "lobby/LobbyState.h"
+#include "network/CMessageParse.h"
 #include "tessaryn_gui.h"
 
 using worldtest::WorldTest;
@@ -193,10 +194,13 @@ TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
     l.deleteFogManager = [] { s_vCalls.push_back(CLobbyState::Exists() ? "fog" : "fog-after-lobby"); };
     l.deleteRushHits = [] { s_vCalls.push_back(CLobbyState::Exists() ? "rush-before-lobby" : "rush"); };
     CGameObj::Instance()->m_mapMoveTarget[5] = zeph::Vector3(1, 2, 3);
+    EXPECT_EQ(WorldMessageParse(), CGameObj::Instance()->m_pMsgParse);
+    EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;
     CGameObj::Destroy();
     EXPECT_EQ(Joined(), "headtops targeting cursor roleinfo fog rush");
     EXPECT_FALSE(CLobbyState::Exists());
     EXPECT_TRUE(CLobbyState::Instance().m_bPumpEnabled) << "a fresh lobby state";
     EXPECT_FALSE(CGameObj::Exists());
+    EXPECT_EQ(WorldMessageParse(), nullptr);
 }
