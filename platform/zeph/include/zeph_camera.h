@@ -49,6 +49,8 @@ public:
 
     void SetPosition(const Vector3& position);
     const Vector3& GetPosition() const { return m_vPosition; }
+    void SetPos(const Vector3& position) { SetPosition(position); }
+    const Vector3& GetPos() const { return m_vPosition; }
     // The view direction; a zero vector is refused.
     bool SetDirection(const Vector3& direction);
     const Vector3& GetDirection() const { return m_vDirection; }
@@ -91,5 +93,7 @@ private:
 
 // The main camera; it exists for the whole run.
 CCamera* GetCamera();
+// Camera 0 is the main camera; there is no other (null for any other index).
+inline CCamera* GetCamera(int index) { return index == 0 ? GetCamera() : nullptr; }
 
 }  // namespace zeph

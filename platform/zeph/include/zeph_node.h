@@ -14,9 +14,17 @@
 
 namespace zeph {
 
-// Class types the layer gives its node kinds. 16 (effect), 32 (model entity) and 1000 (a unit's
-// skin) are kept for the node kinds built on top of this one.
-enum NodeClassType { NODE_CLASS_NODE = 1, NODE_CLASS_LIGHT = 2 };
+// Class types the layer gives its node kinds. 1000 is kept for a unit's skin, which the module
+// derives from CRole.
+enum NodeClassType {
+    NODE_CLASS_NODE = 1,
+    NODE_CLASS_LIGHT = 2,
+    NODE_CLASS_EFFECT = 16,
+    NODE_CLASS_ENTITY = 32,
+    NODE_CLASS_SKIN = 64,
+    NODE_CLASS_ROLE = 128,
+    NODE_CLASS_ROLE_IMAGE = 256
+};
 
 class CNode : public CReferenced {
 public:
@@ -101,8 +109,14 @@ public:
     uint32_t GetProbeMask() const { return m_nProbeMask; }
     void SetRenderQueueID(int id) { m_nRenderQueueID = id; }
     int GetRenderQueueID() const { return m_nRenderQueueID; }
-    void SetEdgeEnabled(bool on) { m_bEdgeEnabled = on; }
+    // The outline drawn around the node. SetEdgeInfo sets its colour and width and switches it on.
+    void SetEdgeEnabled(bool on, bool bRecursive = false);
     bool IsEdgeEnabled() const { return m_bEdgeEnabled; }
+    void SetEdgeInfo(const ColourValue& colour, float width, bool bRecursive = false);
+    const ColourValue& GetEdgeColour() const { return m_EdgeColour; }
+    float GetEdgeWidth() const { return m_fEdgeWidth; }
+    void SetShadowCaster(bool on, bool bRecursive = false);
+    bool IsShadowCaster() const { return m_bShadowCaster; }
 
     // Per-frame processing by the engine update (elapsed milliseconds). Derived kinds advance
     // their animations here and call the base.
@@ -131,6 +145,9 @@ private:
     uint32_t m_nProbeMask = 0;
     int m_nRenderQueueID = 0;
     bool m_bEdgeEnabled = false;
+    ColourValue m_EdgeColour{0, 0, 0, 1};
+    float m_fEdgeWidth = 0.0f;
+    bool m_bShadowCaster = true;
 
     // Derived world transform, recomputed on demand.
     mutable bool m_bWorldDirty = true;

@@ -1,8 +1,25 @@
 #pragma once
 // The scene manager: the root of the visible scene and the scene-wide lighting switches.
+#include <vector>
+
 #include "zeph_node.h"
 
 namespace zeph {
+
+class CSkin;
+
+// The skins drawn by the last render, in drawing order (kept until the next render).
+class CNodeVisitor {
+public:
+    int GetSkinAmount() const { return static_cast<int>(m_vSkins.size()); }
+    // Null outside 0 .. GetSkinAmount() - 1.
+    CSkin* GetSkinByIndex(int index) const;
+    void Clear() { m_vSkins.clear(); }
+    void AddSkin(CNode* skin) { m_vSkins.emplace_back(skin); }
+
+private:
+    std::vector<ref_ptr<CNode>> m_vSkins;
+};
 
 struct GlowSettings {
     float strength = 0.0f;
@@ -17,6 +34,7 @@ public:
     CSceneManager& operator=(const CSceneManager&) = delete;
 
     CNode* GetRootNode() const { return m_pRoot.get(); }
+    CNodeVisitor* GetNodeVisitor() { return &m_Visitor; }
 
     // The two colour members are read and written directly by callers; the scene colour comes
     // right before the ambient colour.
@@ -45,6 +63,7 @@ public:
 
 private:
     ref_ptr<CNode> m_pRoot;
+    CNodeVisitor m_Visitor;
     ColourValue m_DirColour{1, 1, 1, 1};
     Vector3 m_vDirDirection{0, 0, -1};
     bool m_bGlowEnabled = false;

@@ -18,6 +18,7 @@ class ScriptManager;
 namespace zeph {
 
 class CNode;
+class CCamera;
 
 enum SysNotify { SYS_NOTIFY_READY = 1 };
 
@@ -95,6 +96,8 @@ public:
     void Show();
 
     const DrawRecord& GetDrawRecord() const { return m_DrawRecord; }
+    // The main camera (the one GetCamera gives).
+    CCamera* GetMainCamera() const;
     uint64_t GetFrameCount() const { return m_nFrames; }
 
     void AddTimeUser(ITimeUser* user);

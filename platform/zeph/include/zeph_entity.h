@@ -1,0 +1,32 @@
+#pragma once
+// A model entity: a scene node loaded from an entity model file (box and renderables).
+#include <vector>
+
+#include "zeph_node.h"
+#include "zeph_resource.h"
+#include "zeph_texture.h"
+
+namespace zeph {
+
+class CEntity : public CNode, public CResource {
+public:
+    explicit CEntity(const std::string& file) { m_strURL = file; }
+
+    int GetClassType() const override { return NODE_CLASS_ENTITY; }
+    const std::string& GetFile() const { return m_strURL; }
+    const std::vector<ref_ptr<CRenderable>>& GetRenderables() const { return m_vRenderables; }
+    void SetPerfLevel(int level) { m_nPerfLevel = level; }
+    int GetPerfLevel() const { return m_nPerfLevel; }
+
+    bool load(IResCallback* callback);
+
+private:
+    std::vector<ref_ptr<CRenderable>> m_vRenderables;
+    int m_nPerfLevel = 0;
+};
+
+// Loads the entity model now; null (the callback told of the failure) when it is missing or
+// malformed.
+ref_ptr<CEntity> CreateEntity(const char* file, int priority, IResCallback* callback);
+
+}  // namespace zeph
