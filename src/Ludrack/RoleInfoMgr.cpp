@@ -1,0 +1,125 @@
+#include "Ludrack/RoleInfoMgr.h"
+
+#include "core/IniFile.h"
+#include "core/types/MathUtil.h"
+#include "units/TextNumbers.h"
+#include "units/UnitWorld.h"
+
+namespace {
+
+CRoleInfoMgr* g_pRoleInfoMgr = nullptr;
+
+template <class T>
+bool Find(const std::map<int64_t, T>& map, int64_t key, T& out)
+{
+    auto it = map.find(key);
+    if (it == map.end()) return false;
+    out = it->second;
+    return true;
+}
+
+}  // namespace
+
+CRoleInfoMgr* GetRoleInfoMgr()
+{
+    if (!g_pRoleInfoMgr) g_pRoleInfoMgr = new CRoleInfoMgr();
+    return g_pRoleInfoMgr;
+}
+
+void DestroyRoleInfoMgr()
+{
+    delete g_pRoleInfoMgr;
+    g_pRoleInfoMgr = nullptr;
+}
+
+bool CRoleInfoMgr::Load()
+{
+    ref_ptr<FileMemStream> file = LoadUnitIni("ini/RoleInfo.ini");
+    if (!file) return false;
+    IniFile ini;
+    file->Rewind();
+    ini.Parse(file.get());
+
+    m_mapBloodBarHeight.clear();
+    m_mapWarFogOpenRange.clear();
+    m_mapWarFogOpenRange2.clear();
+    m_mapCanSeeHeight.clear();
+    m_mapMoveAllFrame.clear();
+    m_mapMoveFrameLength.clear();
+    m_mapSelectEffectScale.clear();
+    m_mapFileSize.clear();
+    m_mapCommonEffectScale.clear();
+
+    for (int i = 0; i < ini.GetSectionCount(); ++i) {
+        const IniField* section = ini.GetSection(i);
+        const int64_t id = ParseInt64(section->GetName().c_str());
+        auto intOf = [&](const char* key) { return ParseInt(section->GetValue(key).c_str()); };
+        auto floatOf = [&](const char* key) { return ParseFloat(section->GetValue(key).c_str()); };
+        m_mapBloodBarHeight[id] = intOf("BloodBarHeight");
+        m_mapWarFogOpenRange[id] = intOf("WarFogOpenRange");
+        m_mapWarFogOpenRange2[id] = intOf("WarFogOpenRange2");
+        m_mapCanSeeHeight[id] = intOf("CanSeeHeight");
+        m_mapMoveAllFrame[id] = intOf("MoveAllFrame");
+        m_mapMoveFrameLength[id] = intOf("MoveFrameLength");
+        m_mapSelectEffectScale[id] = floatOf("SelectEffectScale");
+        m_mapCommonEffectScale[id] = floatOf("CommonEffectScale");
+        m_mapFileSize[id] = static_cast<float>(intOf("FileSize"));
+    }
+    return true;
+}
+
+float CRoleInfoMgr::GetWarFogOpenRange(int64_t roleType) const
+{
+    int range = 0;
+    Find(m_bDay ? m_mapWarFogOpenRange : m_mapWarFogOpenRange2, roleType, range);
+    return static_cast<float>(range) * GetUnitWorld().unitScale;
+}
+
+float CRoleInfoMgr::GetCanSeeHeight(int64_t roleType) const
+{
+    int height = 0;
+    Find(m_mapCanSeeHeight, roleType, height);
+    return static_cast<float>(height) * GetUnitWorld().unitScale;
+}
+
+float CRoleInfoMgr::GetBloodBarHeight(int64_t roleType) const
+{
+    int height = 100;
+    Find(m_mapBloodBarHeight, roleType, height);
+    return static_cast<float>(height) * GetUnitWorld().unitScale;
+}
+
+int CRoleInfoMgr::GetMoveFrameLength(int64_t roleType) const
+{
+    int length = 300;
+    Find(m_mapMoveFrameLength, roleType, length);
+    return length;
+}
+
+float CRoleInfoMgr::GetSelectEffectScale(int64_t roleType) const
+{
+    float scale = 1.0f;
+    Find(m_mapSelectEffectScale, roleType, scale);
+    return scale;
+}
+
+float CRoleInfoMgr::GetCommonEffectScale(int64_t roleType) const
+{
+    float scale = 1.0f;
+    Find(m_mapCommonEffectScale, roleType, scale);
+    return scale;
+}
+
+float CRoleInfoMgr::GetFileSize(int64_t roleType) const
+{
+    float size = 0.0f;
+    Find(m_mapFileSize, roleType, size);
+    return size;
+}
+
+int CRoleInfoMgr::GetMoveAllFrame(int64_t roleType) const
+{
+    int frames = 0;
+    Find(m_mapMoveAllFrame, roleType, frames);
+    return frames;
+}

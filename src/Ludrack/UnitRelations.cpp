@@ -1,0 +1,85 @@
+#include "Ludrack/UnitRelations.h"
+
+#include "Ludrack/RoleInfoMgr.h"
+#include "units/EffectConfig.h"
+#include "units/PlayerMgr.h"
+#include "units/UnitWorld.h"
+
+namespace {
+
+constexpr int kRoleTypeKey = 1043;
+constexpr int kCampKey = 1044;
+constexpr int kOwnerKey = 1049;
+constexpr int kStealthKey = 1050;
+constexpr int kDetectedKey = 2138;
+constexpr int kFogVisible = 2;
+
+}  // namespace
+
+ref_ptr<CPlayer> GetLocalHero()
+{
+    const uint64_t id = GetUnitWorld().heroId;
+    if (id == 0) return nullptr;
+    return CPlayerMgr::GetInstance()->GetPlayerById(id);
+}
+
+bool IsFriendlyToLocal(uint64_t unitId)
+{
+    ref_ptr<CPlayer> hero = GetLocalHero();
+    const int localCamp = hero ? hero->GetInfoInt(kCampKey) : 3;
+    ref_ptr<CPlayer> unit = CPlayerMgr::GetInstance()->GetPlayerById(unitId);
+    const int camp = unit ? unit->GetInfoInt(kCampKey) : 0;
+    return camp == localCamp || camp == 2;
+}
+
+const char* GetSelectCircleEffectName(uint64_t unitId)
+{
+    return IsFriendlyToLocal(unitId) ? "Choose_Circle01" : "Common_choose02";
+}
+
+bool IsSameGroupAsLinked(uint64_t unitId)
+{
+    CPlayerMgr* registry = CPlayerMgr::GetInstance();
+    ref_ptr<CPlayer> unit = registry->GetPlayerById(unitId);
+    if (!unit) return false;
+    const int ownerId = unit->GetInfoInt(kOwnerKey);
+    int ownerLook = -1;
+    if (ownerId != 0) {
+        // The owner's id is kept in a 32-bit attribute and widened with its sign.
+        if (ref_ptr<CPlayer> owner = registry->GetPlayerById(static_cast<uint64_t>(static_cast<int64_t>(ownerId))))
+            ownerLook = owner->GetLook();
+    }
+    return unit->GetLook() == ownerLook;
+}
+
+void AttachSelectEffect(CPlayer* unit, const char* effectName)
+{
+    if (!unit) return;
+    ref_ptr<zeph::CEffect> effect = CreateEffectByName(effectName);
+    if (!effect) return;
+    effect->SetInheritScale(false);
+    const float scale = GetRoleInfoMgr()->GetCommonEffectScale(unit->GetInfoInt(kRoleTypeKey));
+    effect->SetScale(scale, scale, scale);
+    unit->AddChild(effect.get());
+}
+
+bool IsLocalOrOwnedByLocal(CPlayer* unit)
+{
+    if (!unit) return false;
+    ref_ptr<CPlayer> hero = GetLocalHero();
+    if (!hero) return false;
+    if (hero.get() == unit) return true;
+    return static_cast<uint64_t>(static_cast<int64_t>(unit->GetInfoInt(kOwnerKey))) == hero->GetID();
+}
+
+bool IsRoleOutOfFog(CPlayer* unit)
+{
+    if (!unit) return false;
+    if (IsFriendlyToLocal(unit->GetID())) return true;
+    if (unit->GetInfoInt(kDetectedKey) == 1) return true;
+    if (unit->GetInfoInt(kStealthKey) != 0) return false;
+    UnitWorld::FogQuery fog = GetUnitWorld().fogQuery;
+    if (!fog) return true;
+    const zeph::Vector3 pos = unit->GetWorldPos();
+    return fog(pos.x, pos.y) == kFogVisible;
+}

@@ -1,0 +1,141 @@
+#pragma once
+// One unit on the map: an engine role extended with integer attributes by key (49 of them kept
+// in the unit itself), an action queue with script callbacks, facing in whole degrees, a look
+// id, timed colour and scale changes, effects by name, text and float attributes, a screen hit
+// box, the petrified look and the outline flash. Main thread only.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/types/EngineString.h"
+#include "core/types/Referenced.h"
+#include "units/ActionQueueItem.h"
+#include "units/AnimationCallback.h"
+#include "zeph.h"
+
+class CPlayer : public zeph::CRole {
+public:
+    // Class type by which the scene's skins are told apart as units.
+    static constexpr int kClassType = 1000;
+    // Keys kept in the unit's own records, in record order.
+    static constexpr int kFastKeyCount = 49;
+    static const int kFastKeys[kFastKeyCount];
+    // The record index of a fast-path key, or -1.
+    static int FastKeyIndex(int key);
+    // Units alive in the process.
+    static int GetLiveCount();
+
+    CPlayer();
+    explicit CPlayer(zeph::CRoleComponentData* data);
+
+    int GetClassType() const override { return kClassType; }
+    bool childResFinish() override;
+    void Process(unsigned int elapsedMs) override;
+    // A null node is ignored; the child takes the unit's visibility.
+    bool AddChild(zeph::CNode* child);
+    void SetInfo(int key, int value) override;
+    const zeph::DATA_STRU* GetInfo(int key) const override;
+    using zeph::CRole::SetInfo;
+
+    // The integer value of an attribute, 0 when never set.
+    int GetInfoInt(int key) const;
+
+    // Actions.
+    virtual void DoAction(const std::vector<ActionQueueItem>& actions);
+    virtual int GetCurAction() const { return m_nCurAction; }
+    // Starts the front queued action; called after DoAction and at the end of each animation.
+    void PlayNextAction();
+
+    // Facing about the vertical axis, in whole degrees cut toward zero.
+    virtual int GetFaceTo() const;
+    virtual void SetFaceTo(int degrees);
+
+    virtual void SetLook(int look);
+    virtual int GetLook() const { return m_nLook; }
+
+    // Timed changes on the engine timer: the colour or scale moves linearly from the current
+    // one to the target over ms milliseconds.
+    virtual void SetChgColor(unsigned int ms, unsigned int argb);
+    virtual void SetChgColor(unsigned int ms, float a, float r, float g, float b);
+    virtual void SetChgScale(unsigned int ms, float x, float y, float z);
+
+    virtual void SetID(uint64_t id);
+    virtual uint64_t GetID() const { return m_nId; }
+
+    virtual void DelEffect(const char* name);
+    virtual ref_ptr<zeph::CEffect> AddEffect(const char* effect, const char* socket);
+
+    virtual void SetStringInfo(int key, const char* text);
+    virtual String GetStringInfo(int key);
+    virtual void SetFloatInfo(int key, float value);
+    virtual float GetFloatInfo(int key);
+    virtual void SetAlpha(float alpha);
+    virtual float GetAlpha() const;
+    // Type 3 shows or hides the unit's effects and those on its direct children.
+    virtual void SetVisibleChild(int type, bool visible);
+
+    void SetChildNodeVisible(int visible);
+    void AddRoleImage(int count, float interval, int mode);
+    void RemoveRoleImage();
+    bool SetSkillStoneEnabled(bool on);
+    bool IsSkillStoneEnabled() const { return m_bStone != 0; }
+    // One step of the outline flash; the world calls it once per frame for every unit.
+    void UpdateEdgeFlash();
+
+    String GetHitBoxSocket() const { return m_strHitBoxSocket; }
+    void SetHitBoxSocket(const char* name) { m_strHitBoxSocket = name; }
+
+    // Fields the script class reads and writes directly.
+    std::vector<int> m_vCallbackIds;  // one per queued action: callback record id or 0
+    uint8_t m_bPaused = 0;
+    ref_ptr<zeph::CNode> m_pRoleImage;
+    std::vector<ActionQueueItem> m_vActionQueue;
+    float m_fHitBox[4] = {50.0f, 50.0f, 50.0f, 50.0f};  // left, up, right, down in screen pixels
+    uint8_t m_bOpenCircleFog = 0;
+    uint8_t m_bEdgeFlash = 0;
+    int m_nEdgeFlashStep = 0;
+
+    // The outline widths of the flash, one per step.
+    static constexpr int kEdgeFlashSteps = 25;
+    static const float kEdgeFlashWidths[kEdgeFlashSteps];
+
+protected:
+    ~CPlayer() override;
+
+private:
+    void Init();
+    int ModelKey() const;
+    void StepColourChange(double now);
+    void StepScaleChange(double now);
+    // The unit's effects and those one level below its non-effect children.
+    std::vector<zeph::CNode*> CollectEffects() const;
+
+    zeph::DATA_STRU m_aInfo[kFastKeyCount];
+    int m_nCurAction = 0;
+    int m_nLook = 0;
+    uint8_t m_bStone = 0;
+    std::unique_ptr<CAnimationCallback> m_pAnimCallback;
+    uint64_t m_nId = 34588;
+    std::map<int, String> m_mapStringInfo;
+    std::map<int, float> m_mapFloatInfo;
+
+    struct ScaleChange {
+        zeph::Vector3 target{1, 1, 1};
+        zeph::Vector3 start{1, 1, 1};
+        double startTime = 0;
+        double endTime = 0;
+        int active = 0;
+    } m_ScaleChange;
+    struct ColourChange {
+        zeph::ColourValue target{1, 1, 1, 1};
+        zeph::ColourValue start{1, 1, 1, 1};
+        double startTime = 0;
+        double endTime = 0;
+        int active = 0;
+    } m_ColourChange;
+
+    // Per renderable group: the "tDiff" parameter each renderable had before the stone look.
+    std::map<zeph::CRenderable*, zeph::Any> m_mapStoneSaved[zeph::CSkin::kRenderableGroups];
+    String m_strHitBoxSocket;
+};
