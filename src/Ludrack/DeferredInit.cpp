@@ -6,6 +6,7 @@
 
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
+#include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"

@@ -3,6 +3,7 @@
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
+#include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/MainTick.h"
 #include "core/ModuleGlobals.h"
@@ -57,7 +58,7 @@ bool EngineShutdown()
     // In this order, each as its part joins the module: the role model configuration; the fog
     // state (stopping and joining its worker); the camera controller.
 
-    DeleteScriptFuncHolder();
+    DestroyScriptFuncHolder();
 
     // In this order, each as its part joins the module: the replay manager; the effect table.
 

@@ -1,11 +1,5 @@
 #include "Ludrack/GameShell.h"
 
-#include "Ludrack/ScriptFunc/ScriptRegistry.h"
-
-namespace {
-ScriptFunc* s_pScriptFuncHolder = nullptr;
-}
-
 HWND g_hGameWnd = nullptr;
 HWND g_hHostWnd = nullptr;
 HWND g_hHostFrameWnd = nullptr;
@@ -23,14 +17,3 @@ bool g_bDeferredInitPending = true;
 double g_dGraphicsScore = 0.0;
 float g_fGlowStrength = 0.0f;
 
-ScriptFunc* GetScriptFuncHolder()
-{
-    if (!s_pScriptFuncHolder) s_pScriptFuncHolder = new ScriptFunc;
-    return s_pScriptFuncHolder;
-}
-
-void DeleteScriptFuncHolder()
-{
-    delete s_pScriptFuncHolder;
-    s_pScriptFuncHolder = nullptr;
-}

@@ -6,7 +6,6 @@
 #include "windows.h"
 
 struct lua_State;
-class ScriptFunc;
 
 constexpr UINT kGameUpMessage = WM_USER + 2;  // posted to the host window once the game is up
 constexpr int kWindowTextSize = 100;
@@ -31,10 +30,6 @@ extern bool g_bDeferredInitPending;
 extern double g_dGraphicsScore;
 extern float g_fGlowStrength;
 
-// The Lua registration holder handed to the script function registration: made on first use,
-// deleted by the shutdown.
-ScriptFunc* GetScriptFuncHolder();
-void DeleteScriptFuncHolder();
 
 // The host's calls (the C exports forward to these).
 HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* engineText, const char* workFolder,
