@@ -1,0 +1,168 @@
+#include "Ludrack/GameObj.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Ludrack/LoadIniFile.h"
+#include "Ludrack/WorldLinks.h"
+#include "core/IniFile.h"
+#include "core/Log.h"
+#include "core/SystemEventMgr.h"
+#include "lobby/LobbyState.h"
+#include "zeph_system.h"
+
+namespace {
+
+CGameObj* s_pGameObj = nullptr;
+
+// The client version from "version.dat", opened relative to the process's current folder.
+uint16_t ReadClientVersion()
+{
+    FILE* file = std::fopen("version.dat", "r");
+    if (!file) return 0;
+    unsigned int version = 0;
+    if (std::fscanf(file, "%u", &version) != 1) version = 0;
+    std::fclose(file);
+    return static_cast<uint16_t>(version);
+}
+
+int IniInt(const IniFile& ini, const char* section, const char* key, const char* fallback)
+{
+    return std::atoi(ini.GetValueOr(section, key, fallback).c_str());
+}
+
+float IniFloat(const IniFile& ini, const char* section, const char* key, const char* fallback)
+{
+    return static_cast<float>(std::atof(ini.GetValueOr(section, key, fallback).c_str()));
+}
+
+// The ini file parsed, or false (with a log line) when it is missing.
+bool LoadSettingsFile(const char* name, IniFile& ini)
+{
+    ref_ptr<FileMemStream> stream = LoadIniFile(name);
+    if (!stream) {
+        LogPrintf(LOG_RES, LOG_ERR, "LoadSettings: %s missing, the remaining settings keep their defaults", name);
+        return false;
+    }
+    ini.Parse(stream.get());
+    return true;
+}
+
+}  // namespace
+
+CGameObj* CGameObj::Instance()
+{
+    if (!s_pGameObj) s_pGameObj = new CGameObj();
+    return s_pGameObj;
+}
+
+void CGameObj::Destroy()
+{
+    delete s_pGameObj;
+    s_pGameObj = nullptr;
+}
+
+bool CGameObj::Exists() { return s_pGameObj != nullptr; }
+
+CGameObj::CGameObj() : m_uClientVersion(ReadClientVersion())
+{
+    // The message parser is created here once the battle-message routing is part of the module.
+}
+
+CGameObj::~CGameObj()
+{
+    const WorldLinks& links = GetWorldLinks();
+    // 1. The terrain-grid holder is deleted here once the debug lines exist.
+    // 2. The navigation map and both mask data are released here (RtsMapDestroy) once the
+    //    navigation map is part of the module.
+    m_mapMoveTarget.clear();
+    if (links.deleteHeadTops) links.deleteHeadTops();
+    if (links.deleteSkillTargeting) links.deleteSkillTargeting();
+    if (links.deleteCursorController) links.deleteCursorController();
+    if (links.deleteRoleInfo) links.deleteRoleInfo();
+    if (links.deleteFogManager) links.deleteFogManager();
+    CLobbyState::Destroy();
+    if (links.deleteRushHits) links.deleteRushHits();
+    // 5. The message parser is deleted here once it exists.
+    // 6. The effect holders are emptied here once they exist; then the model maps.
+    m_mapModel7zPack.clear();
+    m_mapModelSound.clear();
+}
+
+bool CGameObj::LoadModelMap(const char* file, const char* missingText, std::map<int, String>& out)
+{
+    ref_ptr<FileMemStream> stream = LoadIniFile(file);
+    if (!stream) {
+        LogPrintf(LOG_RES, LOG_ERR, "%s", missingText);
+        return false;
+    }
+    out.clear();
+    char line[1024];
+    while (ReadStreamLine(sizeof line, line, *stream)) {
+        std::vector<String> parts;
+        String::Split(String(line), "=", parts);
+        if (parts.size() < 2) continue;
+        // Decimal only: a "0x" key reads as 0, as the standard parser gives it.
+        const int key = static_cast<int>(std::strtoll(parts[0].c_str(), nullptr, 10));
+        out[key] = parts[1];
+    }
+    return true;
+}
+
+void CGameObj::LoadSettings()
+{
+    const WorldLinks& links = GetWorldLinks();
+
+    IniFile setup;
+    if (!LoadSettingsFile("ini/GameSetUp.ini", setup)) return;
+    m_nGraphicDetail = IniInt(setup, "GameDefinition", "GraphicDetail", "0");
+
+    IniFile system;
+    if (!LoadSettingsFile("ini/system.ini", system)) return;
+    m_nCameraHeightSwitch = IniInt(system, "Camera", "Switch", "1");
+    m_nCameraHeightOffset = IniInt(system, "Camera", "Offset", "20");
+    m_nCameraHeightMode = IniInt(system, "Camera", "Mode", "1");
+    m_fCameraHeightStep = IniFloat(system, "Camera", "Speed", "0.01");
+    const float cameraMin = IniFloat(system, "Camera", "Min", "1500");
+    const float cameraMax = IniFloat(system, "Camera", "Max", "1800");
+    m_nClientDelay = IniInt(system, "Hero", "ClientDelayTime", "50");
+    m_strMinWindow = system.GetValueOr("Hero", "MinWindow", "");
+    m_bTrueFullScreen = IniInt(system, "Hero", "TrueFullscreen", "1") == 1;
+
+    if (links.setCameraRange) links.setCameraRange(cameraMin, cameraMax);
+    if (links.loadRoleInfo) links.loadRoleInfo();
+    m_pPhysOper = GetPhysOperGlobal().get();
+    if (SystemEventMgr::Instance()->GetLuaState()) {
+        // The script globals are registered a second time here (RegisterScriptFunctions with
+        // the registration holder) once the script interface is part of the module.
+    }
+    if (links.createRangeCircles) links.createRangeCircles();
+    if (const zeph::CSystem* engine = zeph::GetSystem()) {
+        m_hInputContext = ImmGetContext(static_cast<HWND>(engine->GetSettings().window));
+    }
+
+    if (!LoadModelMap("ini/model7z.ini", "load model7z.ini error", m_mapModel7zPack)) return;
+    if (!LoadModelMap("ini/model2sound.ini", "load model2sound.ini error", m_mapModelSound)) return;
+    if (links.loadSimpleSkills) links.loadSimpleSkills();
+}
+
+String CGameObj::GetModel7zPack(int modelId) const
+{
+    const auto it = m_mapModel7zPack.find(modelId);
+    return it != m_mapModel7zPack.end() ? it->second : String();
+}
+
+String CGameObj::GetModelSound(int modelId) const
+{
+    const auto it = m_mapModelSound.find(modelId);
+    return it != m_mapModelSound.end() ? it->second : String();
+}
+
+void CGameObj::ClearFightState()
+{
+    const WorldLinks& links = GetWorldLinks();
+    if (links.clearVisionSources) links.clearVisionSources();
+    if (links.clearContinueEffects) links.clearContinueEffects();
+    m_bFighting = false;
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The game-world object: the world's settings, its battle clock, its light fades, the model
+// lookup tables and the flags the scripts switch. One instance for the module, created on first
+// use and deleted by the engine shutdown. Main thread only.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "core/types/Colour.h"
+#include "core/types/EngineString.h"
+#include "core/types/MathTypes.h"
+#include "core/types/Referenced.h"
+#include "physics/PhysOper.h"
+#include "windows.h"
+
+namespace Tessaryn {
+struct EventArgs;
+}
+
+// A unit's jump: raised above the recorded height until the duration has passed.
+struct PlayerJump {
+    float m_fBaseHeight = 0.0f;
+    float m_fSpeed = 0.0f;
+    int m_nDurationMs = 0;
+    uint32_t m_uStartTime = 0;
+};
+
+// A colour fade of the ambient or the directional light, on the engine timer's milliseconds.
+struct LightFade {
+    zeph::ColourValue m_Target{0, 0, 0, 0};
+    zeph::ColourValue m_Start{0, 0, 0, 0};
+    double m_dStartTime = 0.0;
+    double m_dEndTime = 0.0;
+    zeph::Vector3 m_vDirection{0, 0, 0};  // directional light only
+    bool m_bActive = false;
+};
+
+class CGameObj {
+public:
+    static CGameObj* Instance();
+    // Engine shutdown: deletes the world; the next Instance() makes a fresh one.
+    static void Destroy();
+    // Whether the world exists, without creating it.
+    static bool Exists();
+
+    CGameObj(const CGameObj&) = delete;
+    CGameObj& operator=(const CGameObj&) = delete;
+
+    // Reads "ini/GameSetUp.ini", "ini/system.ini", "ini/model7z.ini" and "ini/model2sound.ini"
+    // and hands the settings on. Called once by the deferred initialisation.
+    void LoadSettings();
+
+    // Per frame, from the main tick.
+    void UpdateWorld();
+    // Per frame, after UpdateWorld: unit motion toward move targets and jumps.
+    void UpdateRoleMotion();
+    // The GUI's render-started handler; false while there is no ready terrain or fog state.
+    bool OnRenderStarted(const Tessaryn::EventArgs& args);
+
+    String GetModel7zPack(int modelId) const;
+    String GetModelSound(int modelId) const;
+    std::string GetClockText() const { return m_strClockText; }
+    void ClearFightState();
+    void SetMapPackPath(const String& path) { m_strMapPackPath = path; }
+    void DelMoveTarget(uint64_t unitId) { m_mapMoveTarget.erase(unitId); }
+
+    void ChangeSkyLight(float alpha, float red, float green, float blue, double durationMs);
+    void ChangeDirLight(float alpha, float red, float green, float blue, float dx, float dy, float dz,
+                        double durationMs);
+
+    // Members in the world's own order; the holders of subsystems that join later are marked.
+    std::map<uint64_t, zeph::Vector3> m_mapMoveTarget;  // unit id -> server target position
+    std::map<uint64_t, PlayerJump> m_mapJump;
+    bool m_bShowMousePos = false;
+    int m_nCameraHeightSwitch = 1;
+    int m_nCameraHeightOffset = 0;
+    int m_nCameraHeightMode = 0;
+    float m_fFollowHeight = 0.0f;
+    float m_fCameraHeightStep = 0.0f;
+    uint32_t m_uTargetingValue[2] = {0, 0};
+    std::list<uint64_t> m_listSelectedUnits;
+    bool m_bShowBlood = true;
+    uint64_t m_uControlledUnitId = 0;
+    // The hooks, sweeps, bullet hits and punctures of the skill effect objects join here with
+    // their classes.
+    std::string m_strClockText;
+    int m_nDrawHitBox = 0;
+    HIMC m_hInputContext = nullptr;
+    int m_nStartedGameTime = 0;
+    uint32_t m_uBattleClock = 0;  // battle frame number x 50
+    int m_nUmpireFlag = 0;
+    bool m_bClickRangeEffect = false;
+    ref_ptr<zeph::CPhysOper> m_pPhysOper;
+    // The raw-frame queue of the lock-step frames joins here with the navigation map.
+    uint32_t m_uServerTick = 0;
+    uint32_t m_uTickSendTime = 0;
+    int m_nClientDelay = 0;
+    uint32_t m_uPauseStamp = 0;
+    uint32_t m_uClockStart = 0;
+    bool m_bClockPaused = false;
+    // The message parser joins here with the battle-message routing.
+    String m_strMaskPath;
+    String m_strMapPackPath;
+    // The navigation map, its two mask data and its callback join here with the navigation map.
+    int m_nGraphicDetail = 1;
+    String m_strMinWindow;
+    bool m_bLooseFiles = false;
+    bool m_bClipArmed = false;
+    bool m_bTrueFullScreen = true;
+    LightFade m_AmbientFade;
+    LightFade m_DirLightFade;
+    std::list<std::pair<float, float>> m_listOpenFogCells;
+    uint16_t m_uClientVersion = 0;
+    float m_fUnitScale = 0.01f;
+    // The terrain-grid holder joins here with the debug lines.
+    bool m_bAIGame = false;
+    std::map<int, String> m_mapModel7zPack;
+    std::map<int, String> m_mapModelSound;
+    bool m_bFighting = false;
+    bool m_bWebLogin = false;
+    bool m_bHitBoxRender = false;
+
+private:
+    CGameObj();
+    ~CGameObj();
+
+    void UpdateClockText();
+    void UpdateLightFades();
+    void UpdateCameraHeight();
+    // Fills the map from a "number=name" file; false (and a log line) when it is missing.
+    static bool LoadModelMap(const char* file, const char* missingText, std::map<int, String>& out);
+};

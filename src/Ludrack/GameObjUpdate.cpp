@@ -1,0 +1,153 @@
+// The world's per-frame update, its render-started handler and its light fades.
+#include <cmath>
+
+#include "Ludrack/GameObj.h"
+#include "Ludrack/WorldLinks.h"
+#include "core/TextUtil.h"
+#include "zeph_camera.h"
+#include "zeph_scene.h"
+#include "zeph_system.h"
+
+namespace {
+
+double EngineNow() { return zeph::GetTimer()->getMilliseconds(); }
+
+bool TerrainReady()
+{
+    const WorldLinks& links = GetWorldLinks();
+    return links.terrainReady && links.terrainReady();
+}
+
+// The faded colour of the frame, or false once the fade is over (or was never started).
+bool FadeColour(const LightFade& fade, zeph::ColourValue& out)
+{
+    const double now = EngineNow();
+    if (!fade.m_bActive || now > fade.m_dEndTime) return false;
+    const double span = fade.m_dEndTime - fade.m_dStartTime;
+    // A fade of no duration shows its target at once.
+    const float r = span > 0.0 ? static_cast<float>((now - fade.m_dStartTime) / span) : 1.0f;
+    out.r = fade.m_Start.r + (fade.m_Target.r - fade.m_Start.r) * r;
+    out.g = fade.m_Start.g + (fade.m_Target.g - fade.m_Start.g) * r;
+    out.b = fade.m_Start.b + (fade.m_Target.b - fade.m_Start.b) * r;
+    out.a = fade.m_Start.a + (fade.m_Target.a - fade.m_Start.a) * r;
+    return true;
+}
+
+void StartFade(LightFade& fade, float alpha, float red, float green, float blue, const zeph::ColourValue& start,
+               double durationMs)
+{
+    fade.m_Target = zeph::ColourValue(red, green, blue, alpha);
+    fade.m_Start = start;
+    fade.m_dStartTime = EngineNow();
+    fade.m_dEndTime = fade.m_dStartTime + durationMs;
+    fade.m_bActive = true;
+}
+
+}  // namespace
+
+void CGameObj::UpdateWorld()
+{
+    const WorldLinks& links = GetWorldLinks();
+    if (!m_bClockPaused) UpdateClockText();
+    if (!TerrainReady()) return;
+    if (links.visionPass) links.visionPass();
+    if (links.skillTargetingUpdate) links.skillTargetingUpdate();
+    if (links.cursorHover) links.cursorHover();
+    if (links.edgeFlashes) links.edgeFlashes();
+    // The hooks, sweeps, bullet hits and punctures of the skill effect objects step here, in
+    // that order, once their classes are part of the module.
+    UpdateLightFades();
+}
+
+void CGameObj::UpdateRoleMotion()
+{
+    // Units move toward their move targets and jumps rise and fall here once units exist.
+}
+
+void CGameObj::UpdateClockText()
+{
+    const WorldLinks& links = GetWorldLinks();
+    if (!links.unitCount || links.unitCount() < 1) return;
+    if (m_uClockStart == 0) m_uClockStart = timeGetTime();
+    const uint32_t c = m_uBattleClock;
+    const uint32_t s = c / 1000;
+    m_strClockText = FormatString("%d:%d:%d", static_cast<int>(c / 3600000), static_cast<int>((s % 3600) / 60),
+                                  static_cast<int>(s % 60));
+}
+
+void CGameObj::UpdateLightFades()
+{
+    zeph::CSceneManager* scene = zeph::GetSceneManager(0);
+    if (!scene) return;
+    zeph::ColourValue colour;
+    if (FadeColour(m_AmbientFade, colour)) scene->SetAmbientColour(colour);
+    if (FadeColour(m_DirLightFade, colour)) scene->SetDirectionalLight(colour, m_DirLightFade.m_vDirection);
+}
+
+void CGameObj::ChangeSkyLight(float alpha, float red, float green, float blue, double durationMs)
+{
+    const zeph::CSceneManager* scene = zeph::GetSceneManager(0);
+    if (!scene) return;
+    StartFade(m_AmbientFade, alpha, red, green, blue, scene->GetAmbientColour(), durationMs);
+}
+
+void CGameObj::ChangeDirLight(float alpha, float red, float green, float blue, float dx, float dy, float dz,
+                              double durationMs)
+{
+    const zeph::CSceneManager* scene = zeph::GetSceneManager(0);
+    if (!scene) return;
+    StartFade(m_DirLightFade, alpha, red, green, blue, scene->GetDirectionalLightColour(), durationMs);
+    m_DirLightFade.m_vDirection = zeph::Vector3(dx, dy, dz);
+}
+
+bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
+{
+    const WorldLinks& links = GetWorldLinks();
+    if (links.ensureOverlay) links.ensureOverlay();
+    const bool fog = links.fogStateExists && links.fogStateExists();
+    if (!fog || !TerrainReady()) return false;
+    if (m_bShowBlood && links.drawHeadTops) links.drawHeadTops();
+    if (links.drawDragRect) links.drawDragRect();
+    if (links.drawScreenTexts) links.drawScreenTexts();
+    if (links.updateRushHits) links.updateRushHits();
+    if (m_nDrawHitBox == 1 && links.drawUnitBoxes) links.drawUnitBoxes();
+    if (links.updateRangeCircle) links.updateRangeCircle();
+    if (m_bShowMousePos && links.drawMousePos) links.drawMousePos();
+    UpdateCameraHeight();
+    if (m_bHitBoxRender && links.drawHitBoxOverlay) links.drawHitBoxOverlay();
+    return true;
+}
+
+void CGameObj::UpdateCameraHeight()
+{
+    if (m_nCameraHeightSwitch != 1) return;
+    const WorldLinks& links = GetWorldLinks();
+    zeph::CCamera* camera = zeph::GetCamera();
+    if (!camera || !links.groundHeightAt) return;
+
+    zeph::Vector3 at;
+    if (m_nCameraHeightMode == 1) {
+        if (!links.heroPosition || !links.heroPosition(&at)) return;
+    } else if (m_nCameraHeightMode == 2) {
+        at = camera->GetPosition();
+    } else {
+        return;
+    }
+    float h = 0.0f;
+    if (!links.groundHeightAt(at.x, at.y, &h)) return;
+
+    const float f = m_fFollowHeight;
+    const float s = m_fCameraHeightStep;
+    if (std::fabs(f - h) <= static_cast<float>(m_nCameraHeightOffset)) return;
+    float next;
+    if (f - s < h && h < f + s) {
+        next = h;
+    } else if (h < f) {
+        next = f - s;
+    } else {
+        next = f + s;
+    }
+    m_fFollowHeight = next;
+    const zeph::Vector3 own = camera->GetPosition();
+    camera->SetPosition(zeph::Vector3(own.x, own.y, next));
+}

@@ -1,0 +1,11 @@
+#pragma once
+// How every part of the module reads its ini files.
+#include "core/types/EngineString.h"
+#include "core/types/Referenced.h"
+#include "core/types/Stream.h"
+
+// The whole content of the game file name (relative to "data/game/", such as "ini/system.ini"),
+// or null when it is missing. Loose-files mode reads from disk; pack mode reads the lower-cased
+// member of the pack "data/gamedata" and falls back to disk. "system.ini", the user's own
+// settings, is always read from disk.
+ref_ptr<FileMemStream> LoadIniFile(const String& name);

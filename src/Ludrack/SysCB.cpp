@@ -1,0 +1,11 @@
+#include "Ludrack/SysCB.h"
+
+#include "Ludrack/GameData.h"
+
+void CSysCB::OnSystemNotify(int /*notification*/) { GetGameData()->initGameData(); }
+
+CSysCB* GetSysCB()
+{
+    static CSysCB s_SysCB;
+    return &s_SysCB;
+}

@@ -1,0 +1,83 @@
+#include "WorldFixture.h"
+
+#include <zip.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Ludrack/GameData.h"
+#include "Ludrack/GameObj.h"
+#include "Ludrack/WorldLinks.h"
+#include "core/SystemEventMgr.h"
+#include "core/types/EngineString.h"
+
+namespace worldtest {
+
+bool WriteZip(const std::string& path, const std::map<std::string, std::string>& members)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) return false;
+    for (const auto& [name, bytes] : members) {
+        // libzip copies the bytes when the archive is closed: they live in the map until then.
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_RAW) < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
+void WriteFile(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WorldTest::SetUp()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_strWork = std::string(GC_BINARY_DIR) + "/shell_world_work/" + info->test_suite_name() + "_" + info->name() + "/";
+    std::filesystem::remove_all(m_strWork);
+    std::filesystem::create_directories(m_strWork);
+    SetWorkFolder(String(m_strWork.c_str()));
+    zeph::ClearResourceRequests();
+    m_pLog = std::make_unique<gctest::LogCapture>();
+}
+
+void WorldTest::TearDown()
+{
+    m_pLog.reset();
+    CGameObj::Destroy();
+    DestroyGameData();
+    SystemEventMgr::Destroy();
+    GetWorldLinks() = WorldLinks();
+    zeph::system_uninit();
+    SetWorkFolder(String());
+}
+
+void WorldTest::StartEngine(bool looseFiles, zeph::ISysCallback* callback)
+{
+    ASSERT_TRUE(zeph::system_init(nullptr, 640, 480, false, callback, 1, String(m_strWork.c_str()), "engine",
+                                  nullptr, looseFiles, false, 0));
+}
+
+void WorldTest::WriteGameDataPack(const std::map<std::string, std::string>& members)
+{
+    ASSERT_TRUE(WriteZip(Work("data/gamedata.q7p"), members));
+}
+
+}  // namespace worldtest

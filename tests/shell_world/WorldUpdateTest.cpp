@@ -1,0 +1,202 @@
+// The world's per-frame update and render callback: the order of the steps, the clock text,
+// the light fades, the camera height follow and what the world deletes when it goes.
+#include <string>
+#include <vector>
+
+#include "Ludrack/GameObj.h"
+#include "Ludrack/WorldLinks.h"
+#include "WorldFixture.h"
+#include "lobby/LobbyState.h"
+#include "tessaryn_gui.h"
+
+using worldtest::WorldTest;
+
+namespace {
+
+std::vector<std::string> s_vCalls;
+int s_nUnits = 1;
+bool s_bTerrain = true;
+bool s_bFog = true;
+float s_fGround = 0.0f;
+
+std::string Joined()
+{
+    std::string text;
+    for (const std::string& c : s_vCalls) text += (text.empty() ? "" : " ") + c;
+    return text;
+}
+
+class WorldUpdateTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        StartEngine(true);
+        s_vCalls.clear();
+        s_nUnits = 1;
+        s_bTerrain = true;
+        s_bFog = true;
+        s_fGround = 0.0f;
+        WorldLinks& l = GetWorldLinks();
+        l.unitCount = [] { return s_nUnits; };
+        l.terrainReady = [] { return s_bTerrain; };
+        l.fogStateExists = [] { return s_bFog; };
+        l.groundHeightAt = [](float, float, float* out) {
+            *out = s_fGround;
+            return true;
+        };
+        l.visionPass = [] { s_vCalls.push_back("vision"); };
+        l.skillTargetingUpdate = [] { s_vCalls.push_back("targeting"); };
+        l.cursorHover = [] { s_vCalls.push_back("hover"); };
+        l.edgeFlashes = [] { s_vCalls.push_back("edges"); };
+        l.ensureOverlay = [] { s_vCalls.push_back("overlay"); };
+        l.drawHeadTops = [] { s_vCalls.push_back("headtops"); };
+        l.drawDragRect = [] { s_vCalls.push_back("dragrect"); };
+        l.drawScreenTexts = [] { s_vCalls.push_back("texts"); };
+        l.updateRushHits = [] { s_vCalls.push_back("rush"); };
+        l.drawUnitBoxes = [] { s_vCalls.push_back("boxes"); };
+        l.updateRangeCircle = [] { s_vCalls.push_back("circle"); };
+        l.drawMousePos = [] { s_vCalls.push_back("mousepos"); };
+        l.drawHitBoxOverlay = [] { s_vCalls.push_back("hitboxes"); };
+    }
+};
+
+}  // namespace
+
+TEST_F(WorldUpdateTest, UpdateRunsItsStepsInOrderBehindTheTerrainGate)
+{
+    CGameObj* world = CGameObj::Instance();
+    world->m_uBattleClock = 3725000;
+    world->UpdateWorld();
+    EXPECT_EQ(Joined(), "vision targeting hover edges");
+    EXPECT_EQ(world->GetClockText(), "1:2:5");
+    EXPECT_NE(world->m_uClockStart, 0u);
+
+    s_vCalls.clear();
+    s_bTerrain = false;
+    world->m_uBattleClock = 61000;
+    world->UpdateWorld();
+    EXPECT_EQ(Joined(), "") << "no ready terrain: only the clock";
+    EXPECT_EQ(world->GetClockText(), "0:1:1");
+}
+
+TEST_F(WorldUpdateTest, ClockTextWaitsForUnitsAndStopsWhilePaused)
+{
+    CGameObj* world = CGameObj::Instance();
+    world->m_uBattleClock = 5000;
+    s_nUnits = 0;
+    world->UpdateWorld();
+    EXPECT_EQ(world->GetClockText(), "");
+    EXPECT_EQ(world->m_uClockStart, 0u);
+    s_nUnits = 2;
+    world->m_bClockPaused = true;
+    world->UpdateWorld();
+    EXPECT_EQ(world->GetClockText(), "");
+    world->m_bClockPaused = false;
+    world->UpdateWorld();
+    EXPECT_EQ(world->GetClockText(), "0:0:5");
+}
+
+TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
+{
+    CGameObj* world = CGameObj::Instance();
+    struct Case {
+        const char* name;
+        bool fog, terrain, blood;
+        int hitBox;
+        bool mouse, overlay, result;
+        const char* calls;
+    };
+    const Case cases[] = {
+        {"defaults", true, true, true, 0, false, false, true, "overlay headtops dragrect texts rush circle"},
+        {"every switch on", true, true, true, 1, true, true, true,
+         "overlay headtops dragrect texts rush boxes circle mousepos hitboxes"},
+        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "overlay dragrect texts rush circle"},
+        {"no fog state", false, true, true, 1, true, true, false, "overlay"},
+        {"terrain not ready", true, false, true, 1, true, true, false, "overlay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_vCalls.clear();
+        s_bFog = c.fog;
+        s_bTerrain = c.terrain;
+        world->m_bShowBlood = c.blood;
+        world->m_nDrawHitBox = c.hitBox;
+        world->m_bShowMousePos = c.mouse;
+        world->m_bHitBoxRender = c.overlay;
+        EXPECT_EQ(world->OnRenderStarted(Tessaryn::EventArgs()), c.result);
+        EXPECT_EQ(Joined(), c.calls);
+    }
+}
+
+TEST_F(WorldUpdateTest, AmbientFadeWritesUntilItsEndTime)
+{
+    zeph::CSceneManager* scene = zeph::GetSceneManager(0);
+    scene->SetAmbientColour(zeph::ColourValue(0, 0, 0, 0));
+    CGameObj* world = CGameObj::Instance();
+    zeph::GetTimer()->setMilliseconds(1000);
+    world->ChangeSkyLight(1.0f, 1.0f, 0.5f, 0.0f, 500.0);
+
+    zeph::GetTimer()->setMilliseconds(1250);
+    world->UpdateWorld();
+    EXPECT_EQ(scene->GetAmbientColour(), zeph::ColourValue(0.5f, 0.25f, 0.0f, 0.5f));
+    zeph::GetTimer()->setMilliseconds(1500);
+    world->UpdateWorld();
+    EXPECT_EQ(scene->GetAmbientColour(), zeph::ColourValue(1.0f, 0.5f, 0.0f, 1.0f));
+    scene->SetAmbientColour(zeph::ColourValue(0.1f, 0.1f, 0.1f, 0.1f));
+    zeph::GetTimer()->setMilliseconds(1501);
+    world->UpdateWorld();
+    EXPECT_EQ(scene->GetAmbientColour(), zeph::ColourValue(0.1f, 0.1f, 0.1f, 0.1f)) << "past the end: no write";
+
+    // The directional fade keeps its direction; a fade of no duration shows its target.
+    world->ChangeDirLight(1.0f, 0.2f, 0.4f, 0.6f, 0.0f, 1.0f, -1.0f, 0.0);
+    world->UpdateWorld();
+    const zeph::ColourValue dir = scene->GetDirectionalLightColour();
+    EXPECT_FLOAT_EQ(dir.r, 0.2f);
+    EXPECT_FLOAT_EQ(dir.g, 0.4f);
+    EXPECT_FLOAT_EQ(dir.b, 0.6f);
+    EXPECT_FLOAT_EQ(dir.a, 1.0f);
+    EXPECT_EQ(scene->GetDirectionalLightDirection().z, -1.0f);
+}
+
+TEST_F(WorldUpdateTest, CameraHeightFollowsTheGroundByItsStep)
+{
+    CGameObj* world = CGameObj::Instance();
+    world->m_nCameraHeightMode = 2;
+    world->m_nCameraHeightOffset = 20;
+    world->m_fCameraHeightStep = 0.01f;
+    world->m_fFollowHeight = 100.0f;
+    zeph::GetCamera()->SetPosition(zeph::Vector3(3.0f, 4.0f, 100.0f));
+    s_fGround = 75.0f;
+    world->OnRenderStarted(Tessaryn::EventArgs());
+    EXPECT_FLOAT_EQ(world->m_fFollowHeight, 99.99f);
+    EXPECT_FLOAT_EQ(zeph::GetCamera()->GetPosition().z, 99.99f);
+    EXPECT_EQ(zeph::GetCamera()->GetPosition().x, 3.0f);
+
+    s_fGround = 85.0f;  // within the threshold: nothing moves
+    world->OnRenderStarted(Tessaryn::EventArgs());
+    EXPECT_FLOAT_EQ(world->m_fFollowHeight, 99.99f);
+
+    world->m_nCameraHeightSwitch = 0;
+    s_fGround = 0.0f;
+    world->OnRenderStarted(Tessaryn::EventArgs());
+    EXPECT_FLOAT_EQ(world->m_fFollowHeight, 99.99f) << "switched off";
+}
+
+TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
+{
+    WorldLinks& l = GetWorldLinks();
+    l.deleteHeadTops = [] { s_vCalls.push_back("headtops"); };
+    l.deleteSkillTargeting = [] { s_vCalls.push_back("targeting"); };
+    l.deleteCursorController = [] { s_vCalls.push_back("cursor"); };
+    l.deleteRoleInfo = [] { s_vCalls.push_back("roleinfo"); };
+    l.deleteFogManager = [] { s_vCalls.push_back(CLobbyState::Exists() ? "fog" : "fog-after-lobby"); };
+    l.deleteRushHits = [] { s_vCalls.push_back(CLobbyState::Exists() ? "rush-before-lobby" : "rush"); };
+    CGameObj::Instance()->m_mapMoveTarget[5] = zeph::Vector3(1, 2, 3);
+    CLobbyState::Instance().m_bPumpEnabled = false;
+    CGameObj::Destroy();
+    EXPECT_EQ(Joined(), "headtops targeting cursor roleinfo fog rush");
+    EXPECT_FALSE(CLobbyState::Exists());
+    EXPECT_TRUE(CLobbyState::Instance().m_bPumpEnabled) << "a fresh lobby state";
+    EXPECT_FALSE(CGameObj::Exists());
+}
