@@ -85,7 +85,7 @@ CGameObj::~CGameObj()
     if (links.deleteFogManager) links.deleteFogManager();
     CLobbyState::Destroy();
     if (links.deleteRushHits) links.deleteRushHits();
-    // No wire message may be made for sending once the parser has gone.
+    // 5. The message parser: no wire message may be made for sending once it has gone.
     SetWorldMessageParse(nullptr);
     m_pMsgParse.reset();
     // 6. The effect holders are emptied here once they exist; then the model maps.

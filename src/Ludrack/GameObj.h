@@ -71,8 +71,6 @@ public:
     void SetMapPackPath(const String& path) { m_strMapPackPath = path; }
     void DelMoveTarget(uint64_t unitId) { m_mapMoveTarget.erase(unitId); }
 
-    // The message parser, present while the world exists.
-    CMessageParse* GetMessageParse() const { return m_pMsgParse.get(); }
     // Parks a battle frame until the navigation library announces its lock-step frame.
     void QueueFrameMessage(RawFrameRecord record) { m_dequeRawFrames.push_back(record); }
     // Hands the parked frames, oldest first, to the parser with the gate on and this frame
