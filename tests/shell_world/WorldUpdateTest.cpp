@@ -194,7 +194,7 @@ TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
     l.deleteFogManager = [] { s_vCalls.push_back(CLobbyState::Exists() ? "fog" : "fog-after-lobby"); };
     l.deleteRushHits = [] { s_vCalls.push_back(CLobbyState::Exists() ? "rush-before-lobby" : "rush"); };
     CGameObj::Instance()->m_mapMoveTarget[5] = zeph::Vector3(1, 2, 3);
-    EXPECT_EQ(WorldMessageParse(), CGameObj::Instance()->m_pMsgParse);
+    EXPECT_EQ(WorldMessageParse(), CGameObj::Instance()->m_pMsgParse.get());
     EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;
     CGameObj::Destroy();
