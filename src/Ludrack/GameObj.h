@@ -16,6 +16,11 @@
 #include "windows.h"
 
 class CMessageParse;
+struct LineHolder;
+
+namespace zeph {
+class CNode;
+}
 
 namespace Tessaryn {
 struct EventArgs;
@@ -68,6 +73,15 @@ public:
     void SetMapPackPath(const String& path) { m_strMapPackPath = path; }
     void DelMoveTarget(uint64_t unitId) { m_mapMoveTarget.erase(unitId); }
 
+    // An effect stretched from the start point to the end point raised by 50; an unknown name
+    // makes nothing.
+    void AddZoomEffect(const char* effectName, float x1, float y1, float z1, float x2, float y2, float z2);
+    // Swaps the shadow program of every entity material below the node for its low-detail
+    // form (toLow) or back.
+    void SwapShadowShader(zeph::CNode* node, bool toLow);
+    // Builds the terrain grid again (the holder is made on first use).
+    void CreateTGrid();
+
     void ChangeSkyLight(float alpha, float red, float green, float blue, double durationMs);
     void ChangeDirLight(float alpha, float red, float green, float blue, float dx, float dy, float dz,
                         double durationMs);
@@ -116,7 +130,7 @@ public:
     std::list<std::pair<float, float>> m_listOpenFogCells;
     uint16_t m_uClientVersion = 0;
     float m_fUnitScale = 0.01f;
-    // The terrain-grid holder joins here with the debug lines.
+    LineHolder* m_pTerrainGrid = nullptr;  // owned; made by CreateTGrid
     bool m_bAIGame = false;
     std::map<int, String> m_mapModel7zPack;
     std::map<int, String> m_mapModelSound;
