@@ -86,12 +86,28 @@ CGameObj::~CGameObj()
     if (links.deleteFogManager) links.deleteFogManager();
     CLobbyState::Destroy();
     if (links.deleteRushHits) links.deleteRushHits();
+    // 5. The message parser: no wire message may be made for sending once it has gone.
     SetWorldMessageParse(nullptr);
     delete m_pMsgParse;
     m_pMsgParse = nullptr;
     // 6. The effect holders are emptied here once they exist; then the model maps.
     m_mapModel7zPack.clear();
     m_mapModelSound.clear();
+}
+
+void CGameObj::ProcessQueuedMessages(unsigned frameNumber)
+{
+    while (!m_dequeRawFrames.empty()) {
+        // Taken off the queue before decoding: a script handler of the message may release
+        // parked frames itself. A deferred frame ran no handler, so putting it back restores
+        // the queue exactly.
+        const RawFrameRecord record = m_dequeRawFrames.front();
+        m_dequeRawFrames.pop_front();
+        if (!m_pMsgParse->ReceiveProtoMessage(record.m_frame, true, frameNumber)) {
+            m_dequeRawFrames.push_front(record);
+            return;
+        }
+    }
 }
 
 bool CGameObj::LoadModelMap(const char* file, const char* missingText, std::map<int, String>& out)

@@ -3,8 +3,10 @@
 // lookup tables and the flags the scripts switch. One instance for the module, created on first
 // use and deleted by the engine shutdown. Main thread only.
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -12,6 +14,7 @@
 #include "core/types/EngineString.h"
 #include "core/types/MathTypes.h"
 #include "core/types/Referenced.h"
+#include "network/RawFrameRecord.h"
 #include "physics/PhysOper.h"
 #include "windows.h"
 
@@ -20,6 +23,8 @@ class CMessageParse;
 namespace Tessaryn {
 struct EventArgs;
 }
+class CMessageParse;
+class IRtsMap;
 
 // A unit's jump: raised above the recorded height until the duration has passed.
 struct PlayerJump {
@@ -68,6 +73,12 @@ public:
     void SetMapPackPath(const String& path) { m_strMapPackPath = path; }
     void DelMoveTarget(uint64_t unitId) { m_mapMoveTarget.erase(unitId); }
 
+    // Parks a battle frame until the navigation library announces its lock-step frame.
+    void QueueFrameMessage(RawFrameRecord record) { m_dequeRawFrames.push_back(record); }
+    // Hands the parked frames, oldest first, to the parser with the gate on and this frame
+    // number; stops at the first one not yet due, which stays parked with all behind it.
+    void ProcessQueuedMessages(unsigned frameNumber);
+
     void ChangeSkyLight(float alpha, float red, float green, float blue, double durationMs);
     void ChangeDirLight(float alpha, float red, float green, float blue, float dx, float dy, float dz,
                         double durationMs);
@@ -95,7 +106,7 @@ public:
     int m_nUmpireFlag = 0;
     bool m_bClickRangeEffect = false;
     ref_ptr<zeph::CPhysOper> m_pPhysOper;
-    // The raw-frame queue of the lock-step frames joins here with the navigation map.
+    std::deque<RawFrameRecord> m_dequeRawFrames;  // parked lock-step frames, arrival order
     uint32_t m_uServerTick = 0;
     uint32_t m_uTickSendTime = 0;
     int m_nClientDelay = 0;
@@ -105,7 +116,8 @@ public:
     CMessageParse* m_pMsgParse = nullptr;  // owned; made with the world
     String m_strMaskPath;
     String m_strMapPackPath;
-    // The navigation map, its two mask data and its callback join here with the navigation map.
+    // The navigation map; its two mask data and its callback join here with its creation.
+    IRtsMap* m_pRtsMap = nullptr;
     int m_nGraphicDetail = 1;
     String m_strMinWindow;
     bool m_bLooseFiles = false;
