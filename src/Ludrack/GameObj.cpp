@@ -76,8 +76,7 @@ CGameObj::~CGameObj()
 {
     const WorldLinks& links = GetWorldLinks();
     // 1. The terrain-grid holder is deleted here once the debug lines exist.
-    // 2. The navigation map and both mask data are released here (RtsMapDestroy) once the
-    //    navigation map is part of the module.
+    RtsMapDestroy();
     m_mapMoveTarget.clear();
     if (links.deleteHeadTops) links.deleteHeadTops();
     if (links.deleteSkillTargeting) links.deleteSkillTargeting();
