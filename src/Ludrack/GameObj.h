@@ -6,7 +6,6 @@
 #include <deque>
 #include <list>
 #include <map>
-#include <memory>
 #include <string>
 #include <utility>
 
