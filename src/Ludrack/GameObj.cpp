@@ -79,8 +79,7 @@ CGameObj::~CGameObj()
     ReleaseLineNode(m_pTerrainGrid);
     delete m_pTerrainGrid;
     m_pTerrainGrid = nullptr;
-    // 2. The navigation map and both mask data are released here (RtsMapDestroy) once the
-    //    navigation map is part of the module.
+    RtsMapDestroy();
     m_mapMoveTarget.clear();
     if (links.deleteHeadTops) links.deleteHeadTops();
     if (links.deleteSkillTargeting) links.deleteSkillTargeting();

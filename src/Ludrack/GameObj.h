@@ -14,6 +14,7 @@
 #include "core/types/EngineString.h"
 #include "core/types/MathTypes.h"
 #include "core/types/Referenced.h"
+#include "Ludrack/RtsMapCallBack.h"
 #include "network/RawFrameRecord.h"
 #include "physics/PhysOper.h"
 #include "windows.h"
@@ -29,14 +30,25 @@ namespace Tessaryn {
 struct EventArgs;
 }
 class CMessageParse;
+class IMaskData;
 class IRtsMap;
 
-// A unit's jump: raised above the recorded height until the duration has passed.
+// Where the navigation library last reported a walking unit, in world units; the unit glides
+// toward it while active.
+struct MoveTarget {
+    bool m_bActive = false;
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+    float m_fZ = 0.0f;
+};
+
+// A unit's jump: an arc of the initial vertical speed over the ground height where it started.
 struct PlayerJump {
-    float m_fBaseHeight = 0.0f;
-    float m_fSpeed = 0.0f;
-    int m_nDurationMs = 0;
-    uint32_t m_uStartTime = 0;
+    float m_fStartHeight = 0.0f;
+    float m_fSpeed = 0.0f;         // world units per second
+    uint32_t m_uDurationMs = 0;
+    uint32_t m_uStartTime = 0;     // timeGetTime
+    uint32_t m_uLastElapsed = 0;   // ms since the start at the last evaluated frame
 };
 
 // A colour fade of the ambient or the directional light, on the engine timer's milliseconds.
@@ -76,7 +88,18 @@ public:
     std::string GetClockText() const { return m_strClockText; }
     void ClearFightState();
     void SetMapPackPath(const String& path) { m_strMapPackPath = path; }
+
+    // The navigation map over the mask of the map being played; nothing when one exists or the
+    // mask cannot be read.
+    void RtsMapInit();
+    // Releases the navigation map, then the second and the first mask data.
+    void RtsMapDestroy();
+
+    // Move targets and jumps (the per-frame step is UpdateRoleMotion).
+    void SetMoveTarget(uint64_t unitId, float x, float y, float z);
+    void ClearMoveTarget(uint64_t unitId);
     void DelMoveTarget(uint64_t unitId) { m_mapMoveTarget.erase(unitId); }
+    void AddPlayerJump(uint64_t unitId, float speed, unsigned durationMs);
 
     // Parks a battle frame until the navigation library announces its lock-step frame.
     void QueueFrameMessage(RawFrameRecord record) { m_dequeRawFrames.push_back(record); }
@@ -97,7 +120,7 @@ public:
                         double durationMs);
 
     // Members in the world's own order; the holders of subsystems that join later are marked.
-    std::map<uint64_t, zeph::Vector3> m_mapMoveTarget;  // unit id -> server target position
+    std::map<uint64_t, MoveTarget> m_mapMoveTarget;  // unit id -> last reported position
     std::map<uint64_t, PlayerJump> m_mapJump;
     bool m_bShowMousePos = false;
     int m_nCameraHeightSwitch = 1;
@@ -129,8 +152,10 @@ public:
     std::unique_ptr<CMessageParse> m_pMsgParse;
     String m_strMaskPath;
     String m_strMapPackPath;
-    // The navigation map; its two mask data and its callback join here with its creation.
     IRtsMap* m_pRtsMap = nullptr;
+    IMaskData* m_pMaskData = nullptr;
+    IMaskData* m_pMaskData2 = nullptr;
+    CRtsMapCallBack m_RtsMapCallBack;
     int m_nGraphicDetail = 1;
     String m_strMinWindow;
     bool m_bLooseFiles = false;

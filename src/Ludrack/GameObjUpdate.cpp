@@ -1,14 +1,22 @@
 // The world's per-frame update, its render-started handler and its light fades.
+#include <algorithm>
 #include <cmath>
 
 #include "Ludrack/GameObj.h"
+#include "Ludrack/GroundPoint.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/TextUtil.h"
+#include "kqv.h"
+#include "units/PlayerMgr.h"
 #include "zeph_camera.h"
 #include "zeph_scene.h"
 #include "zeph_system.h"
 
 namespace {
+
+constexpr int kAttrJumping = 2143;
+constexpr int kAttrKeepHeight = 2205;
+constexpr float kGlideShare = 0.25f;
 
 double EngineNow() { return zeph::GetTimer()->getMilliseconds(); }
 
@@ -61,7 +69,67 @@ void CGameObj::UpdateWorld()
 
 void CGameObj::UpdateRoleMotion()
 {
-    // Units move toward their move targets and jumps rise and fall here once units exist.
+    if (!TerrainReady()) return;
+    CPlayerMgr* units = CPlayerMgr::GetInstance();
+    const uint32_t now = timeGetTime();
+
+    for (auto it = m_mapJump.begin(); it != m_mapJump.end();) {
+        ref_ptr<CPlayer> unit = units->GetPlayerById(it->first);
+        if (!unit) {
+            it = m_mapJump.erase(it);
+            continue;
+        }
+        PlayerJump& jump = it->second;
+        if (unit->GetInfoInt(kAttrJumping) != 1) {
+            ++it;
+            continue;
+        }
+        const zeph::Vector3 at = unit->GetPos();
+        const uint32_t elapsed = now - jump.m_uStartTime;
+        if (elapsed > jump.m_uDurationMs) {
+            unit->SetPos(at.x, at.y, TerrainHeightAt(at.x, at.y));
+            unit->SetInfo(kAttrJumping, 0);
+            it = m_mapJump.erase(it);
+            continue;
+        }
+        if (elapsed >= 1) {
+            // Thrown up at v and slowed by 2v / T: back at the start height when t reaches T.
+            const float total = static_cast<float>(jump.m_uDurationMs) * 0.001f;
+            const float t = static_cast<float>(elapsed) * 0.001f;
+            const float v = jump.m_fSpeed;
+            const float rise = v * t - v * t * t / total;
+            jump.m_uLastElapsed = elapsed;
+            float x = at.x;
+            float y = at.y;
+            auto target = m_mapMoveTarget.find(it->first);
+            if (target != m_mapMoveTarget.end()) {
+                x += (target->second.m_fX - at.x) * kGlideShare;
+                y += (target->second.m_fY - at.y) * kGlideShare;
+            }
+            unit->SetPos(x, y, jump.m_fStartHeight + rise);
+        }
+        ++it;
+    }
+
+    // A fixed share per frame, not scaled by the frame time: the glide follows the frame rate.
+    for (const auto& [unitId, target] : m_mapMoveTarget) {
+        if (!target.m_bActive) continue;
+        ref_ptr<CPlayer> unit = units->GetPlayerById(unitId);
+        if (!unit || unit->GetInfoInt(kAttrJumping) == 1) continue;
+        const zeph::Vector3 at = unit->GetPos();
+        zeph::Vector3 p(at.x + (target.m_fX - at.x) * kGlideShare, at.y + (target.m_fY - at.y) * kGlideShare,
+                        at.z + (target.m_fZ - at.z) * kGlideShare);
+        if (unit->GetInfoInt(kAttrKeepHeight) == 1) {
+            zeph::Vector3 ground = p;
+            PutPointOnGround(ground, true);
+            p.z = std::max(at.z, ground.z);
+        } else {
+            PutPointOnGround(p, true);
+        }
+        unit->SetPos(p);
+    }
+
+    if (m_bAIGame && m_pRtsMap) m_pRtsMap->LocalStep();
 }
 
 void CGameObj::UpdateClockText()

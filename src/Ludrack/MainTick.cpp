@@ -8,6 +8,7 @@
 #include "Ludrack/InputManager.h"
 #include "core/SystemEventMgr.h"
 #include "lobby/LobbyState.h"
+#include "kqv.h"
 #include "luaex.h"
 #include "network/CMessageParse.h"
 #include "network/NetworkManager.h"
@@ -99,8 +100,9 @@ void MainTick()
     // The camera controller's update (CCameraCtrl::Update) runs here once it exists.
 
     CGameObj* world = CGameObj::Instance();
-    // The navigation map's tick runs here when the world holds one, once the navigation map
-    // is part of the module.
+    // The navigation library calls the world back from inside: parked frames are released and
+    // units move and stop here.
+    if (world->m_pRtsMap) world->m_pRtsMap->Tick();
     world->UpdateWorld();
     world->UpdateRoleMotion();
     if (world->m_pPhysOper) world->m_pPhysOper->Update();

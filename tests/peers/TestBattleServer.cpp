@@ -130,6 +130,19 @@ bool TestBattleServer::SendMessage(uint16_t id, const google::protobuf::Message&
     return SendFrame(id, payload);
 }
 
+bool TestBattleServer::SendNavigationFrame(const kqv::Frame& frame)
+{
+    return SendRaw(kqv::PackFrame(frame));
+}
+
+bool TestBattleServer::SendGameFrame(uint16_t id, const google::protobuf::Message& message)
+{
+    const bool navigation = id >= kqv::kFirstFrameId && id <= kqv::kLastFrameId;
+    if (id < 10000 || navigation)
+        return false;
+    return SendMessage(id, message);
+}
+
 bool TestBattleServer::AnswerPing(const PeerFrame& ping)
 {
     return ping.id == 1038 && SendFrame(1038, ping.Payload());

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "kqv_frames.h"
 #include "peers/BattlePeerLink.h"
 
 namespace google::protobuf {
@@ -40,6 +41,11 @@ public:
 
     bool SendFrame(uint16_t id, std::span<const uint8_t> payload);
     bool SendMessage(uint16_t id, const google::protobuf::Message& message);
+    // The navigation library's own frames (announcements, moves, stops, notices, clock asks).
+    bool SendNavigationFrame(const kqv::Frame& frame);
+    // A lock-step game message: ids of 10000 and above outside the navigation range, which the
+    // client parks until its frame comes. False, sending nothing, for any other id.
+    bool SendGameFrame(uint16_t id, const google::protobuf::Message& message);
     // Plain bytes of any shape, scrambled as the next part of the stream and written whole.
     bool SendRaw(std::span<const uint8_t> plain);
     // Bytes already scrambled by the caller (through Link()), written as they are: lets a

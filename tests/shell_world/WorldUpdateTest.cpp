@@ -193,7 +193,7 @@ TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
     l.deleteRoleInfo = [] { s_vCalls.push_back("roleinfo"); };
     l.deleteFogManager = [] { s_vCalls.push_back(CLobbyState::Exists() ? "fog" : "fog-after-lobby"); };
     l.deleteRushHits = [] { s_vCalls.push_back(CLobbyState::Exists() ? "rush-before-lobby" : "rush"); };
-    CGameObj::Instance()->m_mapMoveTarget[5] = zeph::Vector3(1, 2, 3);
+    CGameObj::Instance()->m_mapMoveTarget[5] = MoveTarget{true, 1, 2, 3};
     EXPECT_EQ(WorldMessageParse(), CGameObj::Instance()->m_pMsgParse.get());
     EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;

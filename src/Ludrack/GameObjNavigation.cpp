@@ -1,0 +1,110 @@
+// The world's navigation map over the map's walkability mask, the units' move targets and their
+// jumps.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Ludrack/GameObj.h"
+#include "Ludrack/GroundPoint.h"
+#include "core/VFile.h"
+#include "core/types/Stream.h"
+#include "kqv.h"
+#include "units/PlayerMgr.h"
+#include "windows.h"
+#include "zeph_pack.h"
+
+namespace {
+
+constexpr const char* kDefaultMaskPath = "data/maps/kmrv/navgrid.mask";
+constexpr const char* kDefaultMapPackPath = "data/maps/kmrv.q7p";
+constexpr int kMaskLineBuffer = 2048;
+constexpr int kAttrJumping = 2143;
+
+ref_ptr<FileMemStream> ReadMask(const String& maskPath, const String& mapPackPath, bool looseFiles)
+{
+    if (looseFiles) {
+        VFile file;
+        if (!file.Open(MakeWorkPath(maskPath).c_str(), VFILE_READ)) return nullptr;
+        return file.ReadAll();
+    }
+    // The pack holds the mask under its bare lower-case file name.
+    const std::string lower = maskPath.ToLower().c_str();
+    const size_t slash = lower.rfind('/');
+    const std::string member = slash == std::string::npos ? lower : lower.substr(slash + 1);
+    const std::string packPath = mapPackPath.c_str();
+    const std::string pack = packPath.substr(0, packPath.find(".q7p"));
+    return zeph::readFromPack(pack.c_str(), member.c_str());
+}
+
+}  // namespace
+
+void CGameObj::RtsMapInit()
+{
+    if (m_pMaskData || m_pMaskData2 || m_pRtsMap) return;
+    if (m_strMaskPath.Length() == 0) m_strMaskPath = kDefaultMaskPath;
+    if (m_strMapPackPath.Length() == 0) m_strMapPackPath = kDefaultMapPackPath;
+
+    ref_ptr<FileMemStream> mask = ReadMask(m_strMaskPath, m_strMapPackPath, m_bLooseFiles);
+    if (!mask) return;
+
+    char line[kMaskLineBuffer];
+    float params[5] = {};
+    if (!ReadStreamLine(kMaskLineBuffer, line, *mask) ||
+        std::sscanf(line, "%f %f %f %f %f", &params[0], &params[1], &params[2], &params[3], &params[4]) != 5)
+        return;
+    std::vector<SRtsNode> nodes;
+    while (ReadStreamLine(kMaskLineBuffer, line, *mask)) {
+        SRtsNode node {};
+        if (std::sscanf(line, "%d %d %f", &node.nColumn, &node.nRow, &node.fWalkable) == 3) nodes.push_back(node);
+    }
+
+    const unsigned count = static_cast<unsigned>(nodes.size());
+    IMaskData* first = IMaskData::LoadMaskData(params[0], params[1], params[2], params[3], params[4], nodes.data(), count);
+    IMaskData* second = IMaskData::LoadMaskData(params[0], params[1], params[2], params[3], params[4], nodes.data(), count);
+    if (!first || !second) {
+        // The one that loaded is not kept: the world holds both or neither.
+        if (first) first->Release();
+        if (second) second->Release();
+        return;
+    }
+    m_pMaskData = first;
+    m_pMaskData2 = second;
+    m_pRtsMap = IRtsMap::CreateRtsMap(m_pMaskData, m_pMaskData2, &m_RtsMapCallBack);
+}
+
+void CGameObj::RtsMapDestroy()
+{
+    if (m_pRtsMap) m_pRtsMap->Release();
+    m_pRtsMap = nullptr;
+    if (m_pMaskData2) m_pMaskData2->Release();
+    m_pMaskData2 = nullptr;
+    if (m_pMaskData) m_pMaskData->Release();
+    m_pMaskData = nullptr;
+}
+
+void CGameObj::SetMoveTarget(uint64_t unitId, float x, float y, float z)
+{
+    m_mapMoveTarget[unitId] = MoveTarget{true, x, y, z};
+}
+
+void CGameObj::ClearMoveTarget(uint64_t unitId)
+{
+    auto it = m_mapMoveTarget.find(unitId);
+    if (it != m_mapMoveTarget.end()) it->second.m_bActive = false;
+}
+
+void CGameObj::AddPlayerJump(uint64_t unitId, float speed, unsigned durationMs)
+{
+    if (m_mapJump.count(unitId)) return;
+    ref_ptr<CPlayer> unit = CPlayerMgr::GetInstance()->GetPlayerById(unitId);
+    if (!unit) return;
+    const zeph::Vector3& at = unit->GetPos();
+    PlayerJump jump;
+    jump.m_fStartHeight = TerrainHeightAt(at.x, at.y);
+    jump.m_fSpeed = speed;
+    jump.m_uDurationMs = durationMs;
+    jump.m_uStartTime = timeGetTime();
+    jump.m_uLastElapsed = 0;
+    m_mapJump[unitId] = jump;
+    unit->SetInfo(kAttrJumping, 1);
+}

@@ -1,0 +1,136 @@
+#include "LockstepFixture.h"
+
+#include <google/protobuf/message.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "Ludrack/GameObj.h"
+#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/WorldLinks.h"
+#include "core/SystemEventMgr.h"
+#include "core/types/EngineString.h"
+#include "network/NetworkManager.h"
+#include "units/PlayerMgr.h"
+#include "windows.h"
+#include "zeph.h"
+
+namespace lockstep {
+
+std::atomic<uint32_t> LockstepTest::s_uNow{0};
+bool LockstepTest::s_bTerrain = true;
+float LockstepTest::s_fGround = 0.0f;
+
+std::vector<uint8_t> ProtoFrame(uint16_t id, const google::protobuf::Message& message)
+{
+    const size_t payload = message.ByteSizeLong();
+    std::vector<uint8_t> frame(4 + payload);
+    const size_t total = frame.size();
+    frame[0] = static_cast<uint8_t>(total);
+    frame[1] = static_cast<uint8_t>(total >> 8);
+    frame[2] = static_cast<uint8_t>(id);
+    frame[3] = static_cast<uint8_t>(id >> 8);
+    message.SerializePartialToArray(frame.data() + 4, static_cast<int>(payload));
+    return frame;
+}
+
+void LockstepTest::SetUp()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_strWork = std::string(GC_BINARY_DIR) + "/lockstep_work/" + info->test_suite_name() + "_" + info->name() + "/";
+    std::filesystem::remove_all(m_strWork);
+    std::filesystem::create_directories(m_strWork);
+    SetWorkFolder(String(m_strWork.c_str()));
+    m_pLog = std::make_unique<gctest::LogCapture>();
+
+    s_uNow.store(100000);
+    Win32SetTestClock([] { return static_cast<DWORD>(s_uNow.load()); });
+    ASSERT_TRUE(zeph::system_init(nullptr, 640, 480, false, nullptr, 1, String(m_strWork.c_str()), "engine", nullptr,
+                                  true, false, 0));
+
+    s_bTerrain = true;
+    s_fGround = 0.0f;
+    WorldLinks& links = GetWorldLinks();
+    links.terrainReady = [] { return s_bTerrain; };
+    links.groundHeightAt = [](float, float, float* out) {
+        *out = s_fGround;
+        return true;
+    };
+    CGameObj::Instance()->m_bLooseFiles = true;
+
+    L = luaex_newstate();
+    luaL_openlibs(L);
+    luaex_open(L);
+    SystemEventMgr::Instance()->SetLuaState(L);
+    RegisterScriptFunctions(L, &m_holder);
+    ASSERT_TRUE(Run("calls = {}\n"
+                    "function rec(tag, ...)\n"
+                    "  local parts = {tostring(tag)}\n"
+                    "  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"
+                    "  calls[#calls + 1] = table.concat(parts, ':')\n"
+                    "end\n"))
+        << m_strError;
+}
+
+void LockstepTest::TearDown()
+{
+    CPlayerMgr::GetInstance()->DelAllPlayers();
+    CPlayerMgr::DestroyInstance();
+    CGameObj::Destroy();
+    DestroyNetworkManager();
+    DestroyRoleInfoMgr();
+    SystemEventMgr::Destroy();
+    luaex_close(L);
+    L = nullptr;
+    GetWorldLinks() = WorldLinks();
+    zeph::system_uninit();
+    Win32ClearTestClock();
+    SetWorkFolder(String());
+    m_pLog.reset();
+}
+
+bool LockstepTest::Run(const std::string& code)
+{
+    const int top = lua_gettop(L);
+    const bool ok = luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0;
+    m_strError = ok ? "" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+    lua_settop(L, top);
+    return ok;
+}
+
+std::string LockstepTest::Calls()
+{
+    if (!Run("recorded = table.concat(calls, ' ') calls = {}")) return "error: " + m_strError;
+    lua_getglobal(L, "recorded");
+    std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return text;
+}
+
+ref_ptr<RecordingPlayer> LockstepTest::AddUnit(uint64_t id, float x, float y, float z)
+{
+    ref_ptr<RecordingPlayer> unit(new RecordingPlayer());
+    unit->SetPos(x, y, z);
+    unit->SetInfo(2007, 100);
+    unit->SetID(id);
+    CPlayerMgr::GetInstance()->AddPlayer(id, unit.get());
+    return unit;
+}
+
+void LockstepTest::WriteFile(const std::string& path, const std::string& text)
+{
+    const std::filesystem::path full = m_strWork + path;
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream(full, std::ios::binary) << text;
+}
+
+void LockstepTest::WriteMask(const std::string& path, int columns, int rows)
+{
+    std::string text = "0 0 1 " + std::to_string(columns) + " " + std::to_string(rows) + "\r\n";
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            text += std::to_string(column) + " " + std::to_string(row) + " 1\n";
+    WriteFile(path, text);
+}
+
+}  // namespace lockstep
