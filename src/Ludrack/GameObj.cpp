@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Ludrack/DebugLines.h"
 #include "Ludrack/LoadIniFile.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/WorldLinks.h"
@@ -75,7 +76,9 @@ CGameObj::CGameObj() : m_pMsgParse(std::make_unique<CMessageParse>()), m_uClient
 CGameObj::~CGameObj()
 {
     const WorldLinks& links = GetWorldLinks();
-    // 1. The terrain-grid holder is deleted here once the debug lines exist.
+    ReleaseLineNode(m_pTerrainGrid);
+    delete m_pTerrainGrid;
+    m_pTerrainGrid = nullptr;
     // 2. The navigation map and both mask data are released here (RtsMapDestroy) once the
     //    navigation map is part of the module.
     m_mapMoveTarget.clear();
@@ -107,6 +110,12 @@ void CGameObj::ProcessQueuedMessages(unsigned frameNumber)
             return;
         }
     }
+}
+
+void CGameObj::CreateTGrid()
+{
+    if (!m_pTerrainGrid) m_pTerrainGrid = new LineHolder();
+    BuildTerrainGridLine(*m_pTerrainGrid);
 }
 
 bool CGameObj::LoadModelMap(const char* file, const char* missingText, std::map<int, String>& out)

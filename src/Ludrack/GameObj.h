@@ -19,6 +19,11 @@
 #include "windows.h"
 
 class CMessageParse;
+struct LineHolder;
+
+namespace zeph {
+class CNode;
+}
 
 namespace Tessaryn {
 struct EventArgs;
@@ -78,6 +83,14 @@ public:
     // Hands the parked frames, oldest first, to the parser with the gate on and this frame
     // number; stops at the first one not yet due, which stays parked with all behind it.
     void ProcessQueuedMessages(unsigned frameNumber);
+    // An effect stretched from the start point to the end point raised by 50; an unknown name
+    // makes nothing.
+    void AddZoomEffect(const char* effectName, float x1, float y1, float z1, float x2, float y2, float z2);
+    // Swaps the shadow program of every entity material below the node for its low-detail
+    // form (toLow) or back.
+    void SwapShadowShader(zeph::CNode* node, bool toLow);
+    // Builds the terrain grid again (the holder is made on first use).
+    void CreateTGrid();
 
     void ChangeSkyLight(float alpha, float red, float green, float blue, double durationMs);
     void ChangeDirLight(float alpha, float red, float green, float blue, float dx, float dy, float dz,
@@ -128,7 +141,7 @@ public:
     std::list<std::pair<float, float>> m_listOpenFogCells;
     uint16_t m_uClientVersion = 0;
     float m_fUnitScale = 0.01f;
-    // The terrain-grid holder joins here with the debug lines.
+    LineHolder* m_pTerrainGrid = nullptr;  // owned; made by CreateTGrid
     bool m_bAIGame = false;
     std::map<int, String> m_mapModel7zPack;
     std::map<int, String> m_mapModelSound;
