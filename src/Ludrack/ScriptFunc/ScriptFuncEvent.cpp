@@ -1,12 +1,21 @@
-// Script globals of the event channel and the timers, and the clock read.
+// Script globals of the event channel and the timers, the battle clock and flow, and the two
+// file functions (a further script file, an ini file read into a table).
+#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "Ludrack/GameObj.h"
+#include "Ludrack/LoadIniFile.h"
+#include "Ludrack/MainTick.h"
 #include "Ludrack/ScriptFunc/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "core/IniFile.h"
+#include "core/Log.h"
+#include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"
 #include "core/TimeoutEvent.h"
 #include "core/types/Referenced.h"
+#include "script/ScriptControl.h"
 #include "windows.h"
 
 namespace {
@@ -119,6 +128,160 @@ static int TimeGet(lua_State* L)
     return out.Count();
 }
 
+// GetFPS() → the frames drawn in the last whole second.
+static int GetFPS(lua_State* L)
+{
+    ScriptResults out(L);
+    out.Number(g_nPublishedFrameRate);
+    return out.Count();
+}
+
+// GetRTSFrame() → the lock-step frame number (the battle clock counts 50 ms per frame).
+static int GetRTSFrame(lua_State* L)
+{
+    ScriptResults out(L);
+    out.Number(static_cast<double>(CGameObj::Instance()->m_uBattleClock) * 0.02);
+    return out.Count();
+}
+
+// GetGameTime() → the clock text "h:m:s" the world update keeps.
+static int GetGameTime(lua_State* L)
+{
+    ScriptResults out(L);
+    out.String(CGameObj::Instance()->GetClockText());
+    return out.Count();
+}
+
+// SetServerTick(tick): the server's time now, estimated as the tick plus half the round trip
+// since the last tick was sent. Unsigned arithmetic, so a clock wrap gives the same estimate.
+static int SetServerTick(lua_State* L)
+{
+    ScriptArgs args(L);
+    uint32_t tick = 0;
+    if (!args.Exactly(1) || !args.UInt32(tick)) return 0;
+    CGameObj* world = CGameObj::Instance();
+    const uint32_t now = timeGetTime();
+    world->m_uServerTick = tick + (now - world->m_uTickSendTime) / 2;
+    char text[256];
+    std::snprintf(text, sizeof text, "SetServerTick:%u\n", tick);
+    OutputDebugStringA(text);
+    return 0;
+}
+
+// SetHaveStartedGameTime(ms): how long the battle had run before this client joined it.
+static int SetHaveStartedGameTime(lua_State* L)
+{
+    ScriptArgs args(L);
+    int32_t ms = 0;
+    if (!args.Exactly(1) || !args.Int32(ms)) return 0;
+    CGameObj::Instance()->m_nStartedGameTime = ms;
+    return 0;
+}
+
+// SetGameTimePause(on): non-zero resumes and keeps the pause's length, zero pauses now.
+static int SetGameTimePause(lua_State* L)
+{
+    ScriptArgs args(L);
+    if (!args.Exactly(1)) return 0;
+    const bool resume = args.ReadNumber(1) != 0.0;  // no type test: anything else reads as 0
+    CGameObj* world = CGameObj::Instance();
+    const uint32_t now = timeGetTime();
+    if (resume) {
+        world->m_bClockPaused = false;
+        world->m_uPauseStamp = now - world->m_uPauseStamp;
+    } else {
+        world->m_bClockPaused = true;
+        world->m_uPauseStamp = now;
+    }
+    return 0;
+}
+
+// ClearGameTime(): the clock start, the pause time and the started time back to 0.
+static int ClearGameTime(lua_State* /*L*/)
+{
+    CGameObj* world = CGameObj::Instance();
+    world->m_uClockStart = 0;
+    world->m_uPauseStamp = 0;
+    world->m_nStartedGameTime = 0;
+    return 0;
+}
+
+// SetUmpireFlag(n): 0 or 1; an umpire sees both camps. Other values leave the flag as it is.
+static int SetUmpireFlag(lua_State* L)
+{
+    ScriptArgs args(L);
+    int32_t flag = 0;
+    if (!args.Exactly(1) || !args.Int32(flag)) return 0;
+    if (flag == 0 || flag == 1) CGameObj::Instance()->m_nUmpireFlag = flag;
+    return 0;
+}
+
+// SetGameFightingFlag(n): leaving the fight first clears its vision sources and lasting effects.
+static int SetGameFightingFlag(lua_State* L)
+{
+    ScriptArgs args(L);
+    bool fighting = false;
+    if (!args.Flag(fighting)) return 0;
+    CGameObj* world = CGameObj::Instance();
+    if (!fighting) world->ClearFightState();
+    world->m_bFighting = fighting;
+    return 0;
+}
+
+// GameEndAndClearData(): the fight's vision sources and lasting effects go; the fight is over.
+static int GameEndAndClearData(lua_State* /*L*/)
+{
+    CGameObj::Instance()->ClearFightState();
+    return 0;
+}
+
+// ExecuteScriptPack(file): runs a further script file the way the start scripts run.
+static int ExecuteScriptPack(lua_State* L)
+{
+    ScriptArgs args(L);
+    std::string file;
+    if (!args.String(file)) return 0;
+    ScriptControl* manager = g_pScriptControl.get();
+    if (!manager || !manager->getLuaState()) return 0;
+    const int errFunc = manager->initErrorHandlerFunc();
+    manager->executeScriptFile_impl(file, "", errFunc, luaex_gettop(manager->getLuaState()));
+    manager->cleanupErrorHandlerFunc();
+    return 0;
+}
+
+// LoadIniFile_cpp(name) → {section = {key = value}}, every value a string in which each backslash
+// followed by n became a line break. A later key or section of the same name wins.
+static int LoadIniFile_cpp(lua_State* L)
+{
+    const char* name = luaex_checkstring(L, 1);  // raises for a non-string
+    ref_ptr<FileMemStream> stream = LoadIniFile(String(name));
+    if (!stream) {
+        LogPrintf(LOG_RES, LOG_ERR, "LoadIniFile file not found %s", name);
+        return 0;
+    }
+    IniFile ini;
+    ini.Parse(stream.get());
+    luaex_newtable(L);
+    for (int section = 0; section < ini.GetSectionCount(); ++section) {
+        const IniField* field = ini.GetSection(section);
+        luaex_pushstring(L, field->GetName().c_str());
+        luaex_newtable(L);
+        for (int item = 0; item < field->GetItemCount(); ++item) {
+            const String key = field->GetItemKey(item);
+            if (key.IsEmpty()) continue;
+            String value = field->GetItemValue(item);
+            value.ReplaceAll("\\n", "\n");
+            luaex_pushstring(L, key.c_str());
+            luaex_pushstring(L, value.c_str());
+            luaex_rawset(L, -3);
+        }
+        luaex_rawset(L, -3);
+    }
+    ScriptResults out(L);
+    out.Pushed(1);
+    return out.Count();
+}
+
 const ScriptFuncEntry kEntries[] = {
     {"RegisterSystemEvent", RegisterSystemEvent},
     {"UnRegisterSystemEvent", UnRegisterSystemEvent},
@@ -126,6 +289,18 @@ const ScriptFuncEntry kEntries[] = {
     {"RegisterTimeoutEvent", RegisterTimeoutEvent},
     {"CancelTimeoutEvent", CancelTimeoutEvent},
     {"TimeGet", TimeGet},
+    {"GetFPS", GetFPS},
+    {"GetRTSFrame", GetRTSFrame},
+    {"GetGameTime", GetGameTime},
+    {"SetServerTick", SetServerTick},
+    {"SetHaveStartedGameTime", SetHaveStartedGameTime},
+    {"SetGameTimePause", SetGameTimePause},
+    {"ClearGameTime", ClearGameTime},
+    {"SetUmpireFlag", SetUmpireFlag},
+    {"SetGameFightingFlag", SetGameFightingFlag},
+    {"GameEndAndClearData", GameEndAndClearData},
+    {"ExecuteScriptPack", ExecuteScriptPack},
+    {"LoadIniFile_cpp", LoadIniFile_cpp},
 };
 
 }  // namespace

@@ -1,0 +1,225 @@
+// The scripts' globals of the battle clock and flow, and the two file globals (a further script
+// file, an ini file read into a table), driven from real Lua against the real world object.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Ludrack/GameObj.h"
+#include "Ludrack/MainTick.h"
+#include "Ludrack/WorldLinks.h"
+#include "ScriptApiFixture.h"
+#include "core/ModuleGlobals.h"
+#include "core/types/EngineString.h"
+#include "script/ScriptControl.h"
+#include "windows.h"
+
+namespace {
+
+DWORD s_now = 0;
+int s_visionClears = 0;
+int s_effectClears = 0;
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class ScriptBattleFlow : public ScriptApiFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptApiFixture::SetUp();
+        s_now = 100000;
+        Win32SetTestClock([] { return s_now; });
+        s_visionClears = 0;
+        s_effectClears = 0;
+        GetWorldLinks().clearVisionSources = [] { ++s_visionClears; };
+        GetWorldLinks().clearContinueEffects = [] { ++s_effectClears; };
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_strWork = std::string(GC_BINARY_DIR) + "/script_api_work/" + info->name() + "/";
+        std::filesystem::remove_all(m_strWork);
+        std::filesystem::create_directories(m_strWork);
+        World()->m_bLooseFiles = true;  // ini files straight from the work folder
+        SetWorkFolder(String(m_strWork.c_str()));
+    }
+
+    void TearDown() override
+    {
+        g_pScriptControl = nullptr;
+        SetWorkFolder(String());
+        CGameObj::Destroy();
+        GetWorldLinks() = WorldLinks();
+        g_nPublishedFrameRate = 0;
+        Win32ClearTestClock();
+        ScriptApiFixture::TearDown();
+    }
+
+    static CGameObj* World() { return CGameObj::Instance(); }
+
+    std::string m_strWork;  // ends in "/"
+};
+
+TEST_F(ScriptBattleFlow, ClockReads)
+{
+    g_nPublishedFrameRate = 57;
+    World()->m_uBattleClock = 3723 * 1000;  // frame 74460
+    EXPECT_EQ(Eval("GetFPS(), GetRTSFrame(), GetGameTime()"), "n=3:57:74460:");
+
+    // The world update writes the clock text once there are units, and not while paused.
+    GetWorldLinks().unitCount = [] { return 1; };
+    World()->UpdateWorld();
+    EXPECT_EQ(Eval("GetGameTime()"), "n=1:1:2:3");
+    EXPECT_EQ(World()->m_uClockStart, 100000u);
+    ASSERT_TRUE(Run("SetGameTimePause(0)"));
+    World()->m_uBattleClock = 5000;
+    World()->UpdateWorld();
+    EXPECT_EQ(Eval("GetGameTime()"), "n=1:1:2:3");
+    ASSERT_TRUE(Run("SetGameTimePause(1)"));
+    World()->UpdateWorld();
+    EXPECT_EQ(Eval("GetGameTime(), GetRTSFrame()"), "n=2:0:0:5:100");
+}
+
+TEST_F(ScriptBattleFlow, ServerTickIsTheTickPlusHalfTheRoundTrip)
+{
+    struct Case {
+        uint32_t sent;
+        DWORD now;
+        const char* call;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {99960, 100000, "SetServerTick(1000)", 1020},
+        {0xFFFFFFF0u, 0x18, "SetServerTick(1000)", 1020},  // the millisecond clock wrapped
+        {99960, 100000, "SetServerTick(4294967297)", 21},   // truncated to 32 bits
+        {99960, 100000, "SetServerTick()", 7},
+        {99960, 100000, "SetServerTick('x')", 7},
+        {99960, 100000, "SetServerTick(1000, 1)", 7},
+    };
+    for (const Case& c : cases) {
+        World()->m_uServerTick = 7;
+        World()->m_uTickSendTime = c.sent;
+        s_now = c.now;
+        ASSERT_TRUE(Run(c.call)) << m_strError;
+        EXPECT_EQ(World()->m_uServerTick, c.expected) << c.call;
+    }
+    const std::vector<std::string> output = win32layer::DebugOutput();
+    ASSERT_FALSE(output.empty());
+    EXPECT_EQ(output.back(), "SetServerTick:1\n");
+}
+
+TEST_F(ScriptBattleFlow, PauseStartedTimeAndClear)
+{
+    World()->m_uClockStart = 4000;
+    s_now = 5000;
+    ASSERT_TRUE(Run("SetGameTimePause(0)"));
+    EXPECT_TRUE(World()->m_bClockPaused);
+    EXPECT_EQ(World()->m_uPauseStamp, 5000u);
+    s_now = 5300;
+    ASSERT_TRUE(Run("SetGameTimePause(2)\nSetGameTimePause()\nSetGameTimePause(0, 0)"));
+    EXPECT_FALSE(World()->m_bClockPaused);
+    EXPECT_EQ(World()->m_uPauseStamp, 300u);  // the length of the pause
+    ASSERT_TRUE(Run("SetGameTimePause('x')"));  // not a number: reads as 0 and pauses
+    EXPECT_TRUE(World()->m_bClockPaused);
+    EXPECT_EQ(World()->m_uPauseStamp, 5300u);
+
+    ASSERT_TRUE(Run("SetHaveStartedGameTime(61000.9)\nSetHaveStartedGameTime('x')\nSetHaveStartedGameTime(1, 2)"));
+    EXPECT_EQ(World()->m_nStartedGameTime, 61000);
+    ASSERT_TRUE(Run("ClearGameTime()"));
+    EXPECT_EQ(World()->m_uClockStart, 0u);
+    EXPECT_EQ(World()->m_uPauseStamp, 0u);
+    EXPECT_EQ(World()->m_nStartedGameTime, 0);
+}
+
+TEST_F(ScriptBattleFlow, UmpireFlagTakesOnlyZeroOrOne)
+{
+    struct Case {
+        const char* call;
+        int expected;  // from 1
+    };
+    const Case cases[] = {
+        {"SetUmpireFlag(0)", 0},     {"SetUmpireFlag(1.9)", 1}, {"SetUmpireFlag(2)", 1},
+        {"SetUmpireFlag(-1)", 1},    {"SetUmpireFlag('0')", 0}, {"SetUmpireFlag('x')", 1},
+        {"SetUmpireFlag(0, 0)", 1},  {"SetUmpireFlag()", 1},
+    };
+    for (const Case& c : cases) {
+        World()->m_nUmpireFlag = 1;
+        ASSERT_TRUE(Run(c.call)) << m_strError;
+        EXPECT_EQ(World()->m_nUmpireFlag, c.expected) << c.call;
+    }
+}
+
+TEST_F(ScriptBattleFlow, LeavingTheFightClearsItsSourcesAndEffects)
+{
+    struct Case {
+        const char* call;
+        bool fighting;
+        int clears;
+    };
+    const Case cases[] = {
+        {"SetGameFightingFlag(1)", true, 0},
+        {"SetGameFightingFlag(1, 'extra arguments are ignored')", true, 0},
+        {"SetGameFightingFlag(0.5)", false, 1},  // truncated to 0
+        {"SetGameFightingFlag(0)", false, 1},
+        {"SetGameFightingFlag('x')", true, 0},   // refused: nothing changes
+        {"SetGameFightingFlag()", true, 0},
+        {"GameEndAndClearData()", false, 1},
+    };
+    for (const Case& c : cases) {
+        World()->m_bFighting = true;
+        s_visionClears = s_effectClears = 0;
+        ASSERT_TRUE(Run(c.call)) << m_strError;
+        EXPECT_EQ(World()->m_bFighting, c.fighting) << c.call;
+        EXPECT_EQ(s_visionClears, c.clears) << c.call;
+        EXPECT_EQ(s_effectClears, c.clears) << c.call;
+    }
+}
+
+TEST_F(ScriptBattleFlow, ExecuteScriptPackRunsTheFileUnderTheErrorHandler)
+{
+    WriteText(m_strWork + "part.lua", "rec('part', ...)\nfrom_part = 5\n");
+    WriteText(m_strWork + "broken.lua", "rec('broken')\nerror('stop here')\nrec('unreached')\n");
+    const std::string part = m_strWork + "part.lua";
+    const std::string broken = m_strWork + "broken.lua";
+
+    ASSERT_TRUE(Run("ExecuteScriptPack('" + part + "')"));  // no manager yet: nothing runs
+    EXPECT_EQ(Calls(), "");
+
+    g_pScriptControl = new ScriptControl(L);
+    ASSERT_TRUE(Run("results = show(ExecuteScriptPack('" + part + "', 'extra arguments are ignored'))\n"
+                    "ExecuteScriptPack('" + broken + "')\n"
+                    "ExecuteScriptPack('" + m_strWork + "absent.lua')\n"
+                    "ExecuteScriptPack({})\n"
+                    "rec('after')\n"))
+        << m_strError;
+    EXPECT_EQ(Calls(), "part broken after");
+    EXPECT_EQ(Eval("results, from_part"), "n=2:n=0:5");
+    EXPECT_NE(g_pScriptControl->getLastError().find("cannot read script file"), std::string::npos);
+}
+
+TEST_F(ScriptBattleFlow, LoadIniFileGivesSectionsOfStringValues)
+{
+    WriteText(m_strWork + "data/game/ini/test.ini",
+              "[first]\n"
+              "x=1\n"
+              "text=line\\nnext\n"
+              "=no key\n"
+              "x=2\n"
+              "[second]\n"
+              "y = 3\n");
+    WriteText(m_strWork + "data/game/ini/twice.ini", "[s]\na=1\n[s]\nb=2\n");
+    ASSERT_TRUE(Run("t = LoadIniFile_cpp('ini/test.ini')\ntwice = LoadIniFile_cpp('ini/twice.ini')")) << m_strError;
+    EXPECT_EQ(Eval("t.first.x, t.first.text == 'line\\nnext', t.first[''], t.second.y, type(t.second.y)"),
+              "n=5:2:true:nil:3:string");
+    EXPECT_EQ(Eval("twice.s.a, twice.s.b"), "n=2:nil:2");  // the later section replaces the earlier
+
+    EXPECT_EQ(Eval("LoadIniFile_cpp('ini/none.ini')"), "n=0");
+    EXPECT_NE(LogText().find("LoadIniFile file not found ini/none.ini"), std::string::npos);
+    for (const char* call : {"LoadIniFile_cpp({})", "LoadIniFile_cpp()"}) {
+        EXPECT_FALSE(Run(call)) << call;  // a Lua error, not a crash
+        EXPECT_NE(m_strError.find("string expected"), std::string::npos) << m_strError;
+    }
+}
+
+}  // namespace
