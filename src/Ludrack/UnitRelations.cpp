@@ -3,8 +3,8 @@
 #include "Ludrack/RoleInfoMgr.h"
 #include "fog/WarfogQuery.h"
 #include "units/EffectConfig.h"
-#include "units/PlayerMgr.h"
 #include "units/LocalHero.h"
+#include "units/PlayerMgr.h"
 
 namespace {
 

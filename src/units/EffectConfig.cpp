@@ -1,6 +1,5 @@
 #include "units/EffectConfig.h"
 
-#include <cstring>
 #include <string>
 
 #include "Ludrack/LoadIniFile.h"
