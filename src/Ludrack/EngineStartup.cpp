@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/GameShell.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/SysCB.h"
@@ -132,6 +133,7 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = g_szWindowClass;
     RegisterClassExA(&wc);
+    LinkCursorToWorld();
 
     g_bScriptsFromPack = scriptsFromPack;
     HWND hwnd = CreateGameWindow(parent, workFolder, x, y, width, height, engineText, looseFiles);

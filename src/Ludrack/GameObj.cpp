@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Ludrack/CameraCtrl.h"
+#include "Ludrack/DebugLines.h"
 #include "Ludrack/LoadIniFile.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFuncHolder.h"
@@ -69,15 +70,17 @@ void CGameObj::Destroy()
 
 bool CGameObj::Exists() { return s_pGameObj != nullptr; }
 
-CGameObj::CGameObj() : m_pMsgParse(new CMessageParse()), m_uClientVersion(ReadClientVersion())
+CGameObj::CGameObj() : m_pMsgParse(std::make_unique<CMessageParse>()), m_uClientVersion(ReadClientVersion())
 {
-    SetWorldMessageParse(m_pMsgParse);
+    SetWorldMessageParse(m_pMsgParse.get());
 }
 
 CGameObj::~CGameObj()
 {
     const WorldLinks& links = GetWorldLinks();
-    // 1. The terrain-grid holder is deleted here once the debug lines exist.
+    ReleaseLineNode(m_pTerrainGrid);
+    delete m_pTerrainGrid;
+    m_pTerrainGrid = nullptr;
     // 2. The navigation map and both mask data are released here (RtsMapDestroy) once the
     //    navigation map is part of the module.
     m_mapMoveTarget.clear();
@@ -88,12 +91,33 @@ CGameObj::~CGameObj()
     if (links.deleteFogManager) links.deleteFogManager();
     CLobbyState::Destroy();
     if (links.deleteRushHits) links.deleteRushHits();
+    // 5. The message parser: no wire message may be made for sending once it has gone.
     SetWorldMessageParse(nullptr);
-    delete m_pMsgParse;
-    m_pMsgParse = nullptr;
+    m_pMsgParse.reset();
     // 6. The effect holders are emptied here once they exist; then the model maps.
     m_mapModel7zPack.clear();
     m_mapModelSound.clear();
+}
+
+void CGameObj::ProcessQueuedMessages(unsigned frameNumber)
+{
+    while (!m_dequeRawFrames.empty()) {
+        // Taken off the queue before decoding: a script handler of the message may release
+        // parked frames itself. A deferred frame ran no handler, so putting it back restores
+        // the queue exactly.
+        const RawFrameRecord record = m_dequeRawFrames.front();
+        m_dequeRawFrames.pop_front();
+        if (!m_pMsgParse->ReceiveProtoMessage(record.m_frame, true, frameNumber)) {
+            m_dequeRawFrames.push_front(record);
+            return;
+        }
+    }
+}
+
+void CGameObj::CreateTGrid()
+{
+    if (!m_pTerrainGrid) m_pTerrainGrid = new LineHolder();
+    BuildTerrainGridLine(*m_pTerrainGrid);
 }
 
 bool CGameObj::LoadModelMap(const char* file, const char* missingText, std::map<int, String>& out)

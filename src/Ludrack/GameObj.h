@@ -3,8 +3,10 @@
 // lookup tables and the flags the scripts switch. One instance for the module, created on first
 // use and deleted by the engine shutdown. Main thread only.
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -12,14 +14,22 @@
 #include "core/types/EngineString.h"
 #include "core/types/MathTypes.h"
 #include "core/types/Referenced.h"
+#include "network/RawFrameRecord.h"
 #include "physics/PhysOper.h"
 #include "windows.h"
 
 class CMessageParse;
+struct LineHolder;
+
+namespace zeph {
+class CNode;
+}
 
 namespace Tessaryn {
 struct EventArgs;
 }
+class CMessageParse;
+class IRtsMap;
 
 // A unit's jump: raised above the recorded height until the duration has passed.
 struct PlayerJump {
@@ -68,6 +78,20 @@ public:
     void SetMapPackPath(const String& path) { m_strMapPackPath = path; }
     void DelMoveTarget(uint64_t unitId) { m_mapMoveTarget.erase(unitId); }
 
+    // Parks a battle frame until the navigation library announces its lock-step frame.
+    void QueueFrameMessage(RawFrameRecord record) { m_dequeRawFrames.push_back(record); }
+    // Hands the parked frames, oldest first, to the parser with the gate on and this frame
+    // number; stops at the first one not yet due, which stays parked with all behind it.
+    void ProcessQueuedMessages(unsigned frameNumber);
+    // An effect stretched from the start point to the end point raised by 50; an unknown name
+    // makes nothing.
+    void AddZoomEffect(const char* effectName, float x1, float y1, float z1, float x2, float y2, float z2);
+    // Swaps the shadow program of every entity material below the node for its low-detail
+    // form (toLow) or back.
+    void SwapShadowShader(zeph::CNode* node, bool toLow);
+    // Builds the terrain grid again (the holder is made on first use).
+    void CreateTGrid();
+
     void ChangeSkyLight(float alpha, float red, float green, float blue, double durationMs);
     void ChangeDirLight(float alpha, float red, float green, float blue, float dx, float dy, float dz,
                         double durationMs);
@@ -95,17 +119,18 @@ public:
     int m_nUmpireFlag = 0;
     bool m_bClickRangeEffect = false;
     ref_ptr<zeph::CPhysOper> m_pPhysOper;
-    // The raw-frame queue of the lock-step frames joins here with the navigation map.
+    std::deque<RawFrameRecord> m_dequeRawFrames;  // parked lock-step frames, arrival order
     uint32_t m_uServerTick = 0;
     uint32_t m_uTickSendTime = 0;
     int m_nClientDelay = 0;
     uint32_t m_uPauseStamp = 0;
     uint32_t m_uClockStart = 0;
     bool m_bClockPaused = false;
-    CMessageParse* m_pMsgParse = nullptr;  // owned; made with the world
+    std::unique_ptr<CMessageParse> m_pMsgParse;
     String m_strMaskPath;
     String m_strMapPackPath;
-    // The navigation map, its two mask data and its callback join here with the navigation map.
+    // The navigation map; its two mask data and its callback join here with its creation.
+    IRtsMap* m_pRtsMap = nullptr;
     int m_nGraphicDetail = 1;
     String m_strMinWindow;
     bool m_bLooseFiles = false;
@@ -116,7 +141,7 @@ public:
     std::list<std::pair<float, float>> m_listOpenFogCells;
     uint16_t m_uClientVersion = 0;
     float m_fUnitScale = 0.01f;
-    // The terrain-grid holder joins here with the debug lines.
+    LineHolder* m_pTerrainGrid = nullptr;  // owned; made by CreateTGrid
     bool m_bAIGame = false;
     std::map<int, String> m_mapModel7zPack;
     std::map<int, String> m_mapModelSound;
@@ -131,6 +156,8 @@ private:
     void UpdateClockText();
     void UpdateLightFades();
     void UpdateCameraHeight();
+    // Every unit's world bounding box as a box line under the scene root.
+    void DrawUnitBoxes();
     // Fills the map from a "number=name" file; false (and a log line) when it is missing.
     static bool LoadModelMap(const char* file, const char* missingText, std::map<int, String>& out);
 };

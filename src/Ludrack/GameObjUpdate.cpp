@@ -1,7 +1,8 @@
 // The world's per-frame update, its render-started handler and its light fades.
 #include <cmath>
 
-#include "Ludrack/CursorHover.h"
+#include "Ludrack/CursorCtrl.h"
+#include "Ludrack/DebugLines.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/TextUtil.h"
@@ -113,12 +114,28 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
     if (links.drawDragRect) links.drawDragRect();
     if (links.drawScreenTexts) links.drawScreenTexts();
     if (links.updateRushHits) links.updateRushHits();
-    if (m_nDrawHitBox == 1 && links.drawUnitBoxes) links.drawUnitBoxes();
+    if (m_nDrawHitBox == 1) DrawUnitBoxes();
     if (links.updateRangeCircle) links.updateRangeCircle();
     if (m_bShowMousePos && links.drawMousePos) links.drawMousePos();
     UpdateCameraHeight();
     if (m_bHitBoxRender && links.drawHitBoxOverlay) links.drawHitBoxOverlay();
     return true;
+}
+
+void CGameObj::DrawUnitBoxes()
+{
+    zeph::CSceneManager* scene = zeph::GetSceneManager(0);
+    if (!scene) return;
+    CPlayerMgr::PlayerMap units;
+    CPlayerMgr::GetInstance()->CopyPlayerMap(units);
+    for (const auto& [id, unit] : units) {
+        if (!unit) continue;
+        const zeph::AxisAlignedBox box = unit->GetWorldBoundingBox();
+        const bool finite = box.isFinite();
+        const zeph::Vector3 minCorner = finite ? box.getMinimum() : zeph::Vector3(-0.5f, -0.5f, -0.5f);
+        const zeph::Vector3 maxCorner = finite ? box.getMaximum() : zeph::Vector3(0.5f, 0.5f, 0.5f);
+        if (ref_ptr<zeph::CLine> line = BuildBoxLine(minCorner, maxCorner, id)) scene->GetRootNode()->AddChild(line.get());
+    }
 }
 
 void CGameObj::UpdateCameraHeight()

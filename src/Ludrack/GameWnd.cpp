@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
 #include "Ludrack/InputManager.h"
@@ -67,8 +68,8 @@ void ReleaseCursorClip(bool fireEvent)
     if (!g_bCursorClipped) return;
     ClipCursor(nullptr);
     g_bCursorClipped = false;
-    // The camera controller's edge-scroll switch is cleared and the arrow cursor set here
-    // (SetArrowCursor) once the camera and cursor controllers are part of the module.
+    // The camera controller's edge-scroll switch is cleared here once it is part of the module.
+    SetArrowCursor();
     if (fireEvent) SystemEventMgr::Instance()->FireEvent(1, kFocusLostEvent, -1);
 }
 
@@ -81,11 +82,9 @@ void HandleButtonDown(LPARAM lParam)
     // The first click while the unit registry holds units (CPlayerMgr::GetPlayerAmount) arms
     // the clip and clears first focus; the registry joins here once it is part of the module.
     // The edge-scroll switch is set here once the camera controller exists.
-    if (world->m_bClipArmed) {
-        // The mouse is confined here (ClipCursorToWindow) once the cursor code exists.
-    }
+    if (world->m_bClipArmed) ClipCursorToWindow(g_hGameWnd);
     g_bCursorClipped = true;
-    // The current cursor is applied again here (CCursorController::ReapplyCursor).
+    GetCursorController()->ReapplyCursor();
 }
 
 void HandleKeyDown(WPARAM wParam, LPARAM lParam)
@@ -162,11 +161,10 @@ LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_SETFOCUS:
         if (g_bFirstFocus) {
-            if (CGameObj::Instance()->m_bClipArmed) {
-                // The mouse is confined here (ClipCursorToWindow) once the cursor code exists.
-            }
+            if (CGameObj::Instance()->m_bClipArmed) ClipCursorToWindow(g_hGameWnd);
             g_bCursorClipped = true;
-            // The edge-scroll switch is set and the current cursor applied again here.
+            // The edge-scroll switch is set here once the camera controller exists.
+            GetCursorController()->ReapplyCursor();
             g_bFirstFocus = false;
         }
         return 0;
@@ -179,7 +177,7 @@ LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         HCURSOR cursor = reinterpret_cast<HCURSOR>(lParam);
         if (lParam != 0 && TakePostedCursor(cursor)) {
             SetCursor(cursor);
-            // The cursor controller remembers the handle here once it is part of the module.
+            GetCursorController()->SetCursorHandle(cursor);
         }
         return 0;
     }

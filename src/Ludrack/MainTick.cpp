@@ -10,6 +10,7 @@
 #include "core/SystemEventMgr.h"
 #include "lobby/LobbyState.h"
 #include "luaex.h"
+#include "network/CMessageParse.h"
 #include "network/NetworkManager.h"
 #include "windows.h"
 #include "zeph.h"
@@ -128,9 +129,8 @@ bool EngineTick()
 
     NetworkManager* network = GetNetworkManager();
     if (network->m_bDispatch) {
-        network->DispatchFrames([](const NetFrame& /*frame*/) {
-            // The frame dispatch by message id (scripts, navigation library, lock-step queue)
-            // takes each frame here once it is part of the module.
+        network->DispatchFrames([](const NetFrame& frame) {
+            if (CMessageParse* parse = WorldMessageParse()) parse->ReceiveMessage(&frame);
         });
     }
 

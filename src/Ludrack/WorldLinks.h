@@ -1,10 +1,9 @@
 #pragma once
-// The world's calls into subsystems that join it later (terrain, fog, overlay, overhead display,
-// cursor, targeting, debug lines, simple skills, continuous effects, rush hits). Each link
-// stands for a subsystem that is not part of the module yet; when it joins, the world calls it
-// directly and its links go. While a link is null the world does the least its absence allows
-// (no terrain, nothing to draw), so the order of the calls is already the final one. Main
-// thread only.
+// The world's calls into subsystems it does not call directly: those that join it later
+// (terrain, fog, overlay, overhead display, targeting, simple skills, continuous effects, rush
+// hits) and the cursor, which installs its links at start-up. While a link is null the world
+// does the least its absence allows (no terrain, nothing to draw), so the order of the calls is
+// already the final one. Main thread only.
 struct WorldLinks {
     // Terrain: a terrain is loaded and its resource is ready.
     bool (*terrainReady)() = nullptr;
@@ -26,7 +25,6 @@ struct WorldLinks {
     void (*drawDragRect)() = nullptr;
     void (*drawScreenTexts)() = nullptr;
     void (*updateRushHits)() = nullptr;
-    void (*drawUnitBoxes)() = nullptr;
     void (*updateRangeCircle)() = nullptr;
     void (*drawMousePos)() = nullptr;
     void (*drawHitBoxOverlay)() = nullptr;

@@ -12,6 +12,13 @@ void CPhysOper::Update()
     // The physics world steps here once the physics layer is part of the module.
 }
 
+bool CPhysOper::Raycast(const Vector3& /*from*/, const Vector3& /*to*/, RaycastResult& /*result*/,
+                        uint32_t /*groupMask*/)
+{
+    // The physics world answers here once the physics layer is part of the module.
+    return false;
+}
+
 void CPhysOper::ReleaseAll()
 {
     for (auto& entry : m_mapRecords) {

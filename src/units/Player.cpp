@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Ludrack/CursorHover.h"
+#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/UnitRelations.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/Colour.h"
@@ -367,5 +367,5 @@ void CPlayer::UpdateEdgeFlash()
     }
     m_bEdgeFlash = 0;
     m_nEdgeFlashStep = 0;
-    if (GetHoveredUnitId() != m_nId) SetEdgeEnabled(false, false);
+    if (!(CursorControllerExists() && GetCursorController()->GetHoveredUnitId() == m_nId)) SetEdgeEnabled(false, false);
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Ludrack/CameraCtrl.h"
+#include "Ludrack/DebugLines.h"
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
@@ -69,6 +70,7 @@ void WorldTest::TearDown()
     CGameObj::Destroy();
     DestroyRoleInfoMgr();
     DestroyCameraCtrl();
+    ReleaseBoxLines();
     DestroyGameData();
     SystemEventMgr::Destroy();
     GetWorldLinks() = WorldLinks();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Ludrack/DebugLines.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/WorldLinks.h"
@@ -70,7 +71,6 @@ protected:
         l.drawDragRect = [] { s_vCalls.push_back("dragrect"); };
         l.drawScreenTexts = [] { s_vCalls.push_back("texts"); };
         l.updateRushHits = [] { s_vCalls.push_back("rush"); };
-        l.drawUnitBoxes = [] { s_vCalls.push_back("boxes"); };
         l.updateRangeCircle = [] { s_vCalls.push_back("circle"); };
         l.drawMousePos = [] { s_vCalls.push_back("mousepos"); };
         l.drawHitBoxOverlay = [] { s_vCalls.push_back("hitboxes"); };
@@ -126,7 +126,7 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
     const Case cases[] = {
         {"defaults", true, true, true, 0, false, false, true, "overlay headtops dragrect texts rush circle"},
         {"every switch on", true, true, true, 1, true, true, true,
-         "overlay headtops dragrect texts rush boxes circle mousepos hitboxes"},
+         "overlay headtops dragrect texts rush circle mousepos hitboxes"},
         {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "overlay dragrect texts rush circle"},
         {"no fog state", false, true, true, 1, true, true, false, "overlay"},
         {"terrain not ready", true, false, true, 1, true, true, false, "overlay"},
@@ -143,6 +143,38 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
         EXPECT_EQ(world->OnRenderStarted(Tessaryn::EventArgs()), c.result);
         EXPECT_EQ(Joined(), c.calls);
     }
+}
+
+TEST_F(WorldUpdateTest, HitBoxDrawingOneGivesEveryUnitItsBoxLine)
+{
+    auto boxLines = [] {
+        std::vector<const zeph::CLine*> lines;
+        const zeph::CNode* root = zeph::GetSceneManager(0)->GetRootNode();
+        for (int i = 0; i < root->GetChildCount(); ++i)
+            if (root->GetChild(i)->GetClassType() == zeph::CLine::kClassType)
+                lines.push_back(static_cast<const zeph::CLine*>(root->GetChild(i)));
+        return lines;
+    };
+    SetUnitCount(2);
+    CPlayerMgr::GetInstance()->GetPlayerById(1)->SetBoundingBox(
+        zeph::AxisAlignedBox(zeph::Vector3(-1, -1, 0), zeph::Vector3(1, 1, 2)));
+    CGameObj* world = CGameObj::Instance();
+    world->m_nDrawHitBox = 2;
+    world->OnRenderStarted(Tessaryn::EventArgs());
+    EXPECT_TRUE(boxLines().empty());
+
+    world->m_nDrawHitBox = 1;
+    world->OnRenderStarted(Tessaryn::EventArgs());
+    world->OnRenderStarted(Tessaryn::EventArgs());
+    const std::vector<const zeph::CLine*> lines = boxLines();
+    ASSERT_EQ(lines.size(), 2u) << "one line per unit, however many frames";
+    // Unit 1 stands at (1, 2): its box moved there; unit 2 has no box of its own.
+    const zeph::CLine::VERTEX& low = lines[0]->GetVertices()[0];
+    const zeph::CLine::VERTEX& high = lines[0]->GetVertices()[6];
+    EXPECT_EQ(zeph::Vector3(low.x, low.y, low.z), zeph::Vector3(0, 1, 0));
+    EXPECT_EQ(zeph::Vector3(high.x, high.y, high.z), zeph::Vector3(2, 3, 2));
+    EXPECT_EQ(lines[1]->GetVertices()[0].x, -0.5f);
+    EXPECT_EQ(lines[1]->GetVertices()[6].z, 0.5f);
 }
 
 TEST_F(WorldUpdateTest, AmbientFadeWritesUntilItsEndTime)
@@ -235,7 +267,7 @@ TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
     GetRoleInfoMgr()->SetDayTimeFlag(0);
     l.deleteRushHits = [] { s_vCalls.push_back(CLobbyState::Exists() ? "rush-before-lobby" : "rush"); };
     CGameObj::Instance()->m_mapMoveTarget[5] = zeph::Vector3(1, 2, 3);
-    EXPECT_EQ(WorldMessageParse(), CGameObj::Instance()->m_pMsgParse);
+    EXPECT_EQ(WorldMessageParse(), CGameObj::Instance()->m_pMsgParse.get());
     EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;
     CGameObj::Destroy();

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "Ludrack/CameraCtrl.h"
-#include "Ludrack/CursorHover.h"
+#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
 #include "Ludrack/RoleInfoMgr.h"
@@ -54,7 +54,6 @@ void UnitsTest::SetUp()
     ModelFiles().clear();
     SetLocalHeroId(kNoUnit);
     SetControlPlayerId(kNoUnit);
-    SetHoveredUnitId(0);
 
     L = luaex_newstate();
     luaL_openlibs(L);
@@ -76,7 +75,7 @@ void UnitsTest::TearDown()
     DestroyRoleInfoMgr();
     DestroyCameraCtrl();
     CGameObj::Destroy();
-    SetHoveredUnitId(0);
+    DestroyCursorController();
     g_hGameWnd = nullptr;
     SystemEventMgr::Destroy();
     luaex_close(L);

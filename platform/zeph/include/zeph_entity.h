@@ -2,6 +2,7 @@
 // A model entity: a scene node loaded from an entity model file (box and renderables).
 #include <vector>
 
+#include "zeph_mesh.h"
 #include "zeph_node.h"
 #include "zeph_resource.h"
 #include "zeph_texture.h"
@@ -17,12 +18,16 @@ public:
     const std::vector<ref_ptr<CRenderable>>& GetRenderables() const { return m_vRenderables; }
     void SetPerfLevel(int level) { m_nPerfLevel = level; }
     int GetPerfLevel() const { return m_nPerfLevel; }
+    // The mesh with its levels of detail and materials; null until one is set.
+    CMesh* GetMesh() const { return m_pMesh.get(); }
+    void SetMesh(CMesh* mesh) { m_pMesh = mesh; }
 
     bool load(IResCallback* callback);
 
 private:
     std::vector<ref_ptr<CRenderable>> m_vRenderables;
     int m_nPerfLevel = 0;
+    ref_ptr<CMesh> m_pMesh;
 };
 
 // Loads the entity model now; null (the callback told of the failure) when it is missing or

@@ -6,6 +6,7 @@
 #include "zeph_camera.h"
 #include "zeph_animation.h"
 #include "zeph_log.h"
+#include "zeph_mesh.h"
 #include "zeph_motion.h"
 #include "zeph_node.h"
 #include "zeph_pack.h"
@@ -169,6 +170,7 @@ void system_uninit()
     GetPathPool()->clear();
     ClearSkeAnimDataCache();
     ClearTextures();
+    ClearGpuPrograms();
     Tessaryn::System::getSingleton().reset();
     ClosePacks();
     GetCamera()->Reset();

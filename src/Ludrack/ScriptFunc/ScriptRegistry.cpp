@@ -6,6 +6,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
     // which the files are initialised.
     static const ScriptFuncTable kFamilies[] = {
         ScriptFuncEventEntries(),
+        ScriptFuncNetworkEntries(),
     };
     return kFamilies;
 }

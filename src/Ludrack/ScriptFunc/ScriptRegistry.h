@@ -26,7 +26,12 @@ void RegisterScriptFunctions(lua_State* L, ScriptFunc* holder);
 std::span<const ScriptFuncTable> ScriptFuncFamilies();
 
 // The families (one file each).
-ScriptFuncTable ScriptFuncEventEntries();  // script events, timers and time
+ScriptFuncTable ScriptFuncEventEntries();    // script events, timers and time
+ScriptFuncTable ScriptFuncNetworkEntries();  // battle network
+
+// Methods of the world's script class "CGameObj" that the battle network family implements
+// ("GameServerPing", "GetGamePing"); the class registration takes them in its own order.
+ScriptFuncTable ScriptGameObjNetworkMethods();
 
 // A script class: luaex_open, the user type, the global module, the class with its base and
 // collector, then its methods in order (a later entry of the same name replaces the earlier).

@@ -1,0 +1,72 @@
+#pragma once
+// The terrain: a height map (heights at the corners of square cells, one byte of class bits per
+// cell) and the scene node that shows it and answers ray probes. This is the smallest form the
+// game's ground queries need; the map loader fills it.
+#include <cstdint>
+#include <vector>
+
+#include "zeph_camera.h"
+#include "zeph_node.h"
+
+namespace zeph {
+
+class CHeightMap : public CReferenced {
+public:
+    // cellsX x cellsY cells of cellSize world units from the origin (the minimum corner); all
+    // heights and cell bits 0. Counts below 1 and sizes that are not above 0 become 1.
+    CHeightMap(int cellsX, int cellsY, float cellSize, float originX, float originY);
+
+    int GetCellCountX() const { return m_nCellsX; }
+    int GetCellCountY() const { return m_nCellsY; }
+    float GetCellSize() const { return m_fCellSize; }
+    float GetOriginX() const { return m_fOriginX; }
+    float GetOriginY() const { return m_fOriginY; }
+
+    // Corner (i, j), 0 .. cells in each direction; outside corners are ignored.
+    void SetCornerHeight(int i, int j, float height);
+    void SetCellData(int i, int j, uint8_t bits);
+
+    // Interpolated between the four corners of the cell under (x, y); points off the map take
+    // the nearest border's height.
+    float GetHeight(float x, float y) const;
+    // The bits of the cell under (x, y); 0 off the map.
+    uint8_t GetData(float x, float y) const;
+
+protected:
+    ~CHeightMap() override = default;
+
+private:
+    int m_nCellsX;
+    int m_nCellsY;
+    float m_fCellSize;
+    float m_fOriginX;
+    float m_fOriginY;
+    std::vector<float> m_vHeights;  // (cellsX + 1) x (cellsY + 1), x outer
+    std::vector<uint8_t> m_vData;   // cellsX x cellsY, x outer
+};
+
+class CTerrain : public CNode {
+public:
+    static constexpr int kClassType = 4;
+
+    explicit CTerrain(CHeightMap* heightMap) : m_pHeightMap(heightMap) {}
+
+    int GetClassType() const override { return kClassType; }
+    CHeightMap* GetHeightMap() const { return m_pHeightMap.get(); }
+    // Whether the terrain's resources are loaded; a terrain made in memory is ready at once.
+    bool IsReady() const { return m_bReady; }
+    void SetReady(bool ready) { m_bReady = ready; }
+
+    // The first point within maxDistance along the ray where it meets the ground over the map;
+    // false (hit untouched) when it meets none or the ray is not finite.
+    bool Probe(const Ray& ray, float maxDistance, Vector3& hit) const;
+
+protected:
+    ~CTerrain() override = default;
+
+private:
+    ref_ptr<CHeightMap> m_pHeightMap;
+    bool m_bReady = true;
+};
+
+}  // namespace zeph

@@ -1,0 +1,246 @@
+#include "Ludrack/CursorCtrl.h"
+
+#include <cstring>
+
+#include "Ludrack/GameShell.h"
+#include "Ludrack/GameWnd.h"
+#include "Ludrack/Picking.h"
+#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/SkillCursorState.h"
+#include "Ludrack/UnitRelations.h"
+#include "Ludrack/WorldLinks.h"
+#include "core/SystemEventMgr.h"
+#include "fog/WarfogQuery.h"
+#include "units/PlayerMgr.h"
+#include "zeph.h"
+
+namespace {
+
+CCursorController* s_pCursorController = nullptr;
+
+constexpr int kHoverEvent = 10011;
+constexpr int kLeaveEvent = 10012;
+constexpr int kFogVisible = 2;
+constexpr int kClipRightInset = 8;
+constexpr int kClipBottomInset = 5;
+
+constexpr int kRoleTypeKey = 1043;
+constexpr int kStealthKey = 1050;
+constexpr int kKindKey = 2101;
+constexpr int kLifeKey = 2007;
+constexpr int kUntargetableKey = 2108;
+constexpr int kDetectedKey = 2138;
+constexpr int kNoOutlineKey = 2146;
+constexpr int kHeroKind = 1;
+
+const zeph::ColourValue kHeroFaintEdge(0.0f, 0.0f, 0.0f, 0.3f);
+const zeph::ColourValue kEnemyEdge(0.9725f, 0.1804f, 0.1804f, 1.0f);
+const zeph::ColourValue kFriendEdge(0.2f, 0.6667f, 0.2f, 1.0f);
+constexpr float kHeroFaintWidth = 0.04f;
+constexpr float kHoverEdgeWidth = 0.1f;
+
+// Kinds that are highlighted even where the ground under the cursor is in fog.
+bool HoverableInFog(int kind) { return kind == 7 || kind == 8 || kind == 9; }
+
+}  // namespace
+
+CursorLinks& GetCursorLinks()
+{
+    static CursorLinks links;
+    return links;
+}
+
+CCursorController* GetCursorController()
+{
+    if (!s_pCursorController) s_pCursorController = new CCursorController();
+    return s_pCursorController;
+}
+
+bool CursorControllerExists() { return s_pCursorController != nullptr; }
+
+void DestroyCursorController()
+{
+    delete s_pCursorController;
+    s_pCursorController = nullptr;
+}
+
+CCursorController::~CCursorController()
+{
+    DestroyCursors();
+}
+
+void CCursorController::SetCursorFile(const char* fileName)
+{
+    if (!fileName) return;
+    GetSkillCursorState().m_nSkillCursor = std::strcmp(fileName, kSkillCursorFile) == 0 ? 1 : 0;
+    const String name(fileName);
+    auto it = m_mapCursors.find(name);
+    if (it == m_mapCursors.end()) {
+        // A file that fails to load is remembered as null, so it is not tried again.
+        HCURSOR loaded = LoadCursorFromFileA(MakeWorkPath(name).c_str());
+        it = m_mapCursors.emplace(name, loaded).first;
+    }
+    if (!it->second) return;
+    m_strCursorFile = name;
+    PostGameCursor(it->second);
+}
+
+void CCursorController::ReapplyCursor()
+{
+    // Copied: SetCursorFile replaces the remembered name.
+    const String file = m_strCursorFile;
+    SetCursorFile(file.c_str());
+}
+
+void CCursorController::DestroyCursors()
+{
+    for (auto& [name, cursor] : m_mapCursors)
+        if (cursor) DestroyCursor(cursor);
+    m_mapCursors.clear();
+}
+
+void CCursorController::SetDragTopPos(int x0, int y0, int x1, int y1)
+{
+    m_nX0 = x0;
+    m_nY0 = y0;
+    m_nX1 = x1;
+    m_nY1 = y1;
+    m_nDragState = 1;
+}
+
+void CCursorController::SetDragBottomPos(int x1, int y1, int state)
+{
+    m_nX1 = x1;
+    m_nY1 = y1;
+    m_nDragState = state;
+    if (state == 0) m_nX0 = m_nY0 = m_nX1 = m_nY1 = 0;
+}
+
+void CCursorController::DrawDragRect() const
+{
+    if (m_nDragState != 1) return;
+    auto draw = GetCursorLinks().drawRect;
+    if (!draw) return;
+    const bool sameWay = (m_nX0 > m_nX1 && m_nY0 > m_nY1) || (m_nX0 < m_nX1 && m_nY0 < m_nY1);
+    if (sameWay) {
+        draw(static_cast<float>(m_nX0), static_cast<float>(m_nY0), static_cast<float>(m_nX1 - m_nX0),
+             static_cast<float>(m_nY1 - m_nY0), kDragRectColour);
+    } else {
+        draw(static_cast<float>(m_nX1), static_cast<float>(m_nY0), static_cast<float>(m_nX0 - m_nX1),
+             static_cast<float>(m_nY1 - m_nY0), kDragRectColour);
+    }
+}
+
+void CCursorController::SetHovered(uint64_t id)
+{
+    m_nHoveredUnitId = id;
+}
+
+void CCursorController::ReleaseUnit(CPlayer* unit, bool restoreCursor)
+{
+    unit->DelEffect(GetSelectCircleEffectName(unit->GetID()));
+    if (m_nHeroEdgeMode == 1 && unit->GetInfoInt(kKindKey) == kHeroKind) {
+        unit->SetEdgeInfo(kHeroFaintEdge, kHeroFaintWidth);
+    } else if (!unit->m_bEdgeFlash) {
+        unit->SetEdgeEnabled(false);
+    }
+    if (restoreCursor && GetSkillCursorState().m_nSkillCursor == 0) SetCursorFile(kNormalCursorFile);
+    SystemEventMgr::Instance()->FireEvent(1, kLeaveEvent, -1);
+}
+
+void CCursorController::UpdateHover()
+{
+    uint64_t picked = 0;
+    zeph::Vector3 ground(0.0f, 0.0f, 0.0f);
+    PickUnderScreenPoint(g_nMouseX, g_nMouseY, picked, ground, 0, GetSkillCursorState().m_nPickCampFilter);
+    // Without a fog state the ground counts as in fog.
+    const WorldLinks& links = GetWorldLinks();
+    const bool groundOutOfFog =
+        links.fogStateExists && links.fogStateExists() && IsPointInWarfog(ground.x, ground.y) == kFogVisible;
+
+    if (auto mark = GetCursorLinks().markHovered) mark(picked);
+
+    CPlayerMgr* registry = CPlayerMgr::GetInstance();
+    const ref_ptr<CPlayer> unit = registry->GetPlayerById(picked);
+    if (!unit) {
+        if (m_nHoveredUnitId != 0)
+            if (ref_ptr<CPlayer> previous = registry->GetPlayerById(m_nHoveredUnitId)) ReleaseUnit(previous.get(), true);
+        SetHovered(0);
+        return;
+    }
+    if (picked == m_nHoveredUnitId) return;
+
+    const bool friendly = IsFriendlyToLocal(picked);
+    if (!groundOutOfFog && !friendly && !HoverableInFog(unit->GetInfoInt(kKindKey))) return;
+    if (m_nHoveredUnitId != 0)
+        if (ref_ptr<CPlayer> previous = registry->GetPlayerById(m_nHoveredUnitId)) ReleaseUnit(previous.get(), false);
+    // The hovered id stays: a dead or hidden unit under the cursor is tried again next frame.
+    if (unit->GetInfoInt(kLifeKey) < 1) return;
+    const int stealth = unit->GetInfoInt(kStealthKey);
+    if ((stealth == 1 && unit->GetInfoInt(kDetectedKey) == 0) || unit->GetInfoInt(kUntargetableKey) == 1 ||
+        stealth == 2)
+        return;
+
+    const bool outline = unit->GetInfoInt(kNoOutlineKey) == 0;
+    if (outline) unit->SetEdgeEnabled(true);
+    if (ref_ptr<zeph::CEffect> circle = CreateEffectByName(GetSelectCircleEffectName(picked))) {
+        circle->SetInheritScale(false);
+        const float scale = GetRoleInfoMgr()->GetSelectEffectScale(unit->GetInfoInt(kRoleTypeKey));
+        circle->SetScale(scale, scale, scale);
+        unit->AddChild(circle.get());
+    }
+    if (!friendly) {
+        if (outline) unit->SetEdgeInfo(kEnemyEdge, kHoverEdgeWidth);
+        if (GetSkillCursorState().m_nSkillCursor == 0) SetCursorFile(kTargetCursorFile);
+    } else if (outline) {
+        unit->SetEdgeInfo(kFriendEdge, kHoverEdgeWidth);
+    }
+
+    const zeph::AxisAlignedBox box = unit->GetWorldBoundingBox();
+    zeph::Vector3 top = unit->GetWorldPos();
+    if (box.isFinite()) top.z += box.getSize().z;
+    zeph::Vector3 screen(0.0f, 0.0f, 0.0f);
+    if (const zeph::CCamera* camera = zeph::GetCamera(0)) screen = camera->WorldToScreen(top);
+    SystemEventMgr* events = SystemEventMgr::Instance();
+    events->PushArgInt(static_cast<int>(static_cast<uint32_t>(picked)));
+    events->PushArgInt(static_cast<int>(screen.x));
+    events->PushArgInt(static_cast<int>(screen.y));
+    events->FireEvent(1, kHoverEvent, -1);
+
+    SetHovered(picked);
+    unit->m_bEdgeFlash = 0;
+}
+
+void SetArrowCursor() { SetCursor(LoadCursor(nullptr, IDC_ARROW)); }
+
+bool ClipCursorToWindow(HWND window)
+{
+    if (!window) return false;
+    RECT client{};
+    if (!GetClientRect(window, &client)) return false;
+    POINT topLeft{client.left, client.top};
+    POINT bottomRight{client.right, client.bottom};
+    ClientToScreen(window, &topLeft);
+    ClientToScreen(window, &bottomRight);
+    const RECT clip{topLeft.x, topLeft.y, bottomRight.x - kClipRightInset, bottomRight.y - kClipBottomInset};
+    return ClipCursor(&clip) != FALSE;
+}
+
+void UpdateEdgeFlashes()
+{
+    zeph::CSceneManager* scene = zeph::GetSceneManager(0);
+    if (!scene) return;
+    const zeph::CNodeVisitor* visitor = scene->GetNodeVisitor();
+    for (int i = 0; i < visitor->GetSkinAmount(); ++i) {
+        zeph::CSkin* skin = visitor->GetSkinByIndex(i);
+        if (skin && skin->GetClassType() == CPlayer::kClassType) static_cast<CPlayer*>(skin)->UpdateEdgeFlash();
+    }
+}
+
+void LinkCursorToWorld()
+{
+    WorldLinks& links = GetWorldLinks();
+    links.cursorHover = [] { GetCursorController()->UpdateHover(); };
+    links.drawDragRect = [] { GetCursorController()->DrawDragRect(); };
+    links.deleteCursorController = &DestroyCursorController;
+}

@@ -1,0 +1,7 @@
+#include "Ludrack/SkillCursorState.h"
+
+SkillCursorState& GetSkillCursorState()
+{
+    static SkillCursorState state;
+    return state;
+}

@@ -1,0 +1,7 @@
+#include "network/BattleLinks.h"
+
+BattleLinks& GetBattleLinks()
+{
+    static BattleLinks links;
+    return links;
+}

@@ -1,0 +1,114 @@
+#include "DispatchFixture.h"
+
+#include <google/protobuf/message.h>
+
+#include "Ludrack/GameObj.h"
+#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "core/SystemEventMgr.h"
+#include "network/BattleLinks.h"
+#include "network/CMessageParse.h"
+
+std::vector<uint8_t> RawFrame(uint16_t id, std::span<const uint8_t> payload)
+{
+    const size_t length = payload.size() + 4;
+    std::vector<uint8_t> frame(length);
+    frame[0] = static_cast<uint8_t>(length);
+    frame[1] = static_cast<uint8_t>(length >> 8);
+    frame[2] = static_cast<uint8_t>(id);
+    frame[3] = static_cast<uint8_t>(id >> 8);
+    std::copy(payload.begin(), payload.end(), frame.begin() + 4);
+    return frame;
+}
+
+std::vector<uint8_t> ProtoFrame(uint16_t id, const google::protobuf::Message& message)
+{
+    const std::string payload = message.SerializePartialAsString();
+    return RawFrame(id, std::span(reinterpret_cast<const uint8_t*>(payload.data()), payload.size()));
+}
+
+NetFrame MakeNetFrame(const std::vector<uint8_t>& frame)
+{
+    NetFrame item;
+    item.length = static_cast<uint16_t>(frame.size());
+    item.id = static_cast<uint16_t>(frame[2] | frame[3] << 8);
+    item.data.reset(new uint8_t[frame.size()]);
+    std::copy(frame.begin(), frame.end(), item.data.get());
+    return item;
+}
+
+void DispatchToWorld(const NetFrame& frame)
+{
+    if (CMessageParse* parse = WorldMessageParse()) parse->ReceiveMessage(&frame);
+}
+
+void DispatchFixture::SetUp()
+{
+    m_pLog = std::make_unique<gctest::LogCapture>();
+    L = luaex_newstate();
+    luaL_openlibs(L);
+    luaex_open(L);
+    SystemEventMgr::Instance()->SetLuaState(L);
+    RegisterScriptFunctions(L, &m_holder);
+    RegisterScriptClass(L, "CGameObj", "", ScriptEmptyFunction, ScriptGameObjNetworkMethods());
+    luaex_pushusertype(L, CGameObj::Instance(), "CGameObj");
+    luaex_setglobal(L, "world");
+    ASSERT_TRUE(Run("calls = {}\n"
+                    "function rec(tag, ...)\n"
+                    "  local parts = {tostring(tag)}\n"
+                    "  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"
+                    "  calls[#calls + 1] = table.concat(parts, ':')\n"
+                    "end\n"
+                    "function show(...)\n"
+                    "  local parts = {'n=' .. select('#', ...)}\n"
+                    "  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"
+                    "  return table.concat(parts, ':')\n"
+                    "end\n"))
+        << m_strError;
+}
+
+void DispatchFixture::TearDown()
+{
+    GetBattleLinks() = BattleLinks();
+    if (CGameObj::Exists()) CGameObj::Instance()->m_pRtsMap = nullptr;
+    CGameObj::Destroy();
+    DestroyNetworkManager();
+    SystemEventMgr::Destroy();
+    luaex_close(L);
+    L = nullptr;
+    m_pLog.reset();
+}
+
+bool DispatchFixture::Run(const std::string& code)
+{
+    const int top = lua_gettop(L);
+    const bool ok = luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0;
+    m_strError = ok ? "" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
+    lua_settop(L, top);
+    return ok;
+}
+
+std::string DispatchFixture::Eval(const std::string& expression)
+{
+    if (!Run("evaluated = show(" + expression + ")")) return "error: " + m_strError;
+    lua_getglobal(L, "evaluated");
+    std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return text;
+}
+
+std::string DispatchFixture::Calls()
+{
+    if (!Run("recorded = table.concat(calls, ' ')")) return "error: " + m_strError;
+    lua_getglobal(L, "recorded");
+    std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    return text;
+}
+
+void DispatchFixture::Receive(const std::vector<uint8_t>& frame)
+{
+    const NetFrame item = MakeNetFrame(frame);
+    DispatchToWorld(item);
+}
+
+size_t DispatchFixture::Parked() const { return CGameObj::Instance()->m_dequeRawFrames.size(); }

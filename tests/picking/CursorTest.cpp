@@ -1,0 +1,162 @@
+#include "Ludrack/CursorCtrl.h"
+#include "Ludrack/GameObj.h"
+#include "Ludrack/SkillCursorState.h"
+#include "PickingFixture.h"
+
+namespace pickingtest {
+namespace {
+
+using Cursor = PickingTest;
+
+TEST_F(Cursor, FilesAreAppliedThroughTheWindowAndTheSkillCursorIsFlagged)
+{
+    WriteWorkFile("data/cursor/Skill.ani");
+    WriteWorkFile("data/cursor/Normal_New.ani");
+    CCursorController* cursors = GetCursorController();
+    struct Case {
+        const char* file;
+        int skillFlag;
+    } cases[] = {
+        {"data/cursor/Skill.ani", 1},
+        {"data\\cursor\\Normal_New.ani", 0},
+        {"data/cursor/skill.ani", 0},  // found on disk, but not the skill cursor by name
+        {"data\\cursor\\Skill.ani", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetCursor(nullptr);
+        cursors->SetCursorFile(c.file);
+        EXPECT_EQ(GetSkillCursorState().m_nSkillCursor, c.skillFlag);
+        EXPECT_STREQ(cursors->GetCursorFile().c_str(), c.file);
+        EXPECT_EQ(GetCursor(), nullptr);  // only the window applies it, once it gets the post
+        Pump();
+        ASSERT_NE(GetCursor(), nullptr);
+        EXPECT_EQ(cursors->GetCursorHandle(), GetCursor());
+    }
+
+    // Each name is loaded once: the same file gives the same handle.
+    cursors->SetCursorFile("data/cursor/Skill.ani");
+    Pump();
+    const HCURSOR skill = GetCursor();
+    cursors->SetCursorFile("data\\cursor\\Normal_New.ani");
+    Pump();
+    cursors->SetCursorFile("data/cursor/Skill.ani");
+    Pump();
+    EXPECT_EQ(GetCursor(), skill);
+
+    // Focus or a click puts the remembered cursor back.
+    SetCursor(nullptr);
+    SendMessageA(m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    Pump();
+    EXPECT_EQ(GetCursor(), skill);
+}
+
+TEST_F(Cursor, AFileThatDoesNotLoadChangesNothingAndIsNotTriedAgain)
+{
+    WriteWorkFile("data/cursor/Normal_New.ani");
+    CCursorController* cursors = GetCursorController();
+    cursors->SetCursorFile("data\\cursor\\Normal_New.ani");
+    Pump();
+    const HCURSOR normal = GetCursor();
+
+    cursors->SetCursorFile("data/cursor/Skill.ani");
+    Pump();
+    EXPECT_EQ(GetCursor(), normal);
+    EXPECT_STREQ(cursors->GetCursorFile().c_str(), "data\\cursor\\Normal_New.ani");
+    EXPECT_EQ(GetSkillCursorState().m_nSkillCursor, 1);  // the flag follows the name asked for
+
+    WriteWorkFile("data/cursor/Skill.ani");
+    cursors->SetCursorFile("data/cursor/Skill.ani");
+    Pump();
+    EXPECT_EQ(GetCursor(), normal);
+
+    cursors->SetCursorFile(nullptr);
+    Pump();
+    EXPECT_EQ(GetCursor(), normal);
+}
+
+TEST_F(Cursor, TheClipLeavesTheRightAndBottomEdgesOut)
+{
+    ASSERT_TRUE(ClipCursorToWindow(m_hWnd));
+    RECT client{};
+    GetClientRect(m_hWnd, &client);
+    POINT origin{0, 0};
+    ClientToScreen(m_hWnd, &origin);
+    RECT clip{};
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip.left, origin.x);
+    EXPECT_EQ(clip.top, origin.y);
+    EXPECT_EQ(clip.right, origin.x + client.right - 8);
+    EXPECT_EQ(clip.bottom, origin.y + client.bottom - 5);
+    EXPECT_FALSE(ClipCursorToWindow(nullptr));
+    ClipCursor(nullptr);
+
+    SetCursor(nullptr);
+    SetArrowCursor();
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+}
+
+struct DrawnRect {
+    float x, y, w, h;
+    uint32_t colour;
+    int count;
+};
+DrawnRect s_drawn;
+
+void RecordRect(float x, float y, float w, float h, uint32_t colour)
+{
+    s_drawn = {x, y, w, h, colour, s_drawn.count + 1};
+}
+
+TEST_F(Cursor, TheDragRectangleIsDrawnFromItsCorners)
+{
+    GetCursorLinks().drawRect = &RecordRect;
+    CCursorController* cursors = GetCursorController();
+    struct Case {
+        int x0, y0, x1, y1;
+        float x, y, w, h;
+    } cases[] = {
+        {100, 100, 50, 200, 50, 100, 50, 100},
+        {100, 200, 50, 100, 100, 200, -50, -100},
+        {10, 20, 110, 220, 10, 20, 100, 200},
+        {10, 20, 10, 220, 10, 20, 0, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1);
+        s_drawn = {};
+        cursors->SetDragTopPos(c.x0, c.y0, c.x0, c.y0);
+        cursors->SetDragBottomPos(c.x1, c.y1, 1);
+        cursors->DrawDragRect();
+        ASSERT_EQ(s_drawn.count, 1);
+        EXPECT_EQ(s_drawn.x, c.x);
+        EXPECT_EQ(s_drawn.y, c.y);
+        EXPECT_EQ(s_drawn.w, c.w);
+        EXPECT_EQ(s_drawn.h, c.h);
+        EXPECT_EQ(s_drawn.colour, 0xFF00FF00u);
+    }
+
+    // Ending the drag clears it: nothing is drawn, and a later drag starts from fresh corners.
+    s_drawn = {};
+    cursors->SetDragBottomPos(300, 300, 0);
+    cursors->DrawDragRect();
+    cursors->SetDragBottomPos(40, 30, 2);
+    cursors->DrawDragRect();
+    EXPECT_EQ(s_drawn.count, 0);
+    cursors->SetDragBottomPos(40, 30, 1);
+    cursors->DrawDragRect();
+    EXPECT_EQ(s_drawn.count, 1);
+    EXPECT_EQ(s_drawn.x, 0);
+    EXPECT_EQ(s_drawn.w, 40);
+}
+
+TEST_F(Cursor, TheWorldDeletesTheControllerWithItself)
+{
+    LinkCursorToWorld();
+    GetCursorController();
+    CGameObj::Instance();
+    CGameObj::Destroy();
+    EXPECT_FALSE(CursorControllerExists());
+}
+
+}  // namespace
+}  // namespace pickingtest
