@@ -10,8 +10,8 @@
 #include "Ludrack/UnitRelations.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/SystemEventMgr.h"
+#include "fog/WarfogQuery.h"
 #include "units/PlayerMgr.h"
-#include "units/UnitWorld.h"
 #include "zeph.h"
 
 namespace {
@@ -67,7 +67,6 @@ void DestroyCursorController()
 CCursorController::~CCursorController()
 {
     DestroyCursors();
-    if (GetUnitWorld().hoveredUnitId == m_nHoveredUnitId) GetUnitWorld().hoveredUnitId = 0;
 }
 
 void CCursorController::SetCursorFile(const char* fileName)
@@ -135,7 +134,6 @@ void CCursorController::DrawDragRect() const
 void CCursorController::SetHovered(uint64_t id)
 {
     m_nHoveredUnitId = id;
-    GetUnitWorld().hoveredUnitId = id;
 }
 
 void CCursorController::ReleaseUnit(CPlayer* unit, bool restoreCursor)
@@ -155,8 +153,10 @@ void CCursorController::UpdateHover()
     uint64_t picked = 0;
     zeph::Vector3 ground(0.0f, 0.0f, 0.0f);
     PickUnderScreenPoint(g_nMouseX, g_nMouseY, picked, ground, 0, GetSkillCursorState().m_nPickCampFilter);
-    const UnitWorld::FogQuery fog = GetUnitWorld().fogQuery;
-    const bool groundOutOfFog = fog && fog(ground.x, ground.y) == kFogVisible;
+    // Without a fog state the ground counts as in fog.
+    const WorldLinks& links = GetWorldLinks();
+    const bool groundOutOfFog =
+        links.fogStateExists && links.fogStateExists() && IsPointInWarfog(ground.x, ground.y) == kFogVisible;
 
     if (auto mark = GetCursorLinks().markHovered) mark(picked);
 
@@ -241,7 +241,6 @@ void LinkCursorToWorld()
 {
     WorldLinks& links = GetWorldLinks();
     links.cursorHover = [] { GetCursorController()->UpdateHover(); };
-    links.edgeFlashes = &UpdateEdgeFlashes;
     links.drawDragRect = [] { GetCursorController()->DrawDragRect(); };
     links.deleteCursorController = &DestroyCursorController;
 }

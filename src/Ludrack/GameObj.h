@@ -181,6 +181,8 @@ private:
     void UpdateClockText();
     void UpdateLightFades();
     void UpdateCameraHeight();
+    // Every unit's world bounding box as a box line under the scene root.
+    void DrawUnitBoxes();
     // Fills the map from a "number=name" file; false (and a log line) when it is missing.
     static bool LoadModelMap(const char* file, const char* missingText, std::map<int, String>& out);
 };

@@ -2,11 +2,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Ludrack/CursorCtrl.h"
+#include "Ludrack/DebugLines.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GroundPoint.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/TextUtil.h"
 #include "kqv.h"
+#include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "zeph_camera.h"
 #include "zeph_scene.h"
@@ -61,7 +64,7 @@ void CGameObj::UpdateWorld()
     if (links.visionPass) links.visionPass();
     if (links.skillTargetingUpdate) links.skillTargetingUpdate();
     if (links.cursorHover) links.cursorHover();
-    if (links.edgeFlashes) links.edgeFlashes();
+    UpdateEdgeFlashes();
     // The hooks, sweeps, bullet hits and punctures of the skill effect objects step here, in
     // that order, once their classes are part of the module.
     UpdateLightFades();
@@ -134,8 +137,7 @@ void CGameObj::UpdateRoleMotion()
 
 void CGameObj::UpdateClockText()
 {
-    const WorldLinks& links = GetWorldLinks();
-    if (!links.unitCount || links.unitCount() < 1) return;
+    if (CPlayerMgr::GetInstance()->GetPlayerAmount() < 1) return;
     if (m_uClockStart == 0) m_uClockStart = timeGetTime();
     const uint32_t c = m_uBattleClock;
     const uint32_t s = c / 1000;
@@ -178,12 +180,28 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
     if (links.drawDragRect) links.drawDragRect();
     if (links.drawScreenTexts) links.drawScreenTexts();
     if (links.updateRushHits) links.updateRushHits();
-    if (m_nDrawHitBox == 1 && links.drawUnitBoxes) links.drawUnitBoxes();
+    if (m_nDrawHitBox == 1) DrawUnitBoxes();
     if (links.updateRangeCircle) links.updateRangeCircle();
     if (m_bShowMousePos && links.drawMousePos) links.drawMousePos();
     UpdateCameraHeight();
     if (m_bHitBoxRender && links.drawHitBoxOverlay) links.drawHitBoxOverlay();
     return true;
+}
+
+void CGameObj::DrawUnitBoxes()
+{
+    zeph::CSceneManager* scene = zeph::GetSceneManager(0);
+    if (!scene) return;
+    CPlayerMgr::PlayerMap units;
+    CPlayerMgr::GetInstance()->CopyPlayerMap(units);
+    for (const auto& [id, unit] : units) {
+        if (!unit) continue;
+        const zeph::AxisAlignedBox box = unit->GetWorldBoundingBox();
+        const bool finite = box.isFinite();
+        const zeph::Vector3 minCorner = finite ? box.getMinimum() : zeph::Vector3(-0.5f, -0.5f, -0.5f);
+        const zeph::Vector3 maxCorner = finite ? box.getMaximum() : zeph::Vector3(0.5f, 0.5f, 0.5f);
+        if (ref_ptr<zeph::CLine> line = BuildBoxLine(minCorner, maxCorner, id)) scene->GetRootNode()->AddChild(line.get());
+    }
 }
 
 void CGameObj::UpdateCameraHeight()
@@ -195,7 +213,9 @@ void CGameObj::UpdateCameraHeight()
 
     zeph::Vector3 at;
     if (m_nCameraHeightMode == 1) {
-        if (!links.heroPosition || !links.heroPosition(&at)) return;
+        ref_ptr<CPlayer> hero = GetHeroPlayer();
+        if (!hero) return;
+        at = hero->GetWorldPos();
     } else if (m_nCameraHeightMode == 2) {
         at = camera->GetPosition();
     } else {

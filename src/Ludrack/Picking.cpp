@@ -9,6 +9,7 @@
 #include "Ludrack/UnitRelations.h"
 #include "Ludrack/WorldEffects.h"
 #include "physics/PhysOper.h"
+#include "units/LocalHero.h"
 #include "units/Player.h"
 #include "zeph.h"
 
@@ -91,7 +92,7 @@ bool PickUnderScreenPoint(int x, int y, uint64_t& unitId, zeph::Vector3& groundP
     zeph::CSceneManager* scene = zeph::GetSceneManager(0);
     if (!scene) return false;
     const zeph::CNodeVisitor* visitor = scene->GetNodeVisitor();
-    const ref_ptr<CPlayer> hero = GetLocalHero();
+    const ref_ptr<CPlayer> hero = GetHeroPlayer();
     const int localCamp = hero ? hero->GetInfoInt(kCampKey) : 0;
     const float width = static_cast<float>(g_nClientWidth);
     const float height = static_cast<float>(g_nClientHeight);

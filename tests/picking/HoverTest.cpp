@@ -3,13 +3,18 @@
 #include "Ludrack/SkillCursorState.h"
 #include "PickingFixture.h"
 #include "units/PlayerMgr.h"
-#include "units/UnitWorld.h"
+#include "Ludrack/WorldLinks.h"
+#include "units/LocalHero.h"
 
 namespace pickingtest {
 namespace {
 
-int FogVisible(float, float) { return 2; }
-int FogHidden(float, float) { return 3; }
+// With a fog state every point is visible while no map's fog exists; without one the ground
+// under the cursor counts as in fog.
+bool FogStateExists() { return true; }
+using FogSwitch = bool (*)();
+constexpr FogSwitch kGroundVisible = &FogStateExists;
+constexpr FogSwitch kGroundInFog = nullptr;
 
 uint64_t s_marked = 99;
 void Mark(uint64_t id) { s_marked = id; }
@@ -50,15 +55,14 @@ protected:
 
 TEST_F(Hover, AnEnemyUnderTheCursorIsOutlinedAndReleasedWhenTheCursorLeaves)
 {
-    GetUnitWorld().fogQuery = &FogVisible;
+    GetWorldLinks().fogStateExists = kGroundVisible;
     ref_ptr<CPlayer> hero = AddUnit(10, {1000, 100, 0}, 1, 1);
-    GetUnitWorld().heroId = 10;
+    SetLocalHeroId(10);
     ref_ptr<CPlayer> enemy = AddUnit(7, {0, 100, 0}, 2, 4);
 
     HoverAt(320, 240);
     EXPECT_EQ(s_marked, 7u);
     EXPECT_EQ(GetCursorController()->GetHoveredUnitId(), 7u);
-    EXPECT_EQ(GetUnitWorld().hoveredUnitId, 7u);
     EXPECT_TRUE(enemy->IsEdgeEnabled());
     EXPECT_FLOAT_EQ(enemy->GetEdgeWidth(), 0.1f);
     EXPECT_FLOAT_EQ(enemy->GetEdgeColour().r, 0.9725f);
@@ -86,7 +90,7 @@ TEST_F(Hover, AnEnemyUnderTheCursorIsOutlinedAndReleasedWhenTheCursorLeaves)
 TEST_F(Hover, AFriendGetsTheGreenOutlineAndAHeroKeepsAFaintOneInHeroEdgeMode)
 {
     ref_ptr<CPlayer> hero = AddUnit(10, {0, 100, 0}, 1, 1);
-    GetUnitWorld().heroId = 10;
+    SetLocalHeroId(10);
     GetCursorController()->SetHeroEdgeMode(1);
     SetCursor(nullptr);
     HoverAt(320, 240);  // friendly: the fog does not matter
@@ -105,22 +109,21 @@ TEST_F(Hover, FogStealthAndDeathKeepTheHighlightOff)
     struct Case {
         const char* what;
         int kind;
-        UnitWorld::FogQuery fog;
+        FogSwitch fog;
         int key, value;
         bool highlighted;
     } cases[] = {
-        {"enemy hero in fog", 1, &FogHidden, 0, 0, false},
-        {"enemy hero without a fog state", 1, nullptr, 0, 0, false},
-        {"kind 8 in fog", 8, &FogHidden, 0, 0, true},
-        {"dead", 2, &FogVisible, 2007, 0, false},
-        {"stealthed", 2, &FogVisible, 1050, 1, false},
-        {"stealth 2", 2, &FogVisible, 1050, 2, false},
-        {"untargetable", 2, &FogVisible, 2108, 1, false},
-        {"no outline", 2, &FogVisible, 2146, 1, true},
+        {"enemy hero in fog", 1, kGroundInFog, 0, 0, false},
+        {"kind 8 in fog", 8, kGroundInFog, 0, 0, true},
+        {"dead", 2, kGroundVisible, 2007, 0, false},
+        {"stealthed", 2, kGroundVisible, 1050, 1, false},
+        {"stealth 2", 2, kGroundVisible, 1050, 2, false},
+        {"untargetable", 2, kGroundVisible, 2108, 1, false},
+        {"no outline", 2, kGroundVisible, 2146, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GetUnitWorld().fogQuery = c.fog;
+        GetWorldLinks().fogStateExists = c.fog;
         ref_ptr<CPlayer> unit = AddUnit(5, {0, 100, 0}, c.kind, 4);
         if (c.key) unit->SetInfo(c.key, c.value);
         Fired().clear();
@@ -135,7 +138,7 @@ TEST_F(Hover, FogStealthAndDeathKeepTheHighlightOff)
 
 TEST_F(Hover, TheSkillCursorStaysUntilAnotherFileIsSet)
 {
-    GetUnitWorld().fogQuery = &FogVisible;
+    GetWorldLinks().fogStateExists = kGroundVisible;
     AddUnit(7, {0, 100, 0}, 2, 4);
     GetCursorController()->SetCursorFile("data/cursor/Skill.ani");
     Pump();
@@ -160,6 +163,24 @@ TEST_F(Hover, TheOutlineFlashStepsEveryDrawnUnit)
     Render();
     UpdateEdgeFlashes();
     EXPECT_EQ(unit->m_nEdgeFlashStep, 1);
+}
+
+TEST_F(Hover, TheHoveredUnitKeepsItsOutlineWhenItsFlashEnds)
+{
+    GetWorldLinks().fogStateExists = kGroundVisible;
+    ref_ptr<CPlayer> hovered = AddUnit(7, {0, 100, 0}, 2, 4);
+    ref_ptr<CPlayer> other = AddUnit(8, {1000, 100, 0}, 2, 4);
+    HoverAt(320, 240);
+    ASSERT_EQ(GetCursorController()->GetHoveredUnitId(), 7u);
+    for (CPlayer* unit : {hovered.get(), other.get()}) {
+        unit->SetEdgeEnabled(true, false);
+        unit->m_bEdgeFlash = 1;
+        unit->m_nEdgeFlashStep = 24;
+        unit->UpdateEdgeFlash();
+        EXPECT_FALSE(unit->m_bEdgeFlash);
+    }
+    EXPECT_TRUE(hovered->IsEdgeEnabled());
+    EXPECT_FALSE(other->IsEdgeEnabled());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "Ludrack/Picking.h"
 #include "PickingFixture.h"
 #include "units/PlayerMgr.h"
-#include "units/UnitWorld.h"
+#include "units/LocalHero.h"
 
 namespace pickingtest {
 namespace {
@@ -87,7 +87,7 @@ TEST_F(Pick, HeroesWinOverOtherKindsAndTheNearestAnchorWinsAmongEquals)
 TEST_F(Pick, TheCampFilterPrefersPassingUnitsAndFallsBackToAnyUnitUnderThePoint)
 {
     ref_ptr<CPlayer> hero = AddUnit(10, {1000, 100, 0}, 1, 1);  // off the screen
-    GetUnitWorld().heroId = 10;
+    SetLocalHeroId(10);
     AddUnit(1, {0, 100, 0}, 2, 1);   // own camp, nearest
     AddUnit(2, {8, 100, 0}, 2, 2);   // other camp
     Render();

@@ -16,7 +16,7 @@
 #include "core/types/EngineString.h"
 #include "units/EffectConfig.h"
 #include "units/PlayerMgr.h"
-#include "units/UnitWorld.h"
+#include "units/LocalHero.h"
 
 namespace pickingtest {
 
@@ -32,21 +32,14 @@ void Record(int /*category*/, int eventId, int argCount, const NativeEventArg* a
     Fired().push_back(fired);
 }
 
-ref_ptr<FileMemStream> ServeEffectIni(const char* name)
+// The effect table's two files: every select circle and the zoom effect as one sub-effect of
+// the circle effect file.
+std::string EffectCombinText()
 {
     std::string text;
-    if (std::string(name) == "ini/EngineData/Effect.ini") {
-        text = "1=fx/circle.eff\n";
-    } else if (std::string(name) == "ini/EngineData/EffectCombin.ini") {
-        for (const char* section : {"Choose_Circle01", "Common_choose02", "Zoom"})
-            text += std::string("[") + section + "]\nEffectAmount=1\nEffect0=1\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n";
-    } else {
-        return nullptr;
-    }
-    ref_ptr<FileMemStream> stream = FileMemStream::Create(static_cast<int>(text.size()));
-    stream->Write(static_cast<int>(text.size()), text.data());
-    stream->Rewind();
-    return stream;
+    for (const char* section : {"Choose_Circle01", "Common_choose02", "Zoom"})
+        text += std::string("[") + section + "]\nEffectAmount=1\nEffect0=1\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n";
+    return text;
 }
 
 }  // namespace
@@ -92,7 +85,7 @@ void PickingTest::SetUp()
     zeph::GetCamera()->SetPosition(zeph::Vector3(0, 0, 0));
     zeph::GetCamera()->SetDirection(zeph::Vector3(0, 1, 0));
 
-    GetUnitWorld() = UnitWorld();
+    SetLocalHeroId(0xFFFFFFFFu);  // an id no test registers: no local hero
     GetSkillCursorState() = SkillCursorState();
     GetCursorLinks() = CursorLinks();
     Fired().clear();
@@ -113,7 +106,6 @@ void PickingTest::TearDown()
     DestroyRoleInfoMgr();
     ReleaseBoxLines();
     SetCurrentTerrain(nullptr);
-    GetUnitWorld() = UnitWorld();
     GetSkillCursorState() = SkillCursorState();
     GetCursorLinks() = CursorLinks();
     GetWorldLinks() = WorldLinks();
@@ -167,7 +159,8 @@ StandInPhysOper* PickingTest::UseStandInPhysics()
 void PickingTest::LoadSelectCircles()
 {
     WriteWorkFile("data/engine/fx/circle.eff", "[effect]\nlife = 0\n");
-    GetUnitWorld().loadIni = &ServeEffectIni;
+    WriteWorkFile("data/game/ini/EngineData/Effect.ini", "1=fx/circle.eff\n");
+    WriteWorkFile("data/game/ini/EngineData/EffectCombin.ini", EffectCombinText());
     ASSERT_TRUE(LoadEffectConfig());
 }
 

@@ -11,6 +11,8 @@
 #include "ScriptApiFixture.h"
 #include "core/ModuleGlobals.h"
 #include "core/types/EngineString.h"
+#include "units/Player.h"
+#include "units/PlayerMgr.h"
 #include "script/ScriptControl.h"
 #include "windows.h"
 
@@ -68,7 +70,9 @@ TEST_F(ScriptBattleFlow, ClockReads)
     EXPECT_EQ(Eval("GetFPS(), GetRTSFrame(), GetGameTime()"), "n=3:57:74460:");
 
     // The world update writes the clock text once there are units, and not while paused.
-    GetWorldLinks().unitCount = [] { return 1; };
+    ref_ptr<CPlayer> unit(new CPlayer());
+    unit->SetID(1);
+    CPlayerMgr::GetInstance()->AddPlayer(1, unit.get());
     World()->UpdateWorld();
     EXPECT_EQ(Eval("GetGameTime()"), "n=1:1:2:3");
     EXPECT_EQ(World()->m_uClockStart, 100000u);
@@ -79,6 +83,7 @@ TEST_F(ScriptBattleFlow, ClockReads)
     ASSERT_TRUE(Run("SetGameTimePause(1)"));
     World()->UpdateWorld();
     EXPECT_EQ(Eval("GetGameTime(), GetRTSFrame()"), "n=2:0:0:5:100");
+    CPlayerMgr::GetInstance()->DelAllPlayers();
 }
 
 TEST_F(ScriptBattleFlow, ServerTickIsTheTickPlusHalfTheRoundTrip)
