@@ -11,6 +11,7 @@
 #include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
+#include "script/ScriptClasses.h"
 #include "script/ScriptControl.h"
 #include "zeph.h"
 
@@ -93,8 +94,9 @@ void DeferredInit()
 
     SystemEventMgr::Instance()->SetLuaState(g_pLuaState);
 
-    // The script classes CPlayerMgr, CPlayer and CGameObj are registered here, in this order,
-    // once the classes' bindings are part of the module.
+    RegisterCPlayerMgrClass(g_pLuaState);
+    RegisterCPlayerClass(g_pLuaState);
+    // RegisterCGameObjClass(g_pLuaState) follows here once the world object's class is bound.
     RegisterScriptFunctions(g_pLuaState, GetScriptFuncHolder());
 
     CGameObj::Instance()->LoadSettings();

@@ -27,6 +27,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies();
 
 // The families (one file each).
 ScriptFuncTable ScriptFuncEventEntries();  // script events, timers and time
+ScriptFuncTable ScriptFuncUnitEntries();   // units and the local hero
 
 // A script class: luaex_open, the user type, the global module, the class with its base and
 // collector, then its methods in order (a later entry of the same name replaces the earlier).
