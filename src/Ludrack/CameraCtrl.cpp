@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "Ludrack/GameShell.h"
 #include "core/SystemEventMgr.h"
-#include "units/UnitWorld.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void CCameraCtrl::Update()
 {
     if (m_bPaused) return;
     if (FollowNode()) return;
-    HWND window = GetUnitWorld().gameWindow;
+    HWND window = g_hGameWnd;
     if (!window || !IsWindowEnabled(window) || !m_bEdgeScroll) {
         if (m_pDriveMotion) m_pDriveMotion->setOption(kOptionHold);
         return;

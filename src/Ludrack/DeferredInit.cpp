@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Ludrack/CameraCtrl.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
 #include "Ludrack/ScriptFuncHolder.h"
@@ -13,6 +14,8 @@
 #include "luaex.h"
 #include "script/ScriptClasses.h"
 #include "script/ScriptControl.h"
+#include "units/EffectConfig.h"
+#include "units/RoleModelConfig.h"
 #include "zeph.h"
 
 namespace {
@@ -89,8 +92,9 @@ void DeferredInit()
 
     g_bInputRouting = true;
 
-    // The effect table is created and loaded here (CEffectTable), then the role model and
-    // motion configuration, once those tables are part of the module.
+    LoadEffectConfig();
+    // Missing model files are reported by the units that ask for them.
+    LoadRoleModelConfig();
 
     SystemEventMgr::Instance()->SetLuaState(g_pLuaState);
 
@@ -101,8 +105,8 @@ void DeferredInit()
 
     CGameObj::Instance()->LoadSettings();
 
-    // The camera's drive motion (CCameraCtrl::CreateDriveMotion) and the overhead-display
-    // settings are made here once the camera controller and the overhead display exist.
+    GetCameraCtrl()->CreateDriveMotion();
+    // The overhead-display settings are loaded here once the overhead display exists.
 
     RunStartScripts();
 

@@ -1,5 +1,6 @@
 #include <google/protobuf/stubs/common.h>
 
+#include "Ludrack/CameraCtrl.h"
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
@@ -13,6 +14,9 @@
 #include "network/NetworkManager.h"
 #include "physics/PhysOper.h"
 #include "script/ScriptControl.h"
+#include "units/EffectConfig.h"
+#include "units/PlayerMgr.h"
+#include "units/RoleModelConfig.h"
 #include "zeph.h"
 
 
@@ -44,10 +48,12 @@ bool EngineShutdown()
     ClipCursor(nullptr);
     google::protobuf::ShutdownProtobufLibrary();
 
-    // In this order, each as its part joins the module: the simple-skill manager; the map
-    // caches and map load callbacks (DestoryMap with 0); every unit (CPlayerMgr::DelAllPlayers),
-    // then the unit registry; the overlay renderer with its geometry buffers; the list of
-    // pending server resources.
+    // The simple-skill manager, then the map caches and map load callbacks (DestoryMap with
+    // 0), are deleted here as their parts join the module.
+    CPlayerMgr::GetInstance()->DelAllPlayers();
+    CPlayerMgr::DestroyInstance();
+    // The overlay renderer with its geometry buffers, then the list of pending server
+    // resources, are deleted here as their parts join the module.
 
     DestroyNetworkManager();
 
@@ -55,12 +61,14 @@ bool EngineShutdown()
     SystemEventMgr::Destroy();
     DestroyGameData();
 
-    // In this order, each as its part joins the module: the role model configuration; the fog
-    // state (stopping and joining its worker); the camera controller.
+    CRoleModelConfig::DestroyInstance();
+    // The fog state (stopping and joining its worker) is deleted here once it exists.
+    DestroyCameraCtrl();
 
     DestroyScriptFuncHolder();
 
-    // In this order, each as its part joins the module: the replay manager; the effect table.
+    // The replay manager is deleted here once it exists.
+    DestroyEffectConfig();
 
     if (g_pLuaState) {
         luaex_close(g_pLuaState);

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Ludrack/CameraCtrl.h"
 #include "Ludrack/LoadIniFile.h"
+#include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/IniFile.h"
@@ -82,7 +84,7 @@ CGameObj::~CGameObj()
     if (links.deleteHeadTops) links.deleteHeadTops();
     if (links.deleteSkillTargeting) links.deleteSkillTargeting();
     if (links.deleteCursorController) links.deleteCursorController();
-    if (links.deleteRoleInfo) links.deleteRoleInfo();
+    DestroyRoleInfoMgr();
     if (links.deleteFogManager) links.deleteFogManager();
     CLobbyState::Destroy();
     if (links.deleteRushHits) links.deleteRushHits();
@@ -134,8 +136,10 @@ void CGameObj::LoadSettings()
     m_strMinWindow = system.GetValueOr("Hero", "MinWindow", "");
     m_bTrueFullScreen = IniInt(system, "Hero", "TrueFullscreen", "1") == 1;
 
-    if (links.setCameraRange) links.setCameraRange(cameraMin, cameraMax);
-    if (links.loadRoleInfo) links.loadRoleInfo();
+    CCameraCtrl* camera = GetCameraCtrl();
+    camera->m_fMin = cameraMin;
+    camera->m_fMax = cameraMax;
+    GetRoleInfoMgr()->Load();
     m_pPhysOper = GetPhysOperGlobal().get();
     if (lua_State* L = SystemEventMgr::Instance()->GetLuaState()) RegisterScriptFunctions(L, GetScriptFuncHolder());
     if (links.createRangeCircles) links.createRangeCircles();

@@ -1,8 +1,11 @@
 // The world's per-frame update, its render-started handler and its light fades.
 #include <cmath>
 
+#include "Ludrack/CursorHover.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/WorldLinks.h"
+#include "units/LocalHero.h"
+#include "units/PlayerMgr.h"
 #include "core/TextUtil.h"
 #include "zeph_camera.h"
 #include "zeph_scene.h"
@@ -53,7 +56,7 @@ void CGameObj::UpdateWorld()
     if (links.visionPass) links.visionPass();
     if (links.skillTargetingUpdate) links.skillTargetingUpdate();
     if (links.cursorHover) links.cursorHover();
-    if (links.edgeFlashes) links.edgeFlashes();
+    UpdateEdgeFlashes();
     // The hooks, sweeps, bullet hits and punctures of the skill effect objects step here, in
     // that order, once their classes are part of the module.
     UpdateLightFades();
@@ -61,13 +64,13 @@ void CGameObj::UpdateWorld()
 
 void CGameObj::UpdateRoleMotion()
 {
-    // Units move toward their move targets and jumps rise and fall here once units exist.
+    // Units move toward their move targets and jumps rise and fall here once the motion
+    // smoothing is part of the module.
 }
 
 void CGameObj::UpdateClockText()
 {
-    const WorldLinks& links = GetWorldLinks();
-    if (!links.unitCount || links.unitCount() < 1) return;
+    if (CPlayerMgr::GetInstance()->GetPlayerAmount() < 1) return;
     if (m_uClockStart == 0) m_uClockStart = timeGetTime();
     const uint32_t c = m_uBattleClock;
     const uint32_t s = c / 1000;
@@ -127,7 +130,9 @@ void CGameObj::UpdateCameraHeight()
 
     zeph::Vector3 at;
     if (m_nCameraHeightMode == 1) {
-        if (!links.heroPosition || !links.heroPosition(&at)) return;
+        ref_ptr<CPlayer> hero = GetHeroPlayer();
+        if (!hero) return;
+        at = hero->GetWorldPos();
     } else if (m_nCameraHeightMode == 2) {
         at = camera->GetPosition();
     } else {

@@ -1,5 +1,6 @@
 #include "Ludrack/MainTick.h"
 
+#include "Ludrack/CameraCtrl.h"
 #include "Ludrack/DeferredInit.h"
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
@@ -95,7 +96,7 @@ void MainTick()
     GetInputManager();
     Tessaryn::System::getSingleton().injectTimePulse(static_cast<float>(g_uFrameTime) * 0.001f);
 
-    // The camera controller's update (CCameraCtrl::Update) runs here once it exists.
+    GetCameraCtrl()->Update();
 
     CGameObj* world = CGameObj::Instance();
     // The navigation map's tick runs here when the world holds one, once the navigation map

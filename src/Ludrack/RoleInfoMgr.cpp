@@ -1,9 +1,10 @@
 #include "Ludrack/RoleInfoMgr.h"
 
+#include "Ludrack/GameObj.h"
+#include "Ludrack/LoadIniFile.h"
 #include "core/IniFile.h"
 #include "core/types/MathUtil.h"
 #include "units/TextNumbers.h"
-#include "units/UnitWorld.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void DestroyRoleInfoMgr()
 
 bool CRoleInfoMgr::Load()
 {
-    ref_ptr<FileMemStream> file = LoadUnitIni("ini/RoleInfo.ini");
+    ref_ptr<FileMemStream> file = LoadIniFile("ini/RoleInfo.ini");
     if (!file) return false;
     IniFile ini;
     file->Rewind();
@@ -72,21 +73,21 @@ float CRoleInfoMgr::GetWarFogOpenRange(int64_t roleType) const
 {
     int range = 0;
     Find(m_bDay ? m_mapWarFogOpenRange : m_mapWarFogOpenRange2, roleType, range);
-    return static_cast<float>(range) * GetUnitWorld().unitScale;
+    return static_cast<float>(range) * CGameObj::Instance()->m_fUnitScale;
 }
 
 float CRoleInfoMgr::GetCanSeeHeight(int64_t roleType) const
 {
     int height = 0;
     Find(m_mapCanSeeHeight, roleType, height);
-    return static_cast<float>(height) * GetUnitWorld().unitScale;
+    return static_cast<float>(height) * CGameObj::Instance()->m_fUnitScale;
 }
 
 float CRoleInfoMgr::GetBloodBarHeight(int64_t roleType) const
 {
     int height = 100;
     Find(m_mapBloodBarHeight, roleType, height);
-    return static_cast<float>(height) * GetUnitWorld().unitScale;
+    return static_cast<float>(height) * CGameObj::Instance()->m_fUnitScale;
 }
 
 int CRoleInfoMgr::GetMoveFrameLength(int64_t roleType) const

@@ -1,9 +1,10 @@
 #include "Ludrack/UnitRelations.h"
 
 #include "Ludrack/RoleInfoMgr.h"
+#include "fog/WarfogQuery.h"
 #include "units/EffectConfig.h"
 #include "units/PlayerMgr.h"
-#include "units/UnitWorld.h"
+#include "units/LocalHero.h"
 
 namespace {
 
@@ -16,16 +17,9 @@ constexpr int kFogVisible = 2;
 
 }  // namespace
 
-ref_ptr<CPlayer> GetLocalHero()
-{
-    const uint64_t id = GetUnitWorld().heroId;
-    if (id == 0) return nullptr;
-    return CPlayerMgr::GetInstance()->GetPlayerById(id);
-}
-
 bool IsFriendlyToLocal(uint64_t unitId)
 {
-    ref_ptr<CPlayer> hero = GetLocalHero();
+    ref_ptr<CPlayer> hero = GetHeroPlayer();
     const int localCamp = hero ? hero->GetInfoInt(kCampKey) : 3;
     ref_ptr<CPlayer> unit = CPlayerMgr::GetInstance()->GetPlayerById(unitId);
     const int camp = unit ? unit->GetInfoInt(kCampKey) : 0;
@@ -66,7 +60,7 @@ void AttachSelectEffect(CPlayer* unit, const char* effectName)
 bool IsLocalOrOwnedByLocal(CPlayer* unit)
 {
     if (!unit) return false;
-    ref_ptr<CPlayer> hero = GetLocalHero();
+    ref_ptr<CPlayer> hero = GetHeroPlayer();
     if (!hero) return false;
     if (hero.get() == unit) return true;
     return static_cast<uint64_t>(static_cast<int64_t>(unit->GetInfoInt(kOwnerKey))) == hero->GetID();
@@ -78,8 +72,6 @@ bool IsRoleOutOfFog(CPlayer* unit)
     if (IsFriendlyToLocal(unit->GetID())) return true;
     if (unit->GetInfoInt(kDetectedKey) == 1) return true;
     if (unit->GetInfoInt(kStealthKey) != 0) return false;
-    UnitWorld::FogQuery fog = GetUnitWorld().fogQuery;
-    if (!fog) return true;
     const zeph::Vector3 pos = unit->GetWorldPos();
-    return fog(pos.x, pos.y) == kFogVisible;
+    return IsPointInWarfog(pos.x, pos.y) == kFogVisible;
 }

@@ -1,15 +1,12 @@
 #pragma once
 // The small unit-relation tests several parts share: friendliness to the local player, the
 // selection circle a unit gets, ownership by the local hero, and whether the local player may
-// see a unit. The local hero is the unit the scripts named as the hero.
+// see a unit. The local hero is the unit the scripts named as the hero (GetHeroPlayer).
 #include <cstdint>
 
 #include "core/types/Referenced.h"
 
 class CPlayer;
-
-// The local hero, or null when none is named or no unit has its id.
-ref_ptr<CPlayer> GetLocalHero();
 
 // Camps equal (the local camp is 3 without a local hero; an unknown unit is camp 0), or the
 // unit's camp is 2.

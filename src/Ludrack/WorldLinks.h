@@ -1,17 +1,11 @@
 #pragma once
-// The world's calls into subsystems that join it later (units, terrain, fog, overlay, camera
-// controller, cursor, targeting, role table, rush hits). Each link is set by its subsystem once
-// that subsystem is part of the module; while a link is null the world does the least its
-// absence allows (no units, no terrain, nothing to draw), so the order of the calls is already
-// the final one. Main thread only.
-#include "core/types/MathTypes.h"
-
+// The world's calls into subsystems that join it later (terrain, fog, overlay, overhead display,
+// cursor, targeting, debug lines, simple skills, continuous effects, rush hits). Each link
+// stands for a subsystem that is not part of the module yet; when it joins, the world calls it
+// directly and its links go. While a link is null the world does the least its absence allows
+// (no terrain, nothing to draw), so the order of the calls is already the final one. Main
+// thread only.
 struct WorldLinks {
-    // Unit registry.
-    int (*unitCount)() = nullptr;
-    // The local hero's world position; false when there is none.
-    bool (*heroPosition)(zeph::Vector3* out) = nullptr;
-
     // Terrain: a terrain is loaded and its resource is ready.
     bool (*terrainReady)() = nullptr;
     // Terrain height at (x, y); false when there is none there.
@@ -25,7 +19,6 @@ struct WorldLinks {
     // Per-frame world steps, in the order the world calls them.
     void (*skillTargetingUpdate)() = nullptr;
     void (*cursorHover)() = nullptr;
-    void (*edgeFlashes)() = nullptr;
 
     // Render-started steps, in the order the world calls them.
     void (*ensureOverlay)() = nullptr;
@@ -39,8 +32,6 @@ struct WorldLinks {
     void (*drawHitBoxOverlay)() = nullptr;
 
     // Settings hand-over.
-    void (*setCameraRange)(float minValue, float maxValue) = nullptr;
-    void (*loadRoleInfo)() = nullptr;
     void (*createRangeCircles)() = nullptr;
     void (*loadSimpleSkills)() = nullptr;
     void (*clearContinueEffects)() = nullptr;
@@ -49,7 +40,6 @@ struct WorldLinks {
     void (*deleteHeadTops)() = nullptr;
     void (*deleteSkillTargeting)() = nullptr;
     void (*deleteCursorController)() = nullptr;
-    void (*deleteRoleInfo)() = nullptr;
     void (*deleteFogManager)() = nullptr;
     void (*deleteRushHits)() = nullptr;
 };

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "Ludrack/LoadIniFile.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/TextUtil.h"
 #include "core/types/MathUtil.h"
 #include "units/TextNumbers.h"
-#include "units/UnitWorld.h"
 #include "zeph.h"
 
 namespace {
@@ -37,19 +37,11 @@ int IntOf(const IniField& section, const String& key) { return ParseInt(section.
 
 }  // namespace
 
-bool StringByteLess::operator()(const String& a, const String& b) const
-{
-    const int common = a.Length() < b.Length() ? a.Length() : b.Length();
-    const int order = std::memcmp(a.c_str(), b.c_str(), static_cast<size_t>(common));
-    if (order != 0) return order < 0;
-    return a.Length() < b.Length();
-}
-
 bool CEffectConfig::LoadResourceIndex(const char* fileName)
 {
     m_mapResource.clear();
     if (!fileName || !*fileName) return false;
-    ref_ptr<FileMemStream> file = LoadUnitIni(fileName);
+    ref_ptr<FileMemStream> file = LoadIniFile(fileName);
     if (!file) {
         LogPrintf(LOG_RES, LOG_ERR, "无法加载资源索引文件:%s", fileName);
         return false;
@@ -68,7 +60,7 @@ bool CEffectConfig::LoadResourceIndex(const char* fileName)
 bool CEffectConfig::LoadCombinedEffects(const char* fileName)
 {
     m_mapCombined.clear();
-    ref_ptr<FileMemStream> file = fileName ? LoadUnitIni(fileName) : nullptr;
+    ref_ptr<FileMemStream> file = fileName ? LoadIniFile(fileName) : nullptr;
     if (!file) {
         LogPrintf(LOG_RES, LOG_ERR, "LoadIniFile file not found %s", fileName ? fileName : "");
         return false;

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "core/StringMap.h"
 #include "core/types/EngineString.h"
 #include "core/types/MathTypes.h"
 #include "core/types/Referenced.h"
@@ -34,11 +35,6 @@ struct CombinedEffect {
     zeph::Vector3 m_vRotate;  // radians about x, y, z
 };
 
-// Names compare byte by byte, so lookups are case-sensitive.
-struct StringByteLess {
-    bool operator()(const String& a, const String& b) const;
-};
-
 class CEffectConfig {
 public:
     CEffectConfig() = default;
@@ -60,7 +56,8 @@ public:
     int GetResourceCount() const { return static_cast<int>(m_mapResource.size()); }
 
 private:
-    std::map<String, CombinedEffect, StringByteLess> m_mapCombined;
+    // Names compare byte by byte, so lookups are case-sensitive.
+    StringMap<CombinedEffect> m_mapCombined;
     std::map<int64_t, String> m_mapResource;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Ludrack/CursorHover.h"
 #include "Ludrack/UnitRelations.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/Colour.h"
@@ -11,7 +12,6 @@
 #include "core/types/MathUtil.h"
 #include "units/EffectConfig.h"
 #include "units/RoleModelConfig.h"
-#include "units/UnitWorld.h"
 
 namespace {
 
@@ -367,5 +367,5 @@ void CPlayer::UpdateEdgeFlash()
     }
     m_bEdgeFlash = 0;
     m_nEdgeFlashStep = 0;
-    if (GetUnitWorld().hoveredUnitId != m_nId) SetEdgeEnabled(false, false);
+    if (GetHoveredUnitId() != m_nId) SetEdgeEnabled(false, false);
 }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "Ludrack/GameObj.h"
 #include "core/Log.h"
-#include "units/UnitWorld.h"
 
 namespace {
 
@@ -136,12 +136,11 @@ ref_ptr<CPlayer> CreatePlayerByConfigData(int configId)
     if (it == items.end()) return nullptr;
     const zeph::RoleConfigItem& item = it->second;
 
-    const UnitWorld& world = GetUnitWorld();
+    const CGameObj* world = CGameObj::Instance();
     ref_ptr<zeph::FileRes> model;
-    if (!world.looseFiles) {
-        const String pack = world.modelPack ? world.modelPack(configId) : String();
-        model = zeph::loadResFile(pack, 0);
-        const String sound = world.modelSound ? world.modelSound(configId) : String();
+    if (!world->m_bLooseFiles) {
+        model = zeph::loadResFile(world->GetModel7zPack(configId), 0);
+        const String sound = world->GetModelSound(configId);
         if (!sound.IsEmpty()) zeph::loadResFile(sound, 5);
     }
 

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "Ludrack/CameraCtrl.h"
 #include "Ludrack/GameObj.h"
+#include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFuncHolder.h"
-#include "Ludrack/WorldLinks.h"
 #include "WorldFixture.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
@@ -16,28 +17,19 @@ using worldtest::WorldTest;
 
 namespace {
 
-float s_fCameraMin = -1, s_fCameraMax = -1;
-int s_nRoleInfoLoads = 0;
-
-void RecordCameraRange(float minValue, float maxValue)
-{
-    s_fCameraMin = minValue;
-    s_fCameraMax = maxValue;
-}
-void CountRoleInfoLoad() { ++s_nRoleInfoLoads; }
+// A role type whose run divisor is 300 until the role table is loaded.
+constexpr int kRoleType = 7;
 
 class SettingsTest : public WorldTest {
 protected:
     void SetUp() override
     {
         WorldTest::SetUp();
-        s_fCameraMin = s_fCameraMax = -1;
-        s_nRoleInfoLoads = 0;
-        GetWorldLinks().setCameraRange = RecordCameraRange;
-        GetWorldLinks().loadRoleInfo = CountRoleInfoLoad;
         StartEngine(true);
         CGameObj::Instance()->m_bLooseFiles = true;
+        WriteIni("RoleInfo.ini", "[7]\nMoveFrameLength=42\n");
     }
+    static bool RoleTableLoaded() { return GetRoleInfoMgr()->GetMoveFrameLength(kRoleType) == 42; }
     void WriteIni(const std::string& name, const std::string& text)
     {
         worldtest::WriteFile(Work("data/game/ini/" + name), text);
@@ -80,8 +72,8 @@ TEST_F(SettingsTest, MissingSettingsFilesKeepTheInitialValuesAndLog)
             world->m_nGraphicDetail = 1;
         }
         ExpectInitialSettings(*world);
-        EXPECT_EQ(s_fCameraMin, -1.0f) << "the camera range is not handed over";
-        EXPECT_EQ(s_nRoleInfoLoads, 0);
+        EXPECT_EQ(GetCameraCtrl()->m_fMin, 100.0f) << "the camera range is not handed over";
+        EXPECT_FALSE(RoleTableLoaded());
         EXPECT_NE(LogText().find(std::string("LoadSettings: ") + c.missing + " missing"), std::string::npos);
     }
 }
@@ -97,12 +89,12 @@ TEST_F(SettingsTest, SystemIniDefaultsAndValues)
     EXPECT_EQ(world->m_nCameraHeightOffset, 20);
     EXPECT_EQ(world->m_nCameraHeightMode, 1);
     EXPECT_FLOAT_EQ(world->m_fCameraHeightStep, 0.01f);
-    EXPECT_EQ(s_fCameraMin, 1500.0f);
-    EXPECT_EQ(s_fCameraMax, 1800.0f);
+    EXPECT_EQ(GetCameraCtrl()->m_fMin, 1500.0f);
+    EXPECT_EQ(GetCameraCtrl()->m_fMax, 1800.0f);
     EXPECT_EQ(world->m_nClientDelay, 50);
     EXPECT_STREQ(world->m_strMinWindow.c_str(), "Mini");
     EXPECT_FALSE(world->m_bTrueFullScreen) << "only 1 is true";
-    EXPECT_EQ(s_nRoleInfoLoads, 1);
+    EXPECT_TRUE(RoleTableLoaded());
     ASSERT_TRUE(world->m_pPhysOper);
     EXPECT_EQ(world->m_pPhysOper.get(), GetPhysOperGlobal().get());
     EXPECT_EQ(world->m_pPhysOper->refCount(), 2) << "the module's reference and the world's";
@@ -132,8 +124,8 @@ TEST_F(SettingsTest, ModelTables)
     EXPECT_EQ(world->m_nCameraHeightOffset, 7);
     EXPECT_EQ(world->m_nCameraHeightMode, 2);
     EXPECT_FLOAT_EQ(world->m_fCameraHeightStep, 2.5f);
-    EXPECT_EQ(s_fCameraMin, 10.0f);
-    EXPECT_EQ(s_fCameraMax, 20.0f);
+    EXPECT_EQ(GetCameraCtrl()->m_fMin, 10.0f);
+    EXPECT_EQ(GetCameraCtrl()->m_fMax, 20.0f);
 
     EXPECT_STREQ(world->GetModel7zPack(12).c_str(), "pack_b") << "a later line replaces the entry";
     EXPECT_STREQ(world->GetModel7zPack(0).c_str(), "hexpack") << "a hexadecimal key reads as 0";

@@ -6,11 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "Ludrack/CameraCtrl.h"
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
+#include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/EngineString.h"
+#include "units/PlayerMgr.h"
 
 namespace worldtest {
 
@@ -61,7 +64,11 @@ void WorldTest::SetUp()
 void WorldTest::TearDown()
 {
     m_pLog.reset();
+    CPlayerMgr::GetInstance()->DelAllPlayers();
+    CPlayerMgr::DestroyInstance();
     CGameObj::Destroy();
+    DestroyRoleInfoMgr();
+    DestroyCameraCtrl();
     DestroyGameData();
     SystemEventMgr::Destroy();
     GetWorldLinks() = WorldLinks();

@@ -4,21 +4,37 @@
 #include <vector>
 
 #include "Ludrack/GameObj.h"
+#include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/WorldLinks.h"
 #include "WorldFixture.h"
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
 #include "tessaryn_gui.h"
+#include "units/LocalHero.h"
+#include "units/PlayerMgr.h"
 
 using worldtest::WorldTest;
 
 namespace {
 
 std::vector<std::string> s_vCalls;
-int s_nUnits = 1;
 bool s_bTerrain = true;
 bool s_bFog = true;
 float s_fGround = 0.0f;
+zeph::Vector3 s_vGroundAsked;
+
+// The registry holds exactly this many units, ids 1 .. count, at (id, 2 * id).
+void SetUnitCount(int count)
+{
+    CPlayerMgr* registry = CPlayerMgr::GetInstance();
+    registry->DelAllPlayers();
+    for (int id = 1; id <= count; ++id) {
+        ref_ptr<CPlayer> unit(new CPlayer());
+        unit->SetID(static_cast<uint64_t>(id));
+        unit->SetPos(static_cast<float>(id), 2.0f * static_cast<float>(id), 0.0f);
+        registry->AddPlayer(static_cast<uint64_t>(id), unit.get());
+    }
+}
 
 std::string Joined()
 {
@@ -34,22 +50,21 @@ protected:
         WorldTest::SetUp();
         StartEngine(true);
         s_vCalls.clear();
-        s_nUnits = 1;
+        SetUnitCount(1);
         s_bTerrain = true;
         s_bFog = true;
         s_fGround = 0.0f;
         WorldLinks& l = GetWorldLinks();
-        l.unitCount = [] { return s_nUnits; };
         l.terrainReady = [] { return s_bTerrain; };
         l.fogStateExists = [] { return s_bFog; };
-        l.groundHeightAt = [](float, float, float* out) {
+        l.groundHeightAt = [](float x, float y, float* out) {
+            s_vGroundAsked = zeph::Vector3(x, y, 0.0f);
             *out = s_fGround;
             return true;
         };
         l.visionPass = [] { s_vCalls.push_back("vision"); };
         l.skillTargetingUpdate = [] { s_vCalls.push_back("targeting"); };
         l.cursorHover = [] { s_vCalls.push_back("hover"); };
-        l.edgeFlashes = [] { s_vCalls.push_back("edges"); };
         l.ensureOverlay = [] { s_vCalls.push_back("overlay"); };
         l.drawHeadTops = [] { s_vCalls.push_back("headtops"); };
         l.drawDragRect = [] { s_vCalls.push_back("dragrect"); };
@@ -69,7 +84,7 @@ TEST_F(WorldUpdateTest, UpdateRunsItsStepsInOrderBehindTheTerrainGate)
     CGameObj* world = CGameObj::Instance();
     world->m_uBattleClock = 3725000;
     world->UpdateWorld();
-    EXPECT_EQ(Joined(), "vision targeting hover edges");
+    EXPECT_EQ(Joined(), "vision targeting hover");
     EXPECT_EQ(world->GetClockText(), "1:2:5");
     EXPECT_NE(world->m_uClockStart, 0u);
 
@@ -85,11 +100,11 @@ TEST_F(WorldUpdateTest, ClockTextWaitsForUnitsAndStopsWhilePaused)
 {
     CGameObj* world = CGameObj::Instance();
     world->m_uBattleClock = 5000;
-    s_nUnits = 0;
+    SetUnitCount(0);
     world->UpdateWorld();
     EXPECT_EQ(world->GetClockText(), "");
     EXPECT_EQ(world->m_uClockStart, 0u);
-    s_nUnits = 2;
+    SetUnitCount(2);
     world->m_bClockPaused = true;
     world->UpdateWorld();
     EXPECT_EQ(world->GetClockText(), "");
@@ -184,21 +199,47 @@ TEST_F(WorldUpdateTest, CameraHeightFollowsTheGroundByItsStep)
     EXPECT_FLOAT_EQ(world->m_fFollowHeight, 99.99f) << "switched off";
 }
 
+TEST_F(WorldUpdateTest, CameraHeightModeOneFollowsTheGroundUnderTheLocalHero)
+{
+    CGameObj* world = CGameObj::Instance();
+    world->m_nCameraHeightMode = 1;
+    world->m_fCameraHeightStep = 0.5f;
+    world->m_fFollowHeight = 0.0f;
+    SetUnitCount(3);
+    SetLocalHeroId(0xFFFFFFFFu);  // a hero id that no unit has
+    s_fGround = 50.0f;
+    s_vGroundAsked = zeph::Vector3(-1, -1, -1);
+    world->OnRenderStarted(Tessaryn::EventArgs());
+    EXPECT_EQ(world->m_fFollowHeight, 0.0f) << "no local hero: nothing moves";
+    EXPECT_EQ(s_vGroundAsked.x, -1.0f);
+
+    SetLocalHeroId(3);
+    world->OnRenderStarted(Tessaryn::EventArgs());
+    EXPECT_EQ(world->m_fFollowHeight, 0.5f);
+    EXPECT_EQ(s_vGroundAsked.x, 3.0f);
+    EXPECT_EQ(s_vGroundAsked.y, 6.0f);
+}
+
 TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
 {
     WorldLinks& l = GetWorldLinks();
     l.deleteHeadTops = [] { s_vCalls.push_back("headtops"); };
     l.deleteSkillTargeting = [] { s_vCalls.push_back("targeting"); };
-    l.deleteCursorController = [] { s_vCalls.push_back("cursor"); };
-    l.deleteRoleInfo = [] { s_vCalls.push_back("roleinfo"); };
-    l.deleteFogManager = [] { s_vCalls.push_back(CLobbyState::Exists() ? "fog" : "fog-after-lobby"); };
+    // The role table goes between the cursor controller and the fog manager: the night flag set
+    // below is still there for the first and gone (a fresh table) for the second.
+    l.deleteCursorController = [] { s_vCalls.push_back(GetRoleInfoMgr()->IsDay() ? "cursor-after-roleinfo" : "cursor"); };
+    l.deleteFogManager = [] {
+        if (!GetRoleInfoMgr()->IsDay()) s_vCalls.push_back("fog-before-roleinfo");
+        s_vCalls.push_back(CLobbyState::Exists() ? "fog" : "fog-after-lobby");
+    };
+    GetRoleInfoMgr()->SetDayTimeFlag(0);
     l.deleteRushHits = [] { s_vCalls.push_back(CLobbyState::Exists() ? "rush-before-lobby" : "rush"); };
     CGameObj::Instance()->m_mapMoveTarget[5] = zeph::Vector3(1, 2, 3);
     EXPECT_EQ(WorldMessageParse(), CGameObj::Instance()->m_pMsgParse);
     EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;
     CGameObj::Destroy();
-    EXPECT_EQ(Joined(), "headtops targeting cursor roleinfo fog rush");
+    EXPECT_EQ(Joined(), "headtops targeting cursor fog rush");
     EXPECT_FALSE(CLobbyState::Exists());
     EXPECT_TRUE(CLobbyState::Instance().m_bPumpEnabled) << "a fresh lobby state";
     EXPECT_FALSE(CGameObj::Exists());

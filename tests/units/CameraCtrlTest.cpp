@@ -1,7 +1,7 @@
 #include "Ludrack/CameraCtrl.h"
 #include "UnitsFixture.h"
 #include "core/SystemEventMgr.h"
-#include "units/UnitWorld.h"
+#include "Ludrack/GameShell.h"
 #include "windows.h"
 
 namespace unitstest {
@@ -30,7 +30,7 @@ protected:
         m_hWnd = CreateWindowExA(0, "UnitsCameraTest", "game", WS_VISIBLE, 0, 0, 1024, 600, nullptr, nullptr, nullptr,
                                  nullptr);
         ASSERT_NE(m_hWnd, nullptr);
-        GetUnitWorld().gameWindow = m_hWnd;
+        g_hGameWnd = m_hWnd;
         g_nEdgeEvents = 0;
         SystemEventMgr::Instance()->RegisterNativeHandler(1, CCameraCtrl::kEdgeScrollEvent, -1, &CountEdgeEvent);
         zeph::GetCamera()->SetPosition(zeph::Vector3(0, 0, 50));

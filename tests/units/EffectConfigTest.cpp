@@ -12,13 +12,13 @@ using EffectTable = UnitsTest;
 
 TEST_F(EffectTable, SectionsKeepCompleteItemsAndTheFirstOfAName)
 {
-    IniFiles()["ini/EngineData/Effect.ini"] = "10=fx/a.eff\n11=fx/b.eff=tail\nno equals here\n-3=neg.eff\n10=fx/c.eff\n";
-    IniFiles()["ini/EngineData/EffectCombin.ini"] =
+    WriteIni("ini/EngineData/Effect.ini", "10=fx/a.eff\n11=fx/b.eff=tail\nno equals here\n-3=neg.eff\n10=fx/c.eff\n");
+    WriteIni("ini/EngineData/EffectCombin.ini",
         "[Two]\nEffectAmount=2\nEffect0=10\nOffset0=0 0 0\nRotate0=0 0 0\n"
         "Effect1=11\nDelay1=40\nOffset1=1 2 3\nScale1=1  1\nRotate1=0 0 1\nLoopStartFrame1=6\n"
         "LoopAmount=3\nFrameInterval=5\nLoopInterval=9\nOffset=1 2\nScale=\nRotate=0.5 0 -1\n"
         "[Two]\nEffectAmount=1\nEffect0=10\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n"
-        "[None]\nEffectAmount=-4\n[Huge]\nEffectAmount=2147483647\n";
+        "[None]\nEffectAmount=-4\n[Huge]\nEffectAmount=2147483647\n");
     CEffectConfig* table = GetEffectConfig();
     ASSERT_TRUE(table->LoadResourceIndex("ini/EngineData/Effect.ini"));
     EXPECT_STREQ(table->GetEffectFileById(10)->c_str(), "fx/c.eff");
@@ -52,13 +52,13 @@ TEST_F(EffectTable, CreationPlacesTheEffectOfTheFirstKeptItem)
 {
     std::filesystem::create_directories(m_strWork + "data/engine/fx");
     std::ofstream(m_strWork + "data/engine/fx/b.eff") << "[effect]\nlife = 500\n";
-    IniFiles()["ini/EngineData/Effect.ini"] = "11=fx/b.eff\n12=fx/missing.eff\n";
-    IniFiles()["ini/EngineData/EffectCombin.ini"] =
+    WriteIni("ini/EngineData/Effect.ini", "11=fx/b.eff\n12=fx/missing.eff\n");
+    WriteIni("ini/EngineData/EffectCombin.ini",
         "[Ring]\nEffectAmount=2\nEffect0=10\nOffset0=0 0 0\nRotate0=0 0 0\n"
         "Effect1=11\nOffset1=0 0 0\nScale1=1 1 1\nRotate1=0 0 0\n"
         "LoopAmount=2\nOffset=1 2 3\nScale=2 2 2\nRotate=0 0 1.5\n"
         "[NoFile]\nEffectAmount=1\nEffect0=13\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n"
-        "[Broken]\nEffectAmount=1\nEffect0=12\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n";
+        "[Broken]\nEffectAmount=1\nEffect0=12\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n");
     ASSERT_TRUE(LoadEffectConfig());
     ref_ptr<zeph::CEffect> ring = CreateEffectByName("Ring");
     ASSERT_TRUE(ring);
@@ -74,7 +74,7 @@ TEST_F(EffectTable, CreationPlacesTheEffectOfTheFirstKeptItem)
 
 TEST_F(EffectTable, MissingFilesAreLoggedAndLeaveTheirMapEmpty)
 {
-    IniFiles()["ini/EngineData/Effect.ini"] = "1=a.eff\n";
+    WriteIni("ini/EngineData/Effect.ini", "1=a.eff\n");
     CEffectConfig* table = GetEffectConfig();
     gctest::LogCapture log;
     EXPECT_FALSE(LoadEffectConfig());
@@ -83,7 +83,7 @@ TEST_F(EffectTable, MissingFilesAreLoggedAndLeaveTheirMapEmpty)
     EXPECT_NE(text.find("LoadIniFile file not found ini/EngineData/EffectCombin.ini"), std::string::npos) << text;
     EXPECT_EQ(table->GetResourceCount(), 0);  // emptied by the refused load
     EXPECT_EQ(table->GetCombinedEffectCount(), 0);
-    IniFiles().clear();
+    RemoveIni("ini/EngineData/Effect.ini");
     gctest::LogCapture again;
     EXPECT_FALSE(table->LoadResourceIndex("ini/EngineData/Effect.ini"));
     EXPECT_NE(again.Text().find("无法加载资源索引文件:ini/EngineData/Effect.ini"), std::string::npos);

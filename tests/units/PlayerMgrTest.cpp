@@ -1,9 +1,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Ludrack/GameObj.h"
 #include "UnitsFixture.h"
 #include "support/LogCapture.h"
-#include "units/UnitWorld.h"
 
 namespace unitstest {
 namespace {
@@ -88,7 +88,7 @@ TEST_F(Registry, ConfigurationsMakeUnitsAndAnExistingIdIsLogged)
     ASSERT_TRUE(zeph::CRoleConfig::loadConfigListFromText(
         "[role 3]\nmodel = hero.role\n[config 12]\nrole = 3\nvar.1 = 2\nvar.101 = 7\n[config 13]\nrole = 99\n",
         "roleconfig.ini"));
-    GetUnitWorld().looseFiles = true;  // no model preload
+    CGameObj::Instance()->m_bLooseFiles = true;  // no model preload
     CPlayerMgr* registry = CPlayerMgr::GetInstance();
 
     EXPECT_FALSE(registry->CreatePlayer(1, 99));

@@ -5,7 +5,7 @@
 #include "UnitsFixture.h"
 #include "core/types/MathConstants.h"
 #include "units/EffectConfig.h"
-#include "units/UnitWorld.h"
+#include "Ludrack/CursorHover.h"
 
 namespace unitstest {
 namespace {
@@ -113,10 +113,10 @@ protected:
     void SetUp() override
     {
         UnitsTest::SetUp();
-        IniFiles()["ini/EngineData/Effect.ini"] = "1=fx/spark.eff\n";
-        IniFiles()["ini/EngineData/EffectCombin.ini"] =
+        WriteIni("ini/EngineData/Effect.ini", "1=fx/spark.eff\n");
+        WriteIni("ini/EngineData/EffectCombin.ini",
             "[Spark]\nEffectAmount=1\nEffect0=1\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\nScale=1 2 3\n"
-            "[Glow]\nEffectAmount=1\nEffect0=1\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n";
+            "[Glow]\nEffectAmount=1\nEffect0=1\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n");
         ASSERT_TRUE(LoadEffectConfig());
         std::filesystem::create_directories(m_strWork + "data/engine/fx");
         std::ofstream(m_strWork + "data/engine/fx/spark.eff") << "[effect]\nlife = 0\n";
@@ -187,7 +187,7 @@ TEST_F(Units, EdgeFlashRunsItsWidthTableOnceThenSwitchesOff)
 
     // The hovered unit keeps its outline; a step the scripts put outside the table is never
     // read and ends the flash.
-    GetUnitWorld().hoveredUnitId = 9;
+    SetHoveredUnitId(9);
     for (int step : {24, 25, -1, 1000000}) {
         unit->SetEdgeInfo(zeph::ColourValue(0, 0, 1, 1), 0.5f, false);
         unit->m_bEdgeFlash = 1;

@@ -1,7 +1,8 @@
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/UnitRelations.h"
 #include "UnitsFixture.h"
-#include "units/UnitWorld.h"
+#include "Ludrack/GameObj.h"
+#include "units/LocalHero.h"
 
 namespace unitstest {
 namespace {
@@ -10,11 +11,11 @@ using RoleInfo = UnitsTest;
 
 TEST_F(RoleInfo, SectionsGiveEveryMapAndMissingRoleTypesTheirDefaults)
 {
-    IniFiles()["ini/RoleInfo.ini"] =
+    WriteIni("ini/RoleInfo.ini",
         "[1001]\nWarFogOpenRange=1200\n"
         "[ 2002x]\nWarFogOpenRange=800\nWarFogOpenRange2=400\nCanSeeHeight=300\nBloodBarHeight=250\n"
         "MoveFrameLength=150\nSelectEffectScale=1.5\nCommonEffectScale=2e0\nFileSize=42\n"
-        "[-3]\nBloodBarHeight=abc\n[1001]\nCanSeeHeight=99999999999999\n";
+        "[-3]\nBloodBarHeight=abc\n[1001]\nCanSeeHeight=99999999999999\n");
     CRoleInfoMgr* table = GetRoleInfoMgr();
     ASSERT_TRUE(table->Load());
 
@@ -36,7 +37,7 @@ TEST_F(RoleInfo, SectionsGiveEveryMapAndMissingRoleTypesTheirDefaults)
 
     table->SetDayTimeFlag(2);  // anything but 1 is night
     EXPECT_FLOAT_EQ(table->GetWarFogOpenRange(2002), 4.0f);
-    GetUnitWorld().unitScale = 0.1f;
+    CGameObj::Instance()->m_fUnitScale = 0.1f;
     EXPECT_FLOAT_EQ(table->GetWarFogOpenRange(2002), 40.0f);
     table->SetDayTimeFlag(1);
     EXPECT_FLOAT_EQ(table->GetWarFogOpenRange(2002), 80.0f);
@@ -50,7 +51,7 @@ TEST_F(RoleInfo, SectionsGiveEveryMapAndMissingRoleTypesTheirDefaults)
     EXPECT_EQ(table->GetFileSize(7), 0.0f);
 
     // A missing file keeps what the table held.
-    IniFiles().clear();
+    RemoveIni("ini/RoleInfo.ini");
     EXPECT_FALSE(table->Load());
     EXPECT_EQ(table->GetMoveFrameLength(2002), 150);
 }
@@ -65,21 +66,18 @@ TEST_F(RoleInfo, FriendlinessFollowsTheLocalHerosCamp)
     EXPECT_STREQ(GetSelectCircleEffectName(13), "Choose_Circle01");
     EXPECT_STREQ(GetSelectCircleEffectName(11), "Common_choose02");
 
-    GetUnitWorld().heroId = 10;  // camp 0
+    SetLocalHeroId(10);  // camp 0
     const bool heroCamp0[] = {true, false, true, false};
     for (int camp = 0; camp <= 3; ++camp) EXPECT_EQ(IsFriendlyToLocal(10 + camp), heroCamp0[camp]) << camp;
     EXPECT_TRUE(IsFriendlyToLocal(999));
 }
-
-int FogAlways(float, float) { return 3; }
-int FogNever(float, float) { return 2; }
 
 TEST_F(RoleInfo, OwnershipLooksAndSightOfOtherCampUnits)
 {
     ref_ptr<CPlayer> hero = AddUnit(1, 0, 0, 1, 100, 0);
     ref_ptr<CPlayer> pet = AddUnit(2, 0, 0, 1, 100, 0);
     ref_ptr<CPlayer> enemy = AddUnit(3, 0, 0, 1, 100, 1);
-    GetUnitWorld().heroId = 1;
+    SetLocalHeroId(1);
     pet->SetInfo(1049, 1);
     EXPECT_TRUE(IsLocalOrOwnedByLocal(hero.get()));
     EXPECT_TRUE(IsLocalOrOwnedByLocal(pet.get()));
@@ -92,16 +90,12 @@ TEST_F(RoleInfo, OwnershipLooksAndSightOfOtherCampUnits)
     EXPECT_FALSE(IsSameGroupAsLinked(1));  // no owner: -1
     EXPECT_FALSE(IsSameGroupAsLinked(404));
 
-    EXPECT_TRUE(IsRoleOutOfFog(enemy.get()));  // no fog state
-    GetUnitWorld().fogQuery = &FogAlways;
-    EXPECT_FALSE(IsRoleOutOfFog(enemy.get()));
-    EXPECT_TRUE(IsRoleOutOfFog(pet.get()));  // friendly
-    enemy->SetInfo(2138, 1);
-    EXPECT_TRUE(IsRoleOutOfFog(enemy.get()));  // detected in fog
-    enemy->SetInfo(2138, 0);
+    EXPECT_TRUE(IsRoleOutOfFog(enemy.get()));  // no map's fog: every point is visible
+    EXPECT_TRUE(IsRoleOutOfFog(pet.get()));    // friendly
     enemy->SetInfo(1050, 1);
-    GetUnitWorld().fogQuery = &FogNever;
     EXPECT_FALSE(IsRoleOutOfFog(enemy.get()));  // stealthed out of fog
+    enemy->SetInfo(2138, 1);
+    EXPECT_TRUE(IsRoleOutOfFog(enemy.get()));  // stealthed but detected
     EXPECT_FALSE(IsRoleOutOfFog(nullptr));
 }
 

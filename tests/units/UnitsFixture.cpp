@@ -1,13 +1,17 @@
 #include "UnitsFixture.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include "Ludrack/CameraCtrl.h"
+#include "Ludrack/CursorHover.h"
+#include "Ludrack/GameObj.h"
+#include "Ludrack/GameShell.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "core/SystemEventMgr.h"
 #include "units/EffectConfig.h"
+#include "units/LocalHero.h"
 #include "units/RoleModelConfig.h"
-#include "units/UnitWorld.h"
 
 namespace unitstest {
 
@@ -24,15 +28,10 @@ ref_ptr<FileMemStream> StreamOf(const std::map<std::string, std::string>& files,
     return stream;
 }
 
-ref_ptr<FileMemStream> ServeIni(const char* name) { return StreamOf(IniFiles(), name); }
+// The stored ids never go back to 0; one that no test registers stands for "none".
+constexpr uint32_t kNoUnit = 0xFFFFFFFFu;
 
 }  // namespace
-
-std::map<std::string, std::string>& IniFiles()
-{
-    static std::map<std::string, std::string> files;
-    return files;
-}
 
 std::map<std::string, std::string>& ModelFiles()
 {
@@ -51,10 +50,11 @@ void UnitsTest::SetUp()
     ASSERT_TRUE(zeph::system_init(nullptr, 640, 480, false, nullptr, 1, String(m_strWork.c_str()), "engine", nullptr,
                                   true, false, 0));
 
-    IniFiles().clear();
+    SetWorkFolder(String(m_strWork.c_str()));
     ModelFiles().clear();
-    GetUnitWorld() = UnitWorld();
-    GetUnitWorld().loadIni = &ServeIni;
+    SetLocalHeroId(kNoUnit);
+    SetControlPlayerId(kNoUnit);
+    SetHoveredUnitId(0);
 
     L = luaex_newstate();
     luaL_openlibs(L);
@@ -75,12 +75,24 @@ void UnitsTest::TearDown()
     DestroyEffectConfig();
     DestroyRoleInfoMgr();
     DestroyCameraCtrl();
-    GetUnitWorld() = UnitWorld();
+    CGameObj::Destroy();
+    SetHoveredUnitId(0);
+    g_hGameWnd = nullptr;
     SystemEventMgr::Destroy();
     luaex_close(L);
     L = nullptr;
     zeph::system_uninit();
+    SetWorkFolder(String());
 }
+
+void UnitsTest::WriteIni(const std::string& name, const std::string& text) const
+{
+    const std::filesystem::path path = m_strWork + "data/game/" + name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+void UnitsTest::RemoveIni(const std::string& name) const { std::filesystem::remove(m_strWork + "data/game/" + name); }
 
 bool UnitsTest::Lua(const std::string& code)
 {

@@ -1,7 +1,7 @@
 #pragma once
-// An engine started on a fresh work folder, in-memory settings files served through the world's
-// ini loader, a real Lua state on the script-event channel with a recorder function, and a
-// clean unit registry and tables for every test.
+// An engine started on a fresh work folder that is also the module's, settings files written
+// into its game folder, a real Lua state on the script-event channel with a recorder function,
+// and a clean world, unit registry and tables for every test.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -14,8 +14,6 @@
 
 namespace unitstest {
 
-// Files the world's ini loader serves, by name relative to the game folder.
-std::map<std::string, std::string>& IniFiles();
 // Files the role model configuration reads, by name inside "data/engine".
 std::map<std::string, std::string>& ModelFiles();
 // Reader of ModelFiles() for CRoleModelConfig::Load.
@@ -26,6 +24,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A settings file by its name relative to the game folder ("ini/RoleInfo.ini").
+    void WriteIni(const std::string& name, const std::string& text) const;
+    void RemoveIni(const std::string& name) const;
     // Runs Lua code; false on a compile or run error.
     bool Lua(const std::string& code);
     // The entries of the script table "calls", joined by spaces.

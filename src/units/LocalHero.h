@@ -1,0 +1,20 @@
+#pragma once
+// The local hero and the control unit: the units whose ids the scripts named. The ids live for
+// the whole process and keep their last non-zero values across battles. Main thread only.
+#include <cstdint>
+
+#include "core/types/Referenced.h"
+
+class CPlayer;
+
+// A non-zero id becomes the local hero's id; 0 is ignored.
+void SetLocalHeroId(uint32_t id);
+uint32_t GetLocalHeroId();
+// A non-zero id becomes the control unit's id; 0 is ignored.
+void SetControlPlayerId(uint32_t id);
+uint32_t GetControlPlayerId();
+
+// The registered unit of the stored id (widened with a zero upper half), or null when no id was
+// stored or no unit has it.
+ref_ptr<CPlayer> GetHeroPlayer();
+ref_ptr<CPlayer> GetControlPlayer();
