@@ -9,7 +9,7 @@
 #include "script/ScriptClasses.h"
 #include "units/EffectConfig.h"
 #include "units/RoleModelConfig.h"
-#include "units/UnitWorld.h"
+#include "units/LocalHero.h"
 
 namespace classtest {
 
@@ -32,15 +32,17 @@ ref_ptr<FileMemStream> StreamOf(const std::map<std::string, std::string>& files,
     return stream;
 }
 
-ref_ptr<FileMemStream> ServeIni(const char* name) { return StreamOf(IniFiles(), name); }
+// The stored unit ids never go back to 0; one that no test registers stands for "none".
+constexpr uint32_t kNoUnit = 0xFFFFFFFFu;
 ref_ptr<FileMemStream> ServeModelFile(const char* name) { return StreamOf(ModelFiles(), name); }
 
 }  // namespace
 
-std::map<std::string, std::string>& IniFiles()
+void ScriptClassesTest::WriteIni(const std::string& name, const std::string& text) const
 {
-    static std::map<std::string, std::string> files;
-    return files;
+    const std::filesystem::path path = m_strWork + "data/game/" + name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 void ScriptClassesTest::SetUp()
@@ -74,14 +76,14 @@ void ScriptClassesTest::SetUp()
                                                           "</AnimationData>",
                                                           "ani.xml"));
 
-    IniFiles().clear();
-    IniFiles()["ini/EngineData/Effect.ini"] = "1=fx/spark.eff\n";
-    IniFiles()["ini/EngineData/EffectCombin.ini"] =
-        "[Spark]\nEffectAmount=1\nEffect0=1\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n"
-        "[Glow]\nEffectAmount=1\nEffect0=1\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n";
-    GetUnitWorld() = UnitWorld();
-    GetUnitWorld().loadIni = &ServeIni;
-    GetUnitWorld().looseFiles = true;  // no model preload
+    SetWorkFolder(String(m_strWork.c_str()));
+    SetLocalHeroId(kNoUnit);
+    SetControlPlayerId(kNoUnit);
+    CGameObj::Instance()->m_bLooseFiles = true;  // no model preload
+    WriteIni("ini/EngineData/Effect.ini", "1=fx/spark.eff\n");
+    WriteIni("ini/EngineData/EffectCombin.ini",
+             "[Spark]\nEffectAmount=1\nEffect0=1\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n"
+             "[Glow]\nEffectAmount=1\nEffect0=1\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n");
     ASSERT_TRUE(LoadEffectConfig());
 
     L = luaex_newstate();
@@ -113,9 +115,9 @@ void ScriptClassesTest::TearDown()
     DestroyEffectConfig();
     DestroyRoleInfoMgr();
     zeph::CRoleConfig::clearConfigList();
-    GetUnitWorld() = UnitWorld();
     SystemEventMgr::Destroy();
     zeph::system_uninit();
+    SetWorkFolder(String());
 }
 
 bool ScriptClassesTest::Run(const std::string& code)

@@ -1,6 +1,6 @@
 #pragma once
 // An engine on a fresh work folder with a role model that plays timed actions, the role
-// configurations 12 (that model) and 13 (an unknown role), in-memory settings files, and a real
+// configurations 12 (that model) and 13 (an unknown role), settings files in its game folder, and a real
 // Lua state with the unit classes and every script global registered and the script-event
 // channel on it. Units are left to the script; the registry is emptied after every test.
 #include <gtest/gtest.h>
@@ -16,9 +16,6 @@
 
 namespace classtest {
 
-// Files the world's ini loader serves, by name relative to the game folder.
-std::map<std::string, std::string>& IniFiles();
-
 class ScriptClassesTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -32,6 +29,8 @@ protected:
     std::string Eval(const std::string& expression);
     // The entries of the script table "calls", joined by spaces.
     std::string Calls();
+    // A settings file by its name relative to the game folder ("ini/RoleInfo.ini").
+    void WriteIni(const std::string& name, const std::string& text) const;
     // A full collection of the interpreter.
     void Collect();
 

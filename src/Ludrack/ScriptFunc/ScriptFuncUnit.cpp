@@ -6,11 +6,10 @@
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFunc/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
-#include "Ludrack/UnitRelations.h"
 #include "core/types/Colour.h"
 #include "units/Player.h"
+#include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
-#include "units/UnitWorld.h"
 #include "zeph.h"
 
 namespace {
@@ -34,9 +33,9 @@ int LoadPercent(const zeph::FileRes& resource) { return resource.isReady() ? 100
 static int SetHeroIDTo(lua_State* L)
 {
     ScriptArgs args(L);
-    uint64_t id = 0;
-    if (!args.Exactly(1) || !args.UnitId(id)) return 0;
-    if (id != 0) GetUnitWorld().heroId = id;
+    uint32_t id = 0;
+    if (!args.Exactly(1) || !args.UInt32(id)) return 0;
+    SetLocalHeroId(id);
     return 0;
 }
 
@@ -118,7 +117,7 @@ static int SetPlayerRotateByPos(lua_State* L)
 // SetChgColor(): tints the local hero opaque blue.
 static int SetChgColor(lua_State*)
 {
-    if (ref_ptr<CPlayer> hero = GetLocalHero()) hero->SetColor(ColourFromARGB(kHeroTint), false);
+    if (ref_ptr<CPlayer> hero = GetHeroPlayer()) hero->SetColor(ColourFromARGB(kHeroTint), false);
     return 0;
 }
 
@@ -143,7 +142,7 @@ static int SetChgScale(lua_State* L)
 static int GetInGameLoadModelProgress(lua_State* L)
 {
     ScriptResults out(L);
-    ref_ptr<CPlayer> hero = GetLocalHero();
+    ref_ptr<CPlayer> hero = GetHeroPlayer();
     if (CGameObj::Instance()->m_bLooseFiles || !hero) {
         out.Integer(-1);
         return out.Count();
