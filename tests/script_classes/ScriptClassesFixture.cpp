@@ -109,7 +109,6 @@ void ScriptClassesTest::TearDown()
     }
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
-    EXPECT_EQ(CPlayer::GetLiveCount(), 0) << "a unit outlived every holder";
     if (CGameObj::Exists()) CGameObj::Destroy();
     CRoleModelConfig::DestroyInstance();
     DestroyEffectConfig();
@@ -118,6 +117,7 @@ void ScriptClassesTest::TearDown()
     SystemEventMgr::Destroy();
     zeph::system_uninit();
     SetWorkFolder(String());
+    EXPECT_EQ(CPlayer::GetLiveCount(), 0) << "a unit outlived every holder";
 }
 
 bool ScriptClassesTest::Run(const std::string& code)
