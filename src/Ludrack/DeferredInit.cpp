@@ -12,6 +12,7 @@
 #include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
+#include "script/ScriptClasses.h"
 #include "script/ScriptControl.h"
 #include "units/EffectConfig.h"
 #include "units/RoleModelConfig.h"
@@ -97,8 +98,9 @@ void DeferredInit()
 
     SystemEventMgr::Instance()->SetLuaState(g_pLuaState);
 
-    // The script classes CPlayerMgr, CPlayer and CGameObj are registered here, in this order,
-    // once the classes' bindings are part of the module.
+    RegisterCPlayerMgrClass(g_pLuaState);
+    RegisterCPlayerClass(g_pLuaState);
+    // RegisterCGameObjClass(g_pLuaState) follows here once the world object's class is bound.
     RegisterScriptFunctions(g_pLuaState, GetScriptFuncHolder());
 
     CGameObj::Instance()->LoadSettings();

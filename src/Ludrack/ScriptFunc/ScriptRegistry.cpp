@@ -5,6 +5,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
     // Made on first use from the families' functions, so no table depends on the order in
     // which the files are initialised.
     static const ScriptFuncTable kFamilies[] = {
+        ScriptFuncUnitEntries(),
         ScriptFuncEventEntries(),
         ScriptFuncNetworkEntries(),
     };

@@ -27,6 +27,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies();
 
 // The families (one file each).
 ScriptFuncTable ScriptFuncEventEntries();    // script events, timers and time
+ScriptFuncTable ScriptFuncUnitEntries();     // units and the local hero
 ScriptFuncTable ScriptFuncNetworkEntries();  // battle network
 
 // Methods of the world's script class "CGameObj" that the battle network family implements
