@@ -42,6 +42,9 @@ constexpr float kHoverEdgeWidth = 0.1f;
 // Kinds that are highlighted even where the ground under the cursor is in fog.
 bool HoverableInFog(int kind) { return kind == 7 || kind == 8 || kind == 9; }
 
+// The outline heroes keep in hero-edge mode.
+void ShowFaintHeroEdge(CPlayer& unit) { unit.SetEdgeInfo(kHeroFaintEdge, kHeroFaintWidth); }
+
 }  // namespace
 
 CursorLinks& GetCursorLinks()
@@ -140,12 +143,28 @@ void CCursorController::ReleaseUnit(CPlayer* unit, bool restoreCursor)
 {
     unit->DelEffect(GetSelectCircleEffectName(unit->GetID()));
     if (m_nHeroEdgeMode == 1 && unit->GetInfoInt(kKindKey) == kHeroKind) {
-        unit->SetEdgeInfo(kHeroFaintEdge, kHeroFaintWidth);
+        ShowFaintHeroEdge(*unit);
     } else if (!unit->m_bEdgeFlash) {
         unit->SetEdgeEnabled(false);
     }
     if (restoreCursor && GetSkillCursorState().m_nSkillCursor == 0) SetCursorFile(kNormalCursorFile);
     SystemEventMgr::Instance()->FireEvent(1, kLeaveEvent, -1);
+}
+
+void CCursorController::SwitchHeroEdges(int mode)
+{
+    m_nHeroEdgeMode = mode;
+    if (mode != 0 && mode != 1) return;
+    CPlayerMgr::PlayerMap units;
+    CPlayerMgr::GetInstance()->CopyPlayerMap(units);
+    for (const auto& [id, unit] : units) {
+        if (!unit) continue;
+        if (mode == 0) {
+            unit->SetEdgeEnabled(false);
+        } else if (unit->IsVisible() && unit->GetInfoInt(kKindKey) == kHeroKind) {
+            ShowFaintHeroEdge(*unit);
+        }
+    }
 }
 
 void CCursorController::UpdateHover()

@@ -55,6 +55,10 @@ public:
     void DrawDragRect() const;
 
     void SetHeroEdgeMode(int mode) { m_nHeroEdgeMode = mode; }
+    int GetHeroEdgeMode() const { return m_nHeroEdgeMode; }
+    // Stores the mode, then outlines the registry's units by it: 0 takes every outline off, 1
+    // gives each shown hero the faint outline; any other mode changes no outline.
+    void SwitchHeroEdges(int mode);
     void SetControlUnitId(uint64_t id) { m_nControlUnitId = id; }
     uint64_t GetControlUnitId() const { return m_nControlUnitId; }
 

@@ -5,6 +5,7 @@
 #include <google/protobuf/message.h>
 
 #include "Ludrack/GameObj.h"
+#include "Ludrack/UnitRelations.h"
 #include "MsgGeneration.pb.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/Referenced.h"
@@ -15,6 +16,7 @@
 #include "network/NetworkEventArgs.h"
 #include "network/NetworkManager.h"
 #include "network/message/WireFactory.h"
+#include "units/PlayerMgr.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ constexpr uint16_t kIdLastNavigation = 10050;
 constexpr uint16_t kIdDamage = 10008;
 constexpr uint16_t kIdMasterAction = 10012;
 constexpr int kScriptCategory = 1;
+constexpr int kKindKey = 2101;
+constexpr int kSimpleUnitKind = 2;
+constexpr int kFirstNativeLook = 110;
+constexpr int kLastNativeLook = 120;
 
 // The frame number of a frame-stamped payload: the varint after its first byte (the tag of
 // field 1). A payload that ends before it has none.
@@ -36,21 +42,30 @@ bool ReadFrameNumber(const uint8_t* payload, int size, uint32_t& number)
     return input.ReadVarint32(&number);
 }
 
+// A registered simple unit of look 110 to 120 that does not copy its owner's look has its
+// skills presented natively; every other unit's skills are the scripts'.
+bool PresentsSkillsNatively(uint64_t unitId)
+{
+    ref_ptr<CPlayer> unit = CPlayerMgr::GetInstance()->GetPlayerById(unitId);
+    if (!unit || unit->GetInfoInt(kKindKey) != kSimpleUnitKind) return false;
+    const int look = unit->GetLook();
+    return look >= kFirstNativeLook && look <= kLastNativeLook && !IsSameGroupAsLinked(unitId);
+}
+
 // Hands a damage or master-action message of a unit that presents its skills natively to the
 // simple-skill manager; false when the message is for the scripts.
 bool PresentNatively(uint16_t id, const google::protobuf::Message& message)
 {
     const BattleLinks& links = GetBattleLinks();
-    if (!links.presentsSkillsNatively) return false;
     if (id == kIdDamage && links.presentDamage) {
         const auto* damage = dynamic_cast<const MsgDamage*>(&message);
-        if (!damage || !links.presentsSkillsNatively(static_cast<uint64_t>(damage->playerid()))) return false;
+        if (!damage || !PresentsSkillsNatively(static_cast<uint64_t>(damage->playerid()))) return false;
         links.presentDamage(*damage);
         return true;
     }
     if (id == kIdMasterAction && links.presentMasterAction) {
         const auto* action = dynamic_cast<const MsgMasterAction*>(&message);
-        if (!action || !links.presentsSkillsNatively(static_cast<uint64_t>(action->playerid()))) return false;
+        if (!action || !PresentsSkillsNatively(static_cast<uint64_t>(action->playerid()))) return false;
         links.presentMasterAction(*action);
         return true;
     }

@@ -4,9 +4,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 
+#include "Ludrack/Picking.h"
 #include "Ludrack/ScriptFunc/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "Ludrack/UnitRelations.h"
@@ -317,6 +319,40 @@ int GetPlayerListInFan(lua_State* L)
     });
 }
 
+// The units drawn by the last render whose world position lies within the ground rectangle
+// from the point under the screen point (c, b) to the point under (a, d), in drawing order. A
+// corner over no ground keeps its NaN, so the rectangle then holds nothing.
+int GetInScreenPlayerByRectMouse(lua_State* L)
+{
+    if (!UntestedSelf(L)) return 0;
+    const int a = ArgInt(L, 2);
+    const int b = ArgInt(L, 3);
+    const int c = ArgInt(L, 4);
+    const int d = ArgInt(L, 5);
+    const float none = std::numeric_limits<float>::quiet_NaN();
+    zeph::Vector3 low(none, none, none);
+    zeph::Vector3 high(none, none, none);
+    uint64_t unitId = 0;
+    PickUnderScreenPoint(c, b, unitId, low, 0, 0);
+    PickUnderScreenPoint(a, d, unitId, high, 0, 0);
+
+    luaex_newtable(L);
+    zeph::CSceneManager* scene = zeph::GetSceneManager(0);
+    if (!scene) return 1;
+    const zeph::CNodeVisitor* visitor = scene->GetNodeVisitor();
+    const int count = visitor->GetSkinAmount();
+    int position = 1;
+    for (int i = 0; i < count; ++i) {
+        zeph::CSkin* skin = visitor->GetSkinByIndex(i);
+        if (!skin || skin->GetClassType() != CPlayer::kClassType) continue;
+        const zeph::Vector3 at = skin->GetWorldPos();
+        if (!(low.x <= at.x && at.x <= high.x && low.y <= at.y && at.y <= high.y)) continue;
+        luaex_pushreferencesusertype(L, static_cast<CPlayer*>(skin), kUnitClass);
+        luaex_rawseti(L, -2, position++);
+    }
+    return 1;
+}
+
 // Level 0 gives heroes and buildings their shadows back; any other level trades their shadows
 // for the named effect. Other kinds get the effect at every level; dead units only lose it.
 int ChangePlayerEffectLevel(lua_State* L)
@@ -363,7 +399,7 @@ const ScriptFuncEntry kMethods[] = {
     {"GetPlayerMgrByCampAndVisible", GetPlayerMgrByCampAndVisible},
     {"ChangePlayerEffectLevel", ChangePlayerEffectLevel},
     {"GetPlayerMgrTeleportScroll", GetPlayerMgrTeleportScroll},
-    // GetInScreenPlayerByRectMouse joins here with the screen-point ground pick it needs.
+    {"GetInScreenPlayerByRectMouse", GetInScreenPlayerByRectMouse},
     {"GetPlayerListInFan", GetPlayerListInFan},
 };
 

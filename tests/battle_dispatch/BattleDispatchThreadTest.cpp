@@ -12,6 +12,8 @@
 #include "network/BattleHandshake.h"
 #include "network/BattleLinks.h"
 #include "peers/TestBattleServer.h"
+#include "units/LocalHero.h"
+#include "units/PlayerMgr.h"
 #include "windows.h"
 
 namespace {
@@ -80,10 +82,11 @@ TEST_F(BattleDispatchThread, ScriptSendsArriveInOrderThroughTheScrambledLink)
     GetBattleLinks().gameMode = nullptr;
     ASSERT_TRUE(Run("SendTick()")) << m_strError;
     EXPECT_EQ(Eval("SendProtoBufMsg({idUser = 9, idSpirit = 2, Action = 13}, 1010)"), "n=1:true");
-    GetBattleLinks().heroUnitId = [](uint64_t* out) {
-        *out = 0x500000042ull;
-        return true;
-    };
+    // The hero's own id is wider than its registry key; the ping carries its low 32 bits.
+    ref_ptr<CPlayer> hero(new CPlayer());
+    hero->SetID(0x500000042ull);
+    CPlayerMgr::GetInstance()->AddPlayer(0x42, hero.get());
+    SetLocalHeroId(0x42);
     ASSERT_TRUE(Run("ping = world:GetGamePing()")) << m_strError;
 
     const auto move = server.NextFrame();

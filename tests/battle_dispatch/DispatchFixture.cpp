@@ -7,6 +7,8 @@
 #include "core/SystemEventMgr.h"
 #include "network/BattleLinks.h"
 #include "network/CMessageParse.h"
+#include "units/LocalHero.h"
+#include "units/PlayerMgr.h"
 
 std::vector<uint8_t> RawFrame(uint16_t id, std::span<const uint8_t> payload)
 {
@@ -44,6 +46,7 @@ void DispatchToWorld(const NetFrame& frame)
 void DispatchFixture::SetUp()
 {
     m_pLog = std::make_unique<gctest::LogCapture>();
+    SetLocalHeroId(0xFFFFFFFFu);  // an id no test registers: no local hero
     L = luaex_newstate();
     luaL_openlibs(L);
     luaex_open(L);
@@ -71,6 +74,8 @@ void DispatchFixture::TearDown()
     GetBattleLinks() = BattleLinks();
     if (CGameObj::Exists()) CGameObj::Instance()->m_pRtsMap = nullptr;
     CGameObj::Destroy();
+    CPlayerMgr::GetInstance()->DelAllPlayers();
+    CPlayerMgr::DestroyInstance();
     DestroyNetworkManager();
     SystemEventMgr::Destroy();
     luaex_close(L);

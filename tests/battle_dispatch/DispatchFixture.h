@@ -1,7 +1,8 @@
 #pragma once
 // A real Lua state with every script global registered and the world's script class holding the
 // network methods, wired to the event channel; the world object (and so its message parser)
-// exists, the battle links are unset, and the real log is captured.
+// exists, the battle links are unset, no local hero exists, and the real log is captured. Units
+// registered by a test are removed after it.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "MsgGeneration.pb.h"
 #include "network/BattleLinks.h"
 #include "network/CMessageParse.h"
+#include "units/PlayerMgr.h"
 
 namespace {
 
@@ -180,6 +181,18 @@ TEST_F(FrameDispatch, HandlerReleasingParkedFramesItselfLosesNoneAndRepeatsNone)
 std::vector<uint32_t> g_presentedDamage;
 std::vector<uint32_t> g_presentedActions;
 
+// A registered unit of the kind and look; owned by the unit ownerId when that is not 0.
+ref_ptr<CPlayer> RegisteredUnit(uint64_t id, int kind, int look, int ownerId = 0)
+{
+    ref_ptr<CPlayer> unit(new CPlayer());
+    unit->SetID(id);
+    unit->SetInfo(2101, kind);
+    unit->SetInfo(1049, ownerId);
+    unit->SetLook(look);
+    CPlayerMgr::GetInstance()->AddPlayer(id, unit.get());
+    return unit;
+}
+
 TEST_F(FrameDispatch, SimpleUnitsSkillsArePresentedNativelyOthersReachTheScripts)
 {
     g_presentedDamage.clear();
@@ -188,15 +201,16 @@ TEST_F(FrameDispatch, SimpleUnitsSkillsArePresentedNativelyOthersReachTheScripts
         EXPECT_TRUE(WorldMessageParse()->ReceiveProtoMessage(frame.data(), false, 0));
     };
 
-    // Without a unit registry no unit is known: everything reaches the scripts.
+    // No unit is known yet: everything reaches the scripts.
+    BattleLinks& links = GetBattleLinks();
+    links.presentDamage = [](const MsgDamage& m) { g_presentedDamage.push_back(m.framenum()); };
     deliver(DamageFrame(1, 7));
     deliver(MasterActionFrame(2, 7));
     EXPECT_EQ(Calls(), "10008:1:true 10012:2:true");
 
     ASSERT_TRUE(Run("calls = {}"));
-    BattleLinks& links = GetBattleLinks();
-    links.presentsSkillsNatively = [](uint64_t id) { return id == 7; };
-    links.presentDamage = [](const MsgDamage& m) { g_presentedDamage.push_back(m.framenum()); };
+    RegisteredUnit(7, 2, 115);
+    RegisteredUnit(8, 1, 115);
     deliver(DamageFrame(3, 7));        // presented
     deliver(DamageFrame(4, 8));        // not a simple unit
     deliver(MasterActionFrame(5, 7));  // no action presentation yet
@@ -205,6 +219,29 @@ TEST_F(FrameDispatch, SimpleUnitsSkillsArePresentedNativelyOthersReachTheScripts
     EXPECT_EQ(Calls(), "10008:4:true 10012:5:true");
     EXPECT_EQ(g_presentedDamage, std::vector<uint32_t>{3});
     EXPECT_EQ(g_presentedActions, std::vector<uint32_t>{6});
+}
+
+TEST_F(FrameDispatch, OnlySimpleUnitsOfLooks110To120ThatDoNotCopyTheirOwnersLookPresentNatively)
+{
+    GetBattleLinks().presentDamage = [](const MsgDamage& m) { g_presentedDamage.push_back(m.playerid()); };
+    g_presentedDamage.clear();
+    RegisteredUnit(50, 1, 115);  // an owner of look 115
+    struct Case {
+        uint32_t id;
+        int kind, look, owner;
+        bool presented;
+    } cases[] = {
+        {1, 2, 110, 0, true},   {2, 2, 120, 0, true},   {3, 2, 109, 0, false}, {4, 2, 121, 0, false},
+        {5, 12, 115, 0, false}, {6, 2, 115, 50, false},  // copies its owner's look
+        {7, 2, 116, 50, true},  {8, 2, 115, 99, true},   // an owner that does not exist
+    };
+    for (const Case& c : cases) RegisteredUnit(c.id, c.kind, c.look, c.owner);
+    std::vector<uint32_t> expected;
+    for (const Case& c : cases) {
+        if (c.presented) expected.push_back(c.id);
+        EXPECT_TRUE(WorldMessageParse()->ReceiveProtoMessage(DamageFrame(0, c.id).data(), false, 0));
+    }
+    EXPECT_EQ(g_presentedDamage, expected);
 }
 
 }  // namespace

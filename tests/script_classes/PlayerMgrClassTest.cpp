@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Ludrack/CurrentTerrain.h"
 #include "ScriptClassesFixture.h"
 #include "support/LogCapture.h"
 
@@ -133,6 +134,36 @@ TEST_F(PlayerMgrClass, TheFanTestsBearingsAgainstHalfTheOpeningAngleAroundTheDir
     CPlayerMgr::GetInstance()->GetPlayerById(5)->SetInfo(1052, std::bit_cast<int>(-1.0f));
     Unit(6, 100000, 200, 1, 0);
     EXPECT_EQ(Ids("mgr:GetPlayerListInFan(100, 200, 5, 40, 350, 5)"), "3:1,2,6");
+}
+
+TEST_F(PlayerMgrClass, TheScreenRectangleListsDrawnUnitsOnTheGroundBetweenItsCornersInDrawingOrder)
+{
+    zeph::GetCamera()->SetPosition(zeph::Vector3(0, 0, 100));
+    zeph::GetCamera()->LookAt(zeph::Vector3(0, 100, 0));
+    ASSERT_TRUE(Run("mgr = GetPlayerMgr()")) << m_strError;
+    Unit(5, 0, 100, 1, 0);
+    Unit(2, 5, 105, 2, 1);
+    Unit(3, 30, 100, 1, 0);               // outside the rectangle
+    Unit(4, 1, 101, 1, 0, 100, false);    // not drawn
+    Root()->AddChild(ref_ptr<zeph::CSkin>(new zeph::CSkin()).get());  // drawn, but no unit
+    zeph::GetSystem()->Show();
+
+    // The corners' screen points: (a, b, c, d) puts the ground under (c, b) low and (a, d) high.
+    const zeph::Vector3 low = zeph::GetCamera()->WorldToScreen(zeph::Vector3(-10, 90, 0));
+    const zeph::Vector3 high = zeph::GetCamera()->WorldToScreen(zeph::Vector3(10, 110, 0));
+    const std::string corners = std::to_string(high.x) + ", " + std::to_string(low.y) + ", " +
+                                std::to_string(low.x) + ", " + std::to_string(high.y);
+    const std::string swapped = std::to_string(low.x) + ", " + std::to_string(high.y) + ", " +
+                                std::to_string(high.x) + ", " + std::to_string(low.y);
+    // Over no ground at all nothing lies in the rectangle.
+    EXPECT_EQ(Ids("mgr:GetInScreenPlayerByRectMouse(" + corners + ")"), "0:");
+
+    ref_ptr<zeph::CHeightMap> map(new zeph::CHeightMap(20, 20, 100.0f, -1000.0f, -1000.0f));
+    ref_ptr<zeph::CTerrain> terrain(new zeph::CTerrain(map.get()));
+    SetCurrentTerrain(terrain.get());
+    EXPECT_EQ(Ids("mgr:GetInScreenPlayerByRectMouse(" + corners + ")"), "2:5,2");
+    EXPECT_EQ(Ids("mgr:GetInScreenPlayerByRectMouse(" + swapped + ")"), "0:");
+    EXPECT_EQ(Eval("CPlayerMgr.GetInScreenPlayerByRectMouse(" + corners + ")"), "");
 }
 
 TEST_F(PlayerMgrClass, TheEffectLevelTradesShadowsForTheEffectOnLivingUnits)

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Ludrack/CurrentTerrain.h"
+#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "core/SystemEventMgr.h"
@@ -110,6 +112,8 @@ void ScriptClassesTest::TearDown()
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
     if (CGameObj::Exists()) CGameObj::Destroy();
+    DestroyCursorController();
+    SetCurrentTerrain(nullptr);
     CRoleModelConfig::DestroyInstance();
     DestroyEffectConfig();
     DestroyRoleInfoMgr();

@@ -1,3 +1,4 @@
+#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "ScriptClassesFixture.h"
@@ -75,6 +76,61 @@ TEST_F(UnitGlobals, TheLocalHeroAndSingleUnitsById)
     Frame(200);
     EXPECT_EQ(seven->GetScale(), zeph::Vector3(2, 2, 2));
     EXPECT_EQ(big->GetScale(), zeph::Vector3(1, 1, 1));
+}
+
+TEST_F(UnitGlobals, TheControlUnitIdGoesToTheCursorWhateverItIsAndNamesTheUnitWhenNotZero)
+{
+    ref_ptr<CPlayer> seven = Unit(7);
+    ASSERT_TRUE(Run("SetControlPlayerIDTo(7)")) << m_strError;
+    EXPECT_EQ(GetCursorController()->GetControlUnitId(), 7u);
+    ASSERT_TRUE(Run("SetControlPlayerIDTo(0)\nSetControlPlayerIDTo(8, 9)\nSetControlPlayerIDTo('x')")) << m_strError;
+    EXPECT_EQ(GetCursorController()->GetControlUnitId(), 0u);
+    EXPECT_EQ(GetControlPlayer().get(), seven.get());
+    ASSERT_TRUE(Run("SetControlPlayerIDTo(-2)")) << m_strError;
+    EXPECT_EQ(GetCursorController()->GetControlUnitId(), 0xFFFF'FFFEull);  // zero upper half
+    EXPECT_EQ(GetControlPlayerId(), 0xFFFF'FFFEu);
+}
+
+TEST_F(UnitGlobals, TheHeroEdgeSwitchOutlinesShownHeroesOrTakesEveryOutlineOff)
+{
+    ref_ptr<CPlayer> hero = Unit(1, 1);
+    ref_ptr<CPlayer> hidden = Unit(2, 1);
+    hidden->SetVisible(false);
+    ref_ptr<CPlayer> creep = Unit(3, 2);
+    creep->SetEdgeInfo(zeph::ColourValue(1, 0, 0, 1), 0.5f);
+
+    ASSERT_TRUE(Run("SetHeroEdgeSwitch(1)")) << m_strError;
+    EXPECT_EQ(GetCursorController()->GetHeroEdgeMode(), 1);
+    EXPECT_TRUE(hero->IsEdgeEnabled());
+    EXPECT_EQ(hero->GetEdgeColour().a, 0.3f);
+    EXPECT_EQ(hero->GetEdgeColour().r + hero->GetEdgeColour().g + hero->GetEdgeColour().b, 0.0f);
+    EXPECT_EQ(hero->GetEdgeWidth(), 0.04f);
+    EXPECT_FALSE(hidden->IsEdgeEnabled());
+    EXPECT_EQ(creep->GetEdgeWidth(), 0.5f);  // not a hero: left as it was
+
+    // Another value is stored and changes no outline; a wrong call changes nothing.
+    ASSERT_TRUE(Run("SetHeroEdgeSwitch(2)\nSetHeroEdgeSwitch()\nSetHeroEdgeSwitch(0, 0)")) << m_strError;
+    EXPECT_EQ(GetCursorController()->GetHeroEdgeMode(), 2);
+    EXPECT_TRUE(hero->IsEdgeEnabled());
+    EXPECT_TRUE(creep->IsEdgeEnabled());
+
+    ASSERT_TRUE(Run("SetHeroEdgeSwitch(0)")) << m_strError;
+    EXPECT_EQ(GetCursorController()->GetHeroEdgeMode(), 0);
+    EXPECT_FALSE(hero->IsEdgeEnabled());
+    EXPECT_FALSE(creep->IsEdgeEnabled());
+}
+
+TEST_F(UnitGlobals, AJumpIsAddedForTheSignWidenedIdOfExactlyThreeNumbers)
+{
+    ref_ptr<CPlayer> big = Unit(0xFFFF'FFFF'FFFF'FFFEull);
+    ref_ptr<CPlayer> low = Unit(0xFFFF'FFFEull);
+    ref_ptr<CPlayer> seven = Unit(7);
+    ASSERT_TRUE(Run("AddPlayerJump(4294967294, 8, 1000)\nAddPlayerJump(7, 8)\nAddPlayerJump(7, 8, 1000, 1)\n"
+                    "AddPlayerJump(9, 8, 1000)"))
+        << m_strError;
+    EXPECT_EQ(big->GetInfoInt(2143), 1);
+    EXPECT_EQ(low->GetInfoInt(2143), 0);
+    EXPECT_EQ(seven->GetInfoInt(2143), 0);
 }
 
 TEST_F(UnitGlobals, ModelProgressWeighsTheModelsTheLocalPlayerWillSee)

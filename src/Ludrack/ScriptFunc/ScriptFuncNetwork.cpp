@@ -21,6 +21,8 @@
 #include "network/NetworkManager.h"
 #include "network/ServerLink.h"
 #include "network/message/MsgIdTable.h"
+#include "units/LocalHero.h"
+#include "units/Player.h"
 #include "windows.h"
 
 namespace {
@@ -134,14 +136,18 @@ static int SetMsgProcess(lua_State* L)
     return 0;
 }
 
+// The local hero's own unit id, while the hero exists.
+std::optional<uint64_t> HeroUnitId()
+{
+    if (ref_ptr<CPlayer> hero = GetHeroPlayer()) return hero->GetID();
+    return std::nullopt;
+}
+
 // CGameObj:GetGamePing() -> the battle round trip plus the navigation delay; pings again when
 // the hero exists.
 static int GetGamePing(lua_State* L)
 {
-    const BattleLinks& links = GetBattleLinks();
-    std::optional<uint64_t> hero;
-    uint64_t heroId = 0;
-    if (links.heroUnitId && links.heroUnitId(&heroId)) hero = heroId;
+    const std::optional<uint64_t> hero = HeroUnitId();
     uint32_t navigationDelay = 0;
     if (CGameObj::Exists()) {
         if (IRtsMap* map = CGameObj::Instance()->m_pRtsMap) navigationDelay = map->GetDelay();

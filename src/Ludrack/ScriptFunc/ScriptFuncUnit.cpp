@@ -2,6 +2,7 @@
 // registry and the world object as script objects, and the model-loading progress.
 #include <cstdint>
 
+#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFunc/ScriptBinding.h"
@@ -36,6 +37,40 @@ static int SetHeroIDTo(lua_State* L)
     uint32_t id = 0;
     if (!args.Exactly(1) || !args.UInt32(id)) return 0;
     SetLocalHeroId(id);
+    return 0;
+}
+
+// SetControlPlayerIDTo(id): the cursor controller takes the id whatever it is, 0 included; a
+// non-zero id also names the control unit.
+static int SetControlPlayerIDTo(lua_State* L)
+{
+    ScriptArgs args(L);
+    uint32_t id = 0;
+    if (!args.Exactly(1) || !args.UInt32(id)) return 0;
+    GetCursorController()->SetControlUnitId(id);
+    SetControlPlayerId(id);
+    return 0;
+}
+
+// SetHeroEdgeSwitch(n): the cursor controller's hero-edge switch, applied to the units.
+static int SetHeroEdgeSwitch(lua_State* L)
+{
+    ScriptArgs args(L);
+    int32_t mode = 0;
+    if (!args.Exactly(1) || !args.Int32(mode)) return 0;
+    GetCursorController()->SwitchHeroEdges(mode);
+    return 0;
+}
+
+// AddPlayerJump(id, speed, durationMs): a jump of a unit that is not already in the air.
+static int AddPlayerJump(lua_State* L)
+{
+    ScriptArgs args(L);
+    uint64_t id = 0;
+    float speed = 0;
+    int32_t duration = 0;
+    if (!args.Exactly(3) || !args.SignedUnitId(id) || !args.Float(speed) || !args.Int32(duration)) return 0;
+    CGameObj::Instance()->AddPlayerJump(id, speed, static_cast<unsigned>(duration));
     return 0;
 }
 
@@ -181,17 +216,18 @@ static int ClearGameLoadModelProgress(lua_State*)
     return 0;
 }
 
-// SetControlPlayerIDTo and SetHeroEdgeSwitch join with the cursor controller they write to, and
-// AddPlayerJump with the world's jumps.
 const ScriptFuncEntry kEntries[] = {
     {"SetHeroIDTo", SetHeroIDTo},
+    {"SetControlPlayerIDTo", SetControlPlayerIDTo},
     {"SetChgColor", SetChgColor},
     {"SetChgScale", SetChgScale},
     {"GetPlayerCurCmdType", GetPlayerCurCmdType},
     {"SetPlayerRotateByPos", SetPlayerRotateByPos},
     {"GetPlayerBoundBox", GetPlayerBoundBox},
     {"GetPlayerAmount", GetPlayerAmount},
+    {"AddPlayerJump", AddPlayerJump},
     {"GetPlayer", GetPlayer},
+    {"SetHeroEdgeSwitch", SetHeroEdgeSwitch},
     {"GetPlayerMgr", GetPlayerMgr},
     {"GetInGameLoadModelProgress", GetInGameLoadModelProgress},
     {"ClearGameLoadModelProgress", ClearGameLoadModelProgress},
