@@ -77,6 +77,7 @@ bool EngineShutdown()
     }
 
     LoginThread::Instance().Stop();
+    SetLoginResultWindow(nullptr);
 
     // The physics shape manager is deleted here once the physics shapes are part of the module.
     if (ref_ptr<zeph::CPhysOper>& physics = GetPhysOperGlobal()) physics->ReleaseAll();

@@ -58,7 +58,7 @@ void HandleLoginResult(WPARAM wParam)
         // The lobby login (CLobbyState::LoginLobby with uin, address, port and data) starts
         // here once the lobby library is part of the module.
     } else if (wParam == 1) {
-        events->PushArgInt(static_cast<int>(kLoginResultMsg));
+        events->PushArgInt(static_cast<int>(kLoginResultMessage));
         events->PushArgString(GetLoginResultText());
         events->FireEvent(1, kLoginFailedEvent, -1);
     }
@@ -132,17 +132,12 @@ bool PostGameCursor(HCURSOR cursor)
     return true;
 }
 
-void PostLoginResultToGameWindow(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    PostMessageA(g_hGameWnd, message, wParam, lParam);
-}
-
 LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!zeph::GetSystem()) return DefWindowProcA(hwnd, message, wParam, lParam);
 
     // The login result is served even before input routing is on.
-    if (message == kLoginResultMsg) {
+    if (message == kLoginResultMessage) {
         HandleLoginResult(wParam);
         return 0;
     }
