@@ -12,3 +12,13 @@ zeph::CHeightMap* GetCurrentHeightMap()
 {
     return s_pCurrentTerrain ? s_pCurrentTerrain->GetHeightMap() : nullptr;
 }
+
+bool CurrentTerrainReady() { return s_pCurrentTerrain && s_pCurrentTerrain->IsReady(); }
+
+bool GetCurrentGroundHeight(float x, float y, float& height)
+{
+    const zeph::CHeightMap* map = GetCurrentHeightMap();
+    if (!map) return false;
+    height = map->GetHeight(x, y);
+    return true;
+}

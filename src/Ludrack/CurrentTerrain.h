@@ -8,3 +8,7 @@ zeph::CTerrain* GetCurrentTerrain();
 void SetCurrentTerrain(zeph::CTerrain* terrain);
 // The current terrain's height map, or null.
 zeph::CHeightMap* GetCurrentHeightMap();
+// A terrain is loaded and its resources are ready.
+bool CurrentTerrainReady();
+// The height map's height at (x, y) into height; false (height untouched) without one.
+bool GetCurrentGroundHeight(float x, float y, float& height);

@@ -1,6 +1,7 @@
 #include <google/protobuf/stubs/common.h>
 
 #include "Ludrack/CameraCtrl.h"
+#include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
@@ -76,12 +77,13 @@ bool EngineShutdown()
     }
 
     LoginThread::Instance().Stop();
+    SetLoginResultWindow(nullptr);
 
     // The physics shape manager is deleted here once the physics shapes are part of the module.
     if (ref_ptr<zeph::CPhysOper>& physics = GetPhysOperGlobal()) physics->ReleaseAll();
 
     g_pScriptControl.release();
-    // The current terrain (g_pTerrain) is released here once the map functions keep one.
+    SetCurrentTerrain(nullptr);
 
     zeph::system_uninit();
     if (g_hGameWnd) DestroyWindow(g_hGameWnd);

@@ -138,8 +138,7 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
     g_bScriptsFromPack = scriptsFromPack;
     HWND hwnd = CreateGameWindow(parent, workFolder, x, y, width, height, engineText, looseFiles);
     if (!hwnd) UndoFailedStart();
-    // The login thread reports its result to the game window.
-    LoginThread::Instance().SetResultPoster(PostLoginResultToGameWindow);
+    SetLoginResultWindow(hwnd);
     return hwnd;
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/GameObj.h"
-#include "Ludrack/GroundPoint.h"
 #include "core/VFile.h"
 #include "core/types/Stream.h"
 #include "kqv.h"
@@ -100,7 +100,7 @@ void CGameObj::AddPlayerJump(uint64_t unitId, float speed, unsigned durationMs)
     if (!unit) return;
     const zeph::Vector3& at = unit->GetPos();
     PlayerJump jump;
-    jump.m_fStartHeight = TerrainHeightAt(at.x, at.y);
+    GetCurrentGroundHeight(at.x, at.y, jump.m_fStartHeight);
     jump.m_fSpeed = speed;
     jump.m_uDurationMs = durationMs;
     jump.m_uStartTime = timeGetTime();

@@ -5,7 +5,8 @@
 #include "Ludrack/CursorCtrl.h"
 #include "Ludrack/DebugLines.h"
 #include "Ludrack/GameObj.h"
-#include "Ludrack/GroundPoint.h"
+#include "Ludrack/CurrentTerrain.h"
+#include "Ludrack/Picking.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/TextUtil.h"
 #include "kqv.h"
@@ -22,12 +23,6 @@ constexpr int kAttrKeepHeight = 2205;
 constexpr float kGlideShare = 0.25f;
 
 double EngineNow() { return zeph::GetTimer()->getMilliseconds(); }
-
-bool TerrainReady()
-{
-    const WorldLinks& links = GetWorldLinks();
-    return links.terrainReady && links.terrainReady();
-}
 
 // The faded colour of the frame, or false once the fade is over (or was never started).
 bool FadeColour(const LightFade& fade, zeph::ColourValue& out)
@@ -60,7 +55,7 @@ void CGameObj::UpdateWorld()
 {
     const WorldLinks& links = GetWorldLinks();
     if (!m_bClockPaused) UpdateClockText();
-    if (!TerrainReady()) return;
+    if (!CurrentTerrainReady()) return;
     if (links.visionPass) links.visionPass();
     if (links.skillTargetingUpdate) links.skillTargetingUpdate();
     if (links.cursorHover) links.cursorHover();
@@ -72,7 +67,7 @@ void CGameObj::UpdateWorld()
 
 void CGameObj::UpdateRoleMotion()
 {
-    if (!TerrainReady()) return;
+    if (!GetCurrentTerrain()) return;
     CPlayerMgr* units = CPlayerMgr::GetInstance();
     const uint32_t now = timeGetTime();
 
@@ -90,7 +85,9 @@ void CGameObj::UpdateRoleMotion()
         const zeph::Vector3 at = unit->GetPos();
         const uint32_t elapsed = now - jump.m_uStartTime;
         if (elapsed > jump.m_uDurationMs) {
-            unit->SetPos(at.x, at.y, TerrainHeightAt(at.x, at.y));
+            float ground = at.z;
+            GetCurrentGroundHeight(at.x, at.y, ground);
+            unit->SetPos(at.x, at.y, ground);
             unit->SetInfo(kAttrJumping, 0);
             it = m_mapJump.erase(it);
             continue;
@@ -124,10 +121,10 @@ void CGameObj::UpdateRoleMotion()
                         at.z + (target.m_fZ - at.z) * kGlideShare);
         if (unit->GetInfoInt(kAttrKeepHeight) == 1) {
             zeph::Vector3 ground = p;
-            PutPointOnGround(ground, true);
+            SnapPointToGround(ground, true);
             p.z = std::max(at.z, ground.z);
         } else {
-            PutPointOnGround(p, true);
+            SnapPointToGround(p, true);
         }
         unit->SetPos(p);
     }
@@ -175,7 +172,7 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
     const WorldLinks& links = GetWorldLinks();
     if (links.ensureOverlay) links.ensureOverlay();
     const bool fog = links.fogStateExists && links.fogStateExists();
-    if (!fog || !TerrainReady()) return false;
+    if (!fog || !CurrentTerrainReady()) return false;
     if (m_bShowBlood && links.drawHeadTops) links.drawHeadTops();
     if (links.drawDragRect) links.drawDragRect();
     if (links.drawScreenTexts) links.drawScreenTexts();
@@ -207,9 +204,8 @@ void CGameObj::DrawUnitBoxes()
 void CGameObj::UpdateCameraHeight()
 {
     if (m_nCameraHeightSwitch != 1) return;
-    const WorldLinks& links = GetWorldLinks();
     zeph::CCamera* camera = zeph::GetCamera();
-    if (!camera || !links.groundHeightAt) return;
+    if (!camera) return;
 
     zeph::Vector3 at;
     if (m_nCameraHeightMode == 1) {
@@ -222,7 +218,7 @@ void CGameObj::UpdateCameraHeight()
         return;
     }
     float h = 0.0f;
-    if (!links.groundHeightAt(at.x, at.y, &h)) return;
+    if (!GetCurrentGroundHeight(at.x, at.y, h)) return;
 
     const float f = m_fFollowHeight;
     const float s = m_fCameraHeightStep;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "Ludrack/CameraCtrl.h"
 #include "Ludrack/CursorCtrl.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
@@ -14,6 +15,7 @@
 #include "core/types/MathConstants.h"
 #include "lobby/LobbyState.h"
 #include "lobby/LoginThread.h"
+#include "units/PlayerMgr.h"
 #include "zeph.h"
 
 namespace {
@@ -54,9 +56,9 @@ void HandleLoginResult(WPARAM wParam)
         events->PushArgInt(1);
         events->FireEvent(1, kLoginDoneEvent, -1);
         // The lobby login (CLobbyState::LoginLobby with uin, address, port and data) starts
-        // here once the lobby state is part of the module.
+        // here once the lobby library is part of the module.
     } else if (wParam == 1) {
-        events->PushArgInt(static_cast<int>(kLoginResultMsg));
+        events->PushArgInt(static_cast<int>(kLoginResultMessage));
         events->PushArgString(GetLoginResultText());
         events->FireEvent(1, kLoginFailedEvent, -1);
     }
@@ -68,7 +70,7 @@ void ReleaseCursorClip(bool fireEvent)
     if (!g_bCursorClipped) return;
     ClipCursor(nullptr);
     g_bCursorClipped = false;
-    // The camera controller's edge-scroll switch is cleared here once it is part of the module.
+    GetCameraCtrl()->m_bEdgeScroll = 0;
     SetArrowCursor();
     if (fireEvent) SystemEventMgr::Instance()->FireEvent(1, kFocusLostEvent, -1);
 }
@@ -79,9 +81,12 @@ void HandleButtonDown(LPARAM lParam)
     SetActiveWindow(g_hGameWnd);
     StoreMousePosition(lParam);
     CGameObj* world = CGameObj::Instance();
-    // The first click while the unit registry holds units (CPlayerMgr::GetPlayerAmount) arms
-    // the clip and clears first focus; the registry joins here once it is part of the module.
-    // The edge-scroll switch is set here once the camera controller exists.
+    // The mouse is confined only once there is a battle to play: the first click with units.
+    if (!world->m_bClipArmed && CPlayerMgr::GetInstance()->GetPlayerAmount() >= 1) {
+        world->m_bClipArmed = true;
+        g_bFirstFocus = false;
+    }
+    GetCameraCtrl()->m_bEdgeScroll = 1;
     if (world->m_bClipArmed) ClipCursorToWindow(g_hGameWnd);
     g_bCursorClipped = true;
     GetCursorController()->ReapplyCursor();
@@ -127,17 +132,12 @@ bool PostGameCursor(HCURSOR cursor)
     return true;
 }
 
-void PostLoginResultToGameWindow(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    PostMessageA(g_hGameWnd, message, wParam, lParam);
-}
-
 LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!zeph::GetSystem()) return DefWindowProcA(hwnd, message, wParam, lParam);
 
     // The login result is served even before input routing is on.
-    if (message == kLoginResultMsg) {
+    if (message == kLoginResultMessage) {
         HandleLoginResult(wParam);
         return 0;
     }
@@ -163,7 +163,7 @@ LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         if (g_bFirstFocus) {
             if (CGameObj::Instance()->m_bClipArmed) ClipCursorToWindow(g_hGameWnd);
             g_bCursorClipped = true;
-            // The edge-scroll switch is set here once the camera controller exists.
+            GetCameraCtrl()->m_bEdgeScroll = 1;
             GetCursorController()->ReapplyCursor();
             g_bFirstFocus = false;
         }

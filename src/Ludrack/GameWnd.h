@@ -10,7 +10,6 @@ extern bool g_bFullScreen;
 extern bool g_bFullScreenToggleRequest;
 extern bool g_bVerticalSync;
 
-constexpr UINT kLoginResultMsg = WM_USER + 3;
 constexpr UINT kTrayMsg = WM_USER + 4;
 constexpr UINT kIgnoredMsg = WM_USER + 110;
 constexpr UINT_PTR kHostTimerId = 1002;
@@ -23,8 +22,6 @@ int MessageRoute(UINT message, WPARAM wParam, LPARAM lParam);
 void ResetDevice();
 void SetGameWindowFullScreen(bool on);
 void CALLBACK EditTimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
-// The login thread's way to the game window.
-void PostLoginResultToGameWindow(UINT message, WPARAM wParam, LPARAM lParam);
 
 // The cursor a module part wants shown: posted to the game window as WM_SETCURSOR with the
 // handle in lParam. Only handles posted this way are applied: the same message from anywhere

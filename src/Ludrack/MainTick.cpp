@@ -92,7 +92,7 @@ void MainTick()
     if (now - g_uRoleQueryStamp > kRoleQueryIntervalMs) {
         g_uRoleQueryStamp = now;
         // The lobby's role-information query (CLobbyState::QueryRoleInfo) is sent here once
-        // the lobby state is part of the module.
+        // the lobby library is part of the module.
     }
 
     GetInputManager();

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Ludrack/GameObj.h"
-#include "Ludrack/GroundPoint.h"
+#include "Ludrack/Picking.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "core/SystemEventMgr.h"
 #include "network/NetworkManager.h"
@@ -131,7 +131,7 @@ void CRtsMapCallBack::OnUnitStop(unsigned id, float x, float y, float direction,
     CGameObj::Instance()->ClearMoveTarget(id);
     Face(*unit, direction);
     zeph::Vector3 ground(x, y, 0.0f);
-    PutPointOnGround(ground, unit->GetInfoInt(kAttrUnitKind) != 1);
+    SnapPointToGround(ground, unit->GetInfoInt(kAttrUnitKind) != 1);
     unit->SetPos(x, y, ground.z);
     if (stopType == kStopPlaceOnly) return;
     // Type 20 also carries the unit's piercing projectile along; the projectiles' holder joins

@@ -1,15 +1,10 @@
 #pragma once
-// The world's calls into subsystems it does not call directly: those that join it later
-// (terrain, fog, overlay, overhead display, targeting, simple skills, continuous effects, rush
-// hits) and the cursor, which installs its links at start-up. While a link is null the world
-// does the least its absence allows (no terrain, nothing to draw), so the order of the calls is
-// already the final one. Main thread only.
+// The world's calls into subsystems it does not call directly: those that join it later (fog,
+// overlay, overhead display, targeting, simple skills, continuous effects, rush hits) and the
+// cursor, which installs its links at start-up. While a link is null the world does the least
+// its absence allows (nothing to draw), so the order of the calls is already the final one.
+// Main thread only.
 struct WorldLinks {
-    // Terrain: a terrain is loaded and its resource is ready.
-    bool (*terrainReady)() = nullptr;
-    // Terrain height at (x, y); false when there is none there.
-    bool (*groundHeightAt)(float x, float y, float* out) = nullptr;
-
     // Fog of war.
     bool (*fogStateExists)() = nullptr;
     void (*visionPass)() = nullptr;

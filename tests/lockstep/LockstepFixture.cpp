@@ -18,8 +18,6 @@
 namespace lockstep {
 
 std::atomic<uint32_t> LockstepTest::s_uNow{0};
-bool LockstepTest::s_bTerrain = true;
-float LockstepTest::s_fGround = 0.0f;
 
 std::vector<uint8_t> ProtoFrame(uint16_t id, const google::protobuf::Message& message)
 {
@@ -48,14 +46,7 @@ void LockstepTest::SetUp()
     ASSERT_TRUE(zeph::system_init(nullptr, 640, 480, false, nullptr, 1, String(m_strWork.c_str()), "engine", nullptr,
                                   true, false, 0));
 
-    s_bTerrain = true;
-    s_fGround = 0.0f;
-    WorldLinks& links = GetWorldLinks();
-    links.terrainReady = [] { return s_bTerrain; };
-    links.groundHeightAt = [](float, float, float* out) {
-        *out = s_fGround;
-        return true;
-    };
+    gctest::SetLevelGround(0.0f);
     CGameObj::Instance()->m_bLooseFiles = true;
 
     L = luaex_newstate();
@@ -83,6 +74,7 @@ void LockstepTest::TearDown()
     luaex_close(L);
     L = nullptr;
     GetWorldLinks() = WorldLinks();
+    SetCurrentTerrain(nullptr);
     zeph::system_uninit();
     Win32ClearTestClock();
     SetWorkFolder(String());

@@ -13,6 +13,7 @@
 
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "luaex.h"
+#include "support/LevelGround.h"
 #include "support/LogCapture.h"
 #include "units/Player.h"
 
@@ -63,8 +64,6 @@ protected:
     void Advance(uint32_t ms) { s_uNow.fetch_add(ms); }
 
     static std::atomic<uint32_t> s_uNow;
-    static bool s_bTerrain;
-    static float s_fGround;
 
     lua_State* L = nullptr;
     ScriptFunc m_holder;

@@ -76,7 +76,7 @@ protected:
 
 TEST_F(MoveOrderRoadThreadTest, AMoveOrderRunsTheUnitToItsPointInLockStep)
 {
-    s_fGround = 0.25f;
+    gctest::SetLevelGround(0.25f);
     WriteMask("data/maps/kmrv/navgrid.mask", 16, 16);
     CGameObj::Instance()->RtsMapInit();
     ASSERT_NE(CGameObj::Instance()->m_pRtsMap, nullptr);

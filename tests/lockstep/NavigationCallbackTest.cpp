@@ -154,7 +154,7 @@ struct StopCase {
 
 TEST_F(NavigationCallbackTest, StopPlacesOnTheGroundPlaysIdleAndAnnouncesByType)
 {
-    s_fGround = 2.5f;
+    gctest::SetLevelGround(2.5f);
     const StopCase cases[] = {
         {"walk end", 1, 100, 105, 0, true, ""},
         {"place only", 11, 100, 105, 0, false, ""},
@@ -229,8 +229,7 @@ TEST_F(NavigationCallbackTest, StopsOfUnknownOrUnstoppableUnitsDoNothing)
 
 TEST_F(NavigationCallbackTest, WithoutTerrainAStopKeepsTheReportedPointAtHeightZero)
 {
-    s_bTerrain = false;
-    s_fGround = 4.0f;
+    SetCurrentTerrain(nullptr);
     ref_ptr<RecordingPlayer> unit = AddUnit(5, 1, 2, 3);
     Nav().OnUnitStop(5, 6.0f, 7.0f, 0.0f, 11);
     EXPECT_EQ(unit->GetPos().x, 6.0f);

@@ -16,7 +16,7 @@ protected:
 
 TEST_F(RoleMotionTest, AUnitGlidesAQuarterOfTheRemainingWayEachFrameOnTheGround)
 {
-    s_fGround = 0.75f;
+    gctest::SetLevelGround(0.75f);
     ref_ptr<RecordingPlayer> unit = AddUnit(3, 0, 0, 5.0f);
     World()->SetMoveTarget(3, 8, 0, 0);
     const float expected[] = {2.0f, 3.5f, 4.625f};
@@ -37,7 +37,7 @@ TEST_F(RoleMotionTest, AUnitGlidesAQuarterOfTheRemainingWayEachFrameOnTheGround)
 
 TEST_F(RoleMotionTest, AUnitKeepingItsHeightDoesNotDropToTheGround)
 {
-    s_fGround = 1.0f;
+    gctest::SetLevelGround(1.0f);
     ref_ptr<RecordingPlayer> high = AddUnit(1, 0, 0, 6.0f);
     ref_ptr<RecordingPlayer> low = AddUnit(2, 0, 0, 0.0f);
     high->SetInfo(2205, 1);
@@ -56,7 +56,7 @@ TEST_F(RoleMotionTest, WithoutTerrainNothingMovesAndNoJumpEnds)
     ref_ptr<RecordingPlayer> unit = AddUnit(3, 0, 0);
     World()->SetMoveTarget(3, 8, 0, 0);
     World()->AddPlayerJump(3, 8.0f, 100);
-    s_bTerrain = false;
+    SetCurrentTerrain(nullptr);
     Advance(500);
     World()->UpdateRoleMotion();
     EXPECT_EQ(unit->GetPos().x, 0.0f);
@@ -67,7 +67,7 @@ TEST_F(RoleMotionTest, WithoutTerrainNothingMovesAndNoJumpEnds)
 
 TEST_F(RoleMotionTest, AJumpRisesOnItsArcAndLandsOnTheGroundAfterItsDuration)
 {
-    s_fGround = 1.0f;
+    gctest::SetLevelGround(1.0f);
     ref_ptr<RecordingPlayer> unit = AddUnit(3, 0, 0, 1.0f);
     World()->AddPlayerJump(3, 8.0f, 1000);
     EXPECT_EQ(unit->GetInfoInt(2143), 1);
@@ -75,7 +75,7 @@ TEST_F(RoleMotionTest, AJumpRisesOnItsArcAndLandsOnTheGroundAfterItsDuration)
     EXPECT_EQ(World()->m_mapJump.at(3).m_fSpeed, 8.0f);
 
     World()->SetMoveTarget(3, 8, 0, 0);
-    s_fGround = 0.0f;  // the start height stays the one under the unit at the start
+    gctest::SetLevelGround(0.0f);  // the start height stays the one under the unit at the start
     struct Step {
         uint32_t at;  // ms after the start
         float x, z;
@@ -97,7 +97,7 @@ TEST_F(RoleMotionTest, AJumpRisesOnItsArcAndLandsOnTheGroundAfterItsDuration)
     }
     EXPECT_EQ(World()->m_mapJump.at(3).m_uLastElapsed, 1000u);
 
-    s_fGround = 0.5f;
+    gctest::SetLevelGround(0.5f);
     SetNow(start + 1001);
     World()->UpdateRoleMotion();
     EXPECT_FLOAT_EQ(unit->GetPos().x, 5.46875f);  // landed, the glide takes over in the same frame

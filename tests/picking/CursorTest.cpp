@@ -1,7 +1,11 @@
+#include "Ludrack/CameraCtrl.h"
 #include "Ludrack/CursorCtrl.h"
 #include "Ludrack/GameObj.h"
+#include "Ludrack/GameWnd.h"
 #include "Ludrack/SkillCursorState.h"
 #include "PickingFixture.h"
+#include "core/SystemEventMgr.h"
+#include "win32_input.h"
 
 namespace pickingtest {
 namespace {
@@ -94,6 +98,41 @@ TEST_F(Cursor, TheClipLeavesTheRightAndBottomEdgesOut)
     SetCursor(nullptr);
     SetArrowCursor();
     EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+}
+
+int s_nFocusLost = 0;
+
+TEST_F(Cursor, TheFirstClickWithUnitsArmsTheClipAndLosingFocusReleasesItOnce)
+{
+    SystemEventMgr::Instance()->RegisterNativeHandler(1, 10050, -1,
+                                                      [](int, int, int, const NativeEventArg*) { ++s_nFocusLost; });
+    s_nFocusLost = 0;
+    CGameObj* world = CGameObj::Instance();
+    CCameraCtrl* camera = GetCameraCtrl();
+
+    SendMessageA(m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    EXPECT_FALSE(world->m_bClipArmed) << "no unit yet";
+    EXPECT_FALSE(win32layer::IsCursorClipped());
+    EXPECT_TRUE(g_bCursorClipped);
+    EXPECT_EQ(camera->m_bEdgeScroll, 1);
+
+    SendMessageA(m_hWnd, WM_KILLFOCUS, 0, 0);
+    SendMessageA(m_hWnd, WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(s_nFocusLost, 1) << "a second loss without a click fires nothing";
+    EXPECT_EQ(camera->m_bEdgeScroll, 0);
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_ARROW));
+
+    AddUnit(7, zeph::Vector3(0, 50, 0));
+    SendMessageA(m_hWnd, WM_RBUTTONDOWN, 0, MAKELPARAM(6, 6));
+    EXPECT_TRUE(world->m_bClipArmed);
+    EXPECT_TRUE(win32layer::IsCursorClipped());
+    EXPECT_EQ(camera->m_bEdgeScroll, 1);
+
+    SendMessageA(m_hWnd, WM_KEYDOWN, 0x5A, 0);  // Z lets the mouse go without telling the scripts
+    EXPECT_FALSE(win32layer::IsCursorClipped());
+    EXPECT_FALSE(g_bCursorClipped);
+    EXPECT_EQ(camera->m_bEdgeScroll, 0);
+    EXPECT_EQ(s_nFocusLost, 1);
 }
 
 struct DrawnRect {

@@ -4,6 +4,7 @@
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/Picking.h"
 #include "PickingFixture.h"
+#include "support/LevelGround.h"
 #include "units/PlayerMgr.h"
 #include "units/LocalHero.h"
 
@@ -13,16 +14,6 @@ namespace {
 using Pick = PickingTest;
 
 const zeph::Vector3 kUnset(7, 8, 9);
-
-// A flat terrain at height h over [-1000, 1000] x [-1000, 1000].
-void UseFlatTerrain(float h)
-{
-    ref_ptr<zeph::CHeightMap> map(new zeph::CHeightMap(20, 20, 100.0f, -1000.0f, -1000.0f));
-    for (int i = 0; i <= 20; ++i)
-        for (int j = 0; j <= 20; ++j) map->SetCornerHeight(i, j, h);
-    ref_ptr<zeph::CTerrain> terrain(new zeph::CTerrain(map.get()));
-    SetCurrentTerrain(terrain.get());
-}
 
 TEST_F(Pick, OnlyAUnitDrawnInFrontOfTheCameraIsPickedAtItsScreenPoint)
 {
@@ -144,7 +135,7 @@ TEST_F(Pick, TheGroundPointComesFromPhysicsThenTheTerrainThenStaysAsGiven)
 
     EXPECT_FALSE(PickUnderScreenPoint(320, 240, id, ground, 0, 0));
     EXPECT_EQ(ground, kUnset);
-    UseFlatTerrain(0.0f);
+    gctest::SetLevelGround(0.0f);
     EXPECT_FALSE(PickUnderScreenPoint(320, 240, id, ground, 1, 0));
     EXPECT_NEAR(ground.x, 0.0f, 0.01f);
     EXPECT_NEAR(ground.y, 100.0f, 0.1f);
@@ -174,7 +165,7 @@ TEST_F(Pick, SnappingFollowsTheTerrainAndAcceptsOnlyAPhysicsHit)
     EXPECT_TRUE(SnapPointToGround(point, true));  // no terrain: nothing to snap to
     EXPECT_EQ(point, zeph::Vector3(5, 6, 7));
 
-    UseFlatTerrain(12.0f);
+    gctest::SetLevelGround(12.0f);
     StandInPhysOper* physics = UseStandInPhysics();
     struct Case {
         zeph::Vector3 at;

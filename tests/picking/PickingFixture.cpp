@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Ludrack/CameraCtrl.h"
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/CursorCtrl.h"
 #include "Ludrack/DebugLines.h"
@@ -100,6 +101,7 @@ void PickingTest::TearDown()
     m_pSavedPhys.release();
     CGameObj::Destroy();
     DestroyCursorController();
+    DestroyCameraCtrl();
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
     DestroyEffectConfig();

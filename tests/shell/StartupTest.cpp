@@ -198,6 +198,15 @@ TEST(ShellStartup, LoginResultIsServedBeforeTheGameIsUp)
         host.Pump();
         EXPECT_EQ(s_events, c.events) << "wParam " << c.wParam;
     }
+
+    // The login thread's own post reaches the game window.
+    auto post = reinterpret_cast<void (*)(const std::string&, WPARAM)>(
+        host.Symbol("_Z15PostLoginResultRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEm"));
+    ASSERT_NE(post, nullptr);
+    s_events.clear();
+    post("refused", 1);
+    host.Pump();
+    EXPECT_EQ(s_events, (std::vector<std::vector<int>>{{10027, 1027, -1}}));
 }
 
 TEST(ShellStartup, PackModeCopiesListedMembersAndHonoursReplace)

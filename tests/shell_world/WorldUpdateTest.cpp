@@ -8,6 +8,7 @@
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/WorldLinks.h"
 #include "WorldFixture.h"
+#include "support/LevelGround.h"
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
 #include "tessaryn_gui.h"
@@ -19,10 +20,7 @@ using worldtest::WorldTest;
 namespace {
 
 std::vector<std::string> s_vCalls;
-bool s_bTerrain = true;
 bool s_bFog = true;
-float s_fGround = 0.0f;
-zeph::Vector3 s_vGroundAsked;
 
 // The registry holds exactly this many units, ids 1 .. count, at (id, 2 * id).
 void SetUnitCount(int count)
@@ -52,17 +50,10 @@ protected:
         StartEngine(true);
         s_vCalls.clear();
         SetUnitCount(1);
-        s_bTerrain = true;
+        gctest::SetLevelGround(0.0f);
         s_bFog = true;
-        s_fGround = 0.0f;
         WorldLinks& l = GetWorldLinks();
-        l.terrainReady = [] { return s_bTerrain; };
         l.fogStateExists = [] { return s_bFog; };
-        l.groundHeightAt = [](float x, float y, float* out) {
-            s_vGroundAsked = zeph::Vector3(x, y, 0.0f);
-            *out = s_fGround;
-            return true;
-        };
         l.visionPass = [] { s_vCalls.push_back("vision"); };
         l.skillTargetingUpdate = [] { s_vCalls.push_back("targeting"); };
         l.cursorHover = [] { s_vCalls.push_back("hover"); };
@@ -74,6 +65,11 @@ protected:
         l.updateRangeCircle = [] { s_vCalls.push_back("circle"); };
         l.drawMousePos = [] { s_vCalls.push_back("mousepos"); };
         l.drawHitBoxOverlay = [] { s_vCalls.push_back("hitboxes"); };
+    }
+    void TearDown() override
+    {
+        SetCurrentTerrain(nullptr);
+        WorldTest::TearDown();
     }
 };
 
@@ -89,7 +85,7 @@ TEST_F(WorldUpdateTest, UpdateRunsItsStepsInOrderBehindTheTerrainGate)
     EXPECT_NE(world->m_uClockStart, 0u);
 
     s_vCalls.clear();
-    s_bTerrain = false;
+    GetCurrentTerrain()->SetReady(false);
     world->m_uBattleClock = 61000;
     world->UpdateWorld();
     EXPECT_EQ(Joined(), "") << "no ready terrain: only the clock";
@@ -135,7 +131,7 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
         SCOPED_TRACE(c.name);
         s_vCalls.clear();
         s_bFog = c.fog;
-        s_bTerrain = c.terrain;
+        GetCurrentTerrain()->SetReady(c.terrain);
         world->m_bShowBlood = c.blood;
         world->m_nDrawHitBox = c.hitBox;
         world->m_bShowMousePos = c.mouse;
@@ -215,18 +211,18 @@ TEST_F(WorldUpdateTest, CameraHeightFollowsTheGroundByItsStep)
     world->m_fCameraHeightStep = 0.01f;
     world->m_fFollowHeight = 100.0f;
     zeph::GetCamera()->SetPosition(zeph::Vector3(3.0f, 4.0f, 100.0f));
-    s_fGround = 75.0f;
+    gctest::SetLevelGround(75.0f);
     world->OnRenderStarted(Tessaryn::EventArgs());
     EXPECT_FLOAT_EQ(world->m_fFollowHeight, 99.99f);
     EXPECT_FLOAT_EQ(zeph::GetCamera()->GetPosition().z, 99.99f);
     EXPECT_EQ(zeph::GetCamera()->GetPosition().x, 3.0f);
 
-    s_fGround = 85.0f;  // within the threshold: nothing moves
+    gctest::SetLevelGround(85.0f);  // within the threshold: nothing moves
     world->OnRenderStarted(Tessaryn::EventArgs());
     EXPECT_FLOAT_EQ(world->m_fFollowHeight, 99.99f);
 
     world->m_nCameraHeightSwitch = 0;
-    s_fGround = 0.0f;
+    gctest::SetLevelGround(0.0f);
     world->OnRenderStarted(Tessaryn::EventArgs());
     EXPECT_FLOAT_EQ(world->m_fFollowHeight, 99.99f) << "switched off";
 }
@@ -239,17 +235,19 @@ TEST_F(WorldUpdateTest, CameraHeightModeOneFollowsTheGroundUnderTheLocalHero)
     world->m_fFollowHeight = 0.0f;
     SetUnitCount(3);
     SetLocalHeroId(0xFFFFFFFFu);  // a hero id that no unit has
-    s_fGround = 50.0f;
-    s_vGroundAsked = zeph::Vector3(-1, -1, -1);
+    // Level at 0 but for a peak of 50 right under the hero at (3, 6); the camera stands on the
+    // level part.
+    ref_ptr<zeph::CHeightMap> map(new zeph::CHeightMap(8, 8, 1.0f, 0.0f, 0.0f));
+    map->SetCornerHeight(3, 6, 50.0f);
+    ref_ptr<zeph::CTerrain> terrain(new zeph::CTerrain(map.get()));
+    SetCurrentTerrain(terrain.get());
+    zeph::GetCamera()->SetPosition(zeph::Vector3(0.0f, 0.0f, 100.0f));
     world->OnRenderStarted(Tessaryn::EventArgs());
     EXPECT_EQ(world->m_fFollowHeight, 0.0f) << "no local hero: nothing moves";
-    EXPECT_EQ(s_vGroundAsked.x, -1.0f);
 
     SetLocalHeroId(3);
     world->OnRenderStarted(Tessaryn::EventArgs());
-    EXPECT_EQ(world->m_fFollowHeight, 0.5f);
-    EXPECT_EQ(s_vGroundAsked.x, 3.0f);
-    EXPECT_EQ(s_vGroundAsked.y, 6.0f);
+    EXPECT_EQ(world->m_fFollowHeight, 0.5f) << "the ground under the hero";
 }
 
 TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)

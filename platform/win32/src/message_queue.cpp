@@ -37,6 +37,20 @@ bool PostLocked(State& s, DWORD thread, const MSG& msg)
     return true;
 }
 
+// The thread whose queue serves the window: its owner, or the caller's for a null window. False
+// for a window that does not exist.
+bool QueueThreadLocked(State& s, HWND hwnd, DWORD& thread)
+{
+    thread = CallerThread();
+    if (!hwnd)
+        return true;
+    Window* w = FindWindowLocked(s, hwnd);
+    if (!w)
+        return false;
+    thread = w->thread;
+    return true;
+}
+
 MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD time, POINT pt)
 {
     MSG m;
@@ -70,13 +84,9 @@ BOOL WINAPI PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     DWORD now = timeGetTime();
     State& s = GetState();
     std::lock_guard<std::mutex> guard(s.lock);
-    DWORD thread = CallerThread();
-    if (hwnd) {
-        Window* w = FindWindowLocked(s, hwnd);
-        if (!w)
-            return FALSE;
-        thread = w->thread;
-    }
+    DWORD thread = 0;
+    if (!QueueThreadLocked(s, hwnd, thread))
+        return FALSE;
     return PostLocked(s, thread, MakeMessage(hwnd, message, wParam, lParam, now, s.cursor)) ? TRUE : FALSE;
 }
 
@@ -258,13 +268,9 @@ UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc)
     UINT elapse = std::min<UINT>(std::max<UINT>(elapseMs, USER_TIMER_MINIMUM), USER_TIMER_MAXIMUM);
     State& s = GetState();
     std::lock_guard<std::mutex> guard(s.lock);
-    DWORD thread = CallerThread();
-    if (hwnd) {
-        Window* w = FindWindowLocked(s, hwnd);
-        if (!w)
-            return 0;
-        thread = w->thread;
-    }
+    DWORD thread = 0;
+    if (!QueueThreadLocked(s, hwnd, thread))
+        return 0;
     ThreadQueue& q = QueueLocked(s, thread);
     if (!hwnd) {
         // A thread timer keeps the asked id when it names one of the caller's, else gets a new one.
@@ -292,13 +298,9 @@ BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id)
 {
     State& s = GetState();
     std::lock_guard<std::mutex> guard(s.lock);
-    DWORD thread = CallerThread();
-    if (hwnd) {
-        Window* w = FindWindowLocked(s, hwnd);
-        if (!w)
-            return FALSE;
-        thread = w->thread;
-    }
+    DWORD thread = 0;
+    if (!QueueThreadLocked(s, hwnd, thread))
+        return FALSE;
     auto it = s.queues.find(thread);
     if (it == s.queues.end())
         return FALSE;

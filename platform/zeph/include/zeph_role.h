@@ -42,7 +42,6 @@ public:
 
     // Null (and a log line) when the file is missing or malformed.
     static ref_ptr<CRoleComponentData> Load(const std::string& file);
-    static ref_ptr<CRoleComponentData> Parse(const std::string& text, const std::string& file);
 
     std::string m_strFile;
     std::string m_strSkeleton;

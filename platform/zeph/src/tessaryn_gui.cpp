@@ -12,6 +12,7 @@
 #include "zeph_log.h"
 #include "zeph_pack.h"
 #include "zeph_system.h"
+#include "zeph_xml.h"
 
 #include "ScriptManager.h"
 
@@ -49,23 +50,8 @@ bool ParseFlag(const char* text, bool& out)
     return false;
 }
 
-// The XML parser descends once per nesting level; a file nested deeper than any configuration
-// needs is refused before it is parsed. Counts "<name" up and "</" or "/>" down.
+// Deeper XML nesting than any configuration needs.
 constexpr int kMaxXmlDepth = 64;
-bool NestingWithinLimit(const std::vector<char>& text)
-{
-    int depth = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '<' && text[i + 1] == '/') {
-            --depth;
-        } else if (text[i] == '/' && text[i + 1] == '>') {
-            --depth;
-        } else if (text[i] == '<' && text[i + 1] != '!' && text[i + 1] != '?') {
-            if (++depth > kMaxXmlDepth) return false;
-        }
-    }
-    return true;
-}
 
 const char* Attr(rapidxml::xml_node<>* node, const char* name)
 {
@@ -174,7 +160,7 @@ bool System::loadConfig(const std::string& file)
     }
     std::vector<char> buffer(text.begin(), text.end());
     buffer.push_back('\0');
-    if (!NestingWithinLimit(buffer)) {
+    if (!zeph::XmlNestingWithinLimit(buffer, kMaxXmlDepth)) {
         zeph::EngineLog("GUI config refused: %s is nested too deeply", file.c_str());
         return false;
     }

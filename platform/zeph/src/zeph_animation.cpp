@@ -12,27 +12,14 @@
 
 #include "zeph_log.h"
 #include "zeph_model_file.h"
+#include "zeph_xml.h"
 
 namespace zeph {
 namespace {
 constexpr long long kMaxDurationMs = 24LL * 3600 * 1000;
 
-// The XML parser descends once per nesting level; these files need two levels.
+// These files need two levels of XML nesting.
 constexpr int kMaxXmlDepth = 8;
-bool NestingWithinLimit(const std::vector<char>& text)
-{
-    int depth = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '<' && text[i + 1] == '/') {
-            --depth;
-        } else if (text[i] == '/' && text[i + 1] == '>') {
-            --depth;
-        } else if (text[i] == '<' && text[i + 1] != '!' && text[i + 1] != '?') {
-            if (++depth > kMaxXmlDepth) return false;
-        }
-    }
-    return true;
-}
 
 bool ReadEngineText(const char* file, std::string& text)
 {
@@ -68,7 +55,7 @@ bool ParseXml(const std::string& text, const std::string& fileName, std::vector<
 {
     buffer.assign(text.begin(), text.end());
     buffer.push_back('\0');
-    if (!NestingWithinLimit(buffer)) {
+    if (!zeph::XmlNestingWithinLimit(buffer, kMaxXmlDepth)) {
         EngineLog("engine file refused: %s is nested too deeply", fileName.c_str());
         return false;
     }
