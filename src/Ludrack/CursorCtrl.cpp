@@ -7,6 +7,7 @@
 #include "Ludrack/Picking.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/SkillCursorState.h"
+#include "Ludrack/UnitInfoKeys.h"
 #include "Ludrack/UnitRelations.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/SystemEventMgr.h"
@@ -24,14 +25,8 @@ constexpr int kFogVisible = 2;
 constexpr int kClipRightInset = 8;
 constexpr int kClipBottomInset = 5;
 
-constexpr int kRoleTypeKey = 1043;
-constexpr int kStealthKey = 1050;
-constexpr int kKindKey = 2101;
-constexpr int kLifeKey = 2007;
 constexpr int kUntargetableKey = 2108;
-constexpr int kDetectedKey = 2138;
 constexpr int kNoOutlineKey = 2146;
-constexpr int kHeroKind = 1;
 
 const zeph::ColourValue kHeroFaintEdge(0.0f, 0.0f, 0.0f, 0.3f);
 const zeph::ColourValue kEnemyEdge(0.9725f, 0.1804f, 0.1804f, 1.0f);

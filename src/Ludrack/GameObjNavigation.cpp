@@ -6,6 +6,7 @@
 
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/GameObj.h"
+#include "Ludrack/UnitInfoKeys.h"
 #include "core/VFile.h"
 #include "core/types/Stream.h"
 #include "kqv.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr const char* kDefaultMaskPath = "data/maps/kmrv/navgrid.mask";
 constexpr const char* kDefaultMapPackPath = "data/maps/kmrv.q7p";
 constexpr int kMaskLineBuffer = 2048;
-constexpr int kAttrJumping = 2143;
 
 ref_ptr<FileMemStream> ReadMask(const String& maskPath, const String& mapPackPath, bool looseFiles)
 {
@@ -106,5 +106,5 @@ void CGameObj::AddPlayerJump(uint64_t unitId, float speed, unsigned durationMs)
     jump.m_uStartTime = timeGetTime();
     jump.m_uLastElapsed = 0;
     m_mapJump[unitId] = jump;
-    unit->SetInfo(kAttrJumping, 1);
+    unit->SetInfo(kJumpingKey, 1);
 }

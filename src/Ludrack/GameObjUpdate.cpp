@@ -7,6 +7,7 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/Picking.h"
+#include "Ludrack/UnitInfoKeys.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/TextUtil.h"
 #include "kqv.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kAttrJumping = 2143;
 constexpr int kAttrKeepHeight = 2205;
 constexpr float kGlideShare = 0.25f;
 
@@ -78,7 +78,7 @@ void CGameObj::UpdateRoleMotion()
             continue;
         }
         PlayerJump& jump = it->second;
-        if (unit->GetInfoInt(kAttrJumping) != 1) {
+        if (unit->GetInfoInt(kJumpingKey) != 1) {
             ++it;
             continue;
         }
@@ -88,7 +88,7 @@ void CGameObj::UpdateRoleMotion()
             float ground = at.z;
             GetCurrentGroundHeight(at.x, at.y, ground);
             unit->SetPos(at.x, at.y, ground);
-            unit->SetInfo(kAttrJumping, 0);
+            unit->SetInfo(kJumpingKey, 0);
             it = m_mapJump.erase(it);
             continue;
         }
@@ -115,7 +115,7 @@ void CGameObj::UpdateRoleMotion()
     for (const auto& [unitId, target] : m_mapMoveTarget) {
         if (!target.m_bActive) continue;
         ref_ptr<CPlayer> unit = units->GetPlayerById(unitId);
-        if (!unit || unit->GetInfoInt(kAttrJumping) == 1) continue;
+        if (!unit || unit->GetInfoInt(kJumpingKey) == 1) continue;
         const zeph::Vector3 at = unit->GetPos();
         zeph::Vector3 p(at.x + (target.m_fX - at.x) * kGlideShare, at.y + (target.m_fY - at.y) * kGlideShare,
                         at.z + (target.m_fZ - at.z) * kGlideShare);

@@ -6,6 +6,7 @@
 
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/GameShell.h"
+#include "Ludrack/UnitInfoKeys.h"
 #include "Ludrack/UnitRelations.h"
 #include "Ludrack/WorldEffects.h"
 #include "physics/PhysOper.h"
@@ -18,9 +19,6 @@ namespace {
 constexpr float kRayLength = 100000.0f;
 constexpr float kSnapRayStart = 100.0f;
 constexpr float kSnapRayEnd = -100000.0f;
-constexpr int kKindKey = 2101;
-constexpr int kCampKey = 1044;
-constexpr int kHeroKind = 1;
 
 bool Finite(const zeph::Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 

@@ -7,6 +7,7 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/Picking.h"
 #include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/UnitInfoKeys.h"
 #include "core/SystemEventMgr.h"
 #include "network/NetworkManager.h"
 #include "units/ActionQueueItem.h"
@@ -19,14 +20,10 @@ constexpr int kScriptCategory = 1;
 constexpr float kModelFacingOffset = 1.570796f;  // models face -y; the library's heading is from +x
 constexpr unsigned kFrameMs = 50;
 
-constexpr int kAttrRoleType = 1043;
 constexpr int kAttrMoveSpeed = 1046;
 constexpr int kAttrMoveSpeedBonus = 1064;
-constexpr int kAttrUnitKind = 2101;
-constexpr int kAttrLife = 2007;
 constexpr int kAttrNoStop = 2088;
 constexpr int kAttrHoldAction = 2137;
-constexpr int kAttrJumping = 2143;
 constexpr int kAttrAltRun = 2200;
 constexpr int kAttrRestartRun = 2201;
 
@@ -76,7 +73,7 @@ void Face(CPlayer& unit, float direction) { unit.SetRotate(0.0f, 0.0f, direction
 float RunSpeedOf(const CPlayer& unit)
 {
     const int speed = unit.GetInfoInt(kAttrMoveSpeed) + unit.GetInfoInt(kAttrMoveSpeedBonus);
-    const int frameLength = GetRoleInfoMgr()->GetMoveFrameLength(unit.GetInfoInt(kAttrRoleType));
+    const int frameLength = GetRoleInfoMgr()->GetMoveFrameLength(unit.GetInfoInt(kRoleTypeKey));
     const float scaleZ = unit.GetScale().z;
     const float playback = static_cast<float>(speed) / static_cast<float>(frameLength) / scaleZ *
                            CGameObj::Instance()->m_fUnitScale;
@@ -101,7 +98,7 @@ void CRtsMapCallBack::OnUnitMove(int id, float x, float y, float direction, unsi
     }
 
     CGameObj::Instance()->SetMoveTarget(unitId, x, y, 0.0f);
-    if (unit->GetInfoInt(kAttrJumping) == 1) return;
+    if (unit->GetInfoInt(kJumpingKey) == 1) return;
     Face(*unit, direction);
     if (unit->GetInfoInt(kAttrHoldAction) == 1) return;
 
@@ -131,14 +128,14 @@ void CRtsMapCallBack::OnUnitStop(unsigned id, float x, float y, float direction,
     CGameObj::Instance()->ClearMoveTarget(id);
     Face(*unit, direction);
     zeph::Vector3 ground(x, y, 0.0f);
-    SnapPointToGround(ground, unit->GetInfoInt(kAttrUnitKind) != 1);
+    SnapPointToGround(ground, unit->GetInfoInt(kKindKey) != 1);
     unit->SetPos(x, y, ground.z);
     if (stopType == kStopPlaceOnly) return;
     // Type 20 also carries the unit's piercing projectile along; the projectiles' holder joins
     // the world with the skill effect objects.
 
     const int action = unit->GetCurAction();
-    if (unit->GetInfoInt(kAttrLife) >= 1 && action != kIdleAction && action != kStopAction) {
+    if (unit->GetInfoInt(kLifeKey) >= 1 && action != kIdleAction && action != kStopAction) {
         if (unit->GetInfoInt(kAttrHoldAction) == 1) return;
         unit->DoAction({ActionQueueItem{kIdleAction, 0, -1.0f, 1.0f}});
     }

@@ -1,6 +1,7 @@
 #include "Ludrack/UnitRelations.h"
 
 #include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/UnitInfoKeys.h"
 #include "fog/WarfogQuery.h"
 #include "units/EffectConfig.h"
 #include "units/LocalHero.h"
@@ -8,11 +9,6 @@
 
 namespace {
 
-constexpr int kRoleTypeKey = 1043;
-constexpr int kCampKey = 1044;
-constexpr int kOwnerKey = 1049;
-constexpr int kStealthKey = 1050;
-constexpr int kDetectedKey = 2138;
 constexpr int kFogVisible = 2;
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Ludrack/Picking.h"
 #include "Ludrack/ScriptFunc/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "Ludrack/UnitInfoKeys.h"
 #include "Ludrack/UnitRelations.h"
 #include "script/ScriptClasses.h"
 #include "units/Player.h"
@@ -22,9 +23,6 @@ namespace {
 const char kClass[] = "CPlayerMgr";
 const char kUnitClass[] = "CPlayer";
 
-constexpr int kKindKey = 2101;
-constexpr int kLifeKey = 2007;
-constexpr int kCampKey = 1044;
 constexpr int kFanRadiusKey = 1052;
 
 // The engine's single-precision π.

@@ -7,6 +7,7 @@
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFunc/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "Ludrack/UnitInfoKeys.h"
 #include "core/types/Colour.h"
 #include "units/Player.h"
 #include "units/LocalHero.h"
@@ -15,11 +16,6 @@
 
 namespace {
 
-constexpr int kKindKey = 2101;
-constexpr int kLifeKey = 2007;
-constexpr int kCampKey = 1044;
-constexpr int kRoleTypeKey = 1043;
-constexpr int kHeroKind = 1;
 constexpr uint32_t kHeroTint = 0xFF0000FF;
 // Below this total weight the progress is measured against it, so a few small models never
 // reach 100.
