@@ -39,8 +39,7 @@ void UndoFailedStart()
         DeleteObject(g_hBackgroundBrush);
         g_hBackgroundBrush = nullptr;
     }
-    SetUnhandledExceptionFilter(s_pPreviousFilter);
-    s_pPreviousFilter = nullptr;
+    RestoreCrashFilter();
 }
 
 }  // namespace
