@@ -64,6 +64,16 @@ void HandleLoginResult(WPARAM wParam)
     }
 }
 
+// Takes the mouse for the game: confined once a battle has armed the clip, edge scrolling on
+// and the game cursor shown again.
+void CaptureCursor()
+{
+    if (CGameObj::Instance()->m_bClipArmed) ClipCursorToWindow(g_hGameWnd);
+    g_bCursorClipped = true;
+    GetCameraCtrl()->m_bEdgeScroll = 1;
+    GetCursorController()->ReapplyCursor();
+}
+
 // Releases the mouse; the focus-loss path also tells the scripts.
 void ReleaseCursorClip(bool fireEvent)
 {
@@ -86,10 +96,7 @@ void HandleButtonDown(LPARAM lParam)
         world->m_bClipArmed = true;
         g_bFirstFocus = false;
     }
-    GetCameraCtrl()->m_bEdgeScroll = 1;
-    if (world->m_bClipArmed) ClipCursorToWindow(g_hGameWnd);
-    g_bCursorClipped = true;
-    GetCursorController()->ReapplyCursor();
+    CaptureCursor();
 }
 
 void HandleKeyDown(WPARAM wParam, LPARAM lParam)
@@ -161,10 +168,7 @@ LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
     case WM_SETFOCUS:
         if (g_bFirstFocus) {
-            if (CGameObj::Instance()->m_bClipArmed) ClipCursorToWindow(g_hGameWnd);
-            g_bCursorClipped = true;
-            GetCameraCtrl()->m_bEdgeScroll = 1;
-            GetCursorController()->ReapplyCursor();
+            CaptureCursor();
             g_bFirstFocus = false;
         }
         return 0;
