@@ -32,9 +32,6 @@ CPlayer* UntestedSelf(lua_State* L)
     return frame.SelfOrNull<CPlayer>();
 }
 
-int ArgInt(lua_State* L, int index, double def = 0.0) { return ScriptToInt32(luaex_tonumber(L, index, def)); }
-float ArgFloat(lua_State* L, int index, double def = 0.0) { return ScriptToFloat(luaex_tonumber(L, index, def)); }
-bool ArgBool(lua_State* L, int index, bool def = false) { return luaex_toboolean(L, index, def ? 1 : 0) != 0; }
 // A text argument: a string value, anything else reads as the default.
 std::string ArgText(lua_State* L, int index, const char* def = "")
 {
@@ -99,7 +96,7 @@ int SetFaceTo(lua_State* L)
 {
     Frame frame(L, kClass, "SetFaceTo");
     frame.Test({kMethodNumber});
-    frame.Self<CPlayer>()->SetFaceTo(ArgInt(L, 2));
+    frame.Self<CPlayer>()->SetFaceTo(MethodArgInt(L, 2));
     return 0;
 }
 
@@ -107,7 +104,7 @@ int SetLook(lua_State* L)
 {
     Frame frame(L, kClass, "SetLook");
     frame.Test({kMethodNumber});
-    frame.Self<CPlayer>()->SetLook(ArgInt(L, 2));
+    frame.Self<CPlayer>()->SetLook(MethodArgInt(L, 2));
     return 0;
 }
 
@@ -125,8 +122,8 @@ int SetChgColor(lua_State* L)
     Frame frame(L, kClass, "SetChgColor");
     frame.Test({kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber});
     CPlayer* self = frame.Self<CPlayer>();
-    self->SetChgColor(static_cast<unsigned int>(ArgInt(L, 2)), ArgFloat(L, 3), ArgFloat(L, 4), ArgFloat(L, 5),
-                      ArgFloat(L, 6));
+    self->SetChgColor(static_cast<unsigned int>(MethodArgInt(L, 2)), MethodArgFloat(L, 3), MethodArgFloat(L, 4), MethodArgFloat(L, 5),
+                      MethodArgFloat(L, 6));
     return 0;
 }
 
@@ -135,7 +132,7 @@ int SetChgScale(lua_State* L)
     Frame frame(L, kClass, "SetChgScale");
     frame.Test({kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber});
     CPlayer* self = frame.Self<CPlayer>();
-    self->SetChgScale(static_cast<unsigned int>(ArgInt(L, 2)), ArgFloat(L, 3), ArgFloat(L, 4), ArgFloat(L, 5));
+    self->SetChgScale(static_cast<unsigned int>(MethodArgInt(L, 2)), MethodArgFloat(L, 3), MethodArgFloat(L, 4), MethodArgFloat(L, 5));
     return 0;
 }
 
@@ -162,7 +159,7 @@ int SetStringInfo(lua_State* L)
     Frame frame(L, kClass, "SetStringInfo");
     frame.Test({kMethodNumber, kMethodString});
     CPlayer* self = frame.Self<CPlayer>();
-    self->SetStringInfo(ArgInt(L, 2), luaex_tostring(L, 3, ""));
+    self->SetStringInfo(MethodArgInt(L, 2), luaex_tostring(L, 3, ""));
     return 0;
 }
 
@@ -170,7 +167,7 @@ int GetStringInfo(lua_State* L)
 {
     Frame frame(L, kClass, "GetStringInfo");
     frame.Test({kMethodNumber});
-    const String text = frame.Self<CPlayer>()->GetStringInfo(ArgInt(L, 2));
+    const String text = frame.Self<CPlayer>()->GetStringInfo(MethodArgInt(L, 2));
     ScriptResults out(L);
     out.String(text.c_str());
     return out.Count();
@@ -180,7 +177,7 @@ int SetAlpha(lua_State* L)
 {
     Frame frame(L, kClass, "SetAlpha");
     frame.Test({kMethodNumber});
-    frame.Self<CPlayer>()->SetAlpha(ArgFloat(L, 2));
+    frame.Self<CPlayer>()->SetAlpha(MethodArgFloat(L, 2));
     return 0;
 }
 
@@ -200,7 +197,7 @@ int SetVisibleChild(lua_State* L)
     frame.Test({MethodUserType("NodeType"), kMethodOptionalBoolean});
     CPlayer* self = frame.Self<CPlayer>();
     const int* type = static_cast<const int*>(luaex_tousertype(L, 2, nullptr));
-    if (type) self->SetVisibleChild(*type, ArgBool(L, 3));
+    if (type) self->SetVisibleChild(*type, MethodArgBool(L, 3));
     return 0;
 }
 
@@ -227,7 +224,7 @@ int SetSkillStoneEnabled(lua_State* L)
 {
     Frame frame(L, kClass, "SetSkillStoneEnabled");
     frame.Test({kMethodOptionalBoolean}, Frame::VALUE_OF_CLASS, Frame::EXTRA_ALLOWED);
-    frame.Self<CPlayer>()->SetSkillStoneEnabled(ArgBool(L, 2));
+    frame.Self<CPlayer>()->SetSkillStoneEnabled(MethodArgBool(L, 2));
     return 0;
 }
 
@@ -270,7 +267,7 @@ int DoAction(lua_State* L)
     std::vector<ActionQueueItem> actions;
     if (luaex_type(L, 2) == LUA_TNUMBER && luaex_type(L, 3) == LUA_TTABLE) {
         self->m_vCallbackIds.clear();
-        const int count = ArgInt(L, 2);
+        const int count = MethodArgInt(L, 2);
         for (int i = 1; i <= count; ++i) {
             self->m_vCallbackIds.push_back(0);
             luaex_rawgeti(L, 3, i);
@@ -372,7 +369,7 @@ int GetSocketPosInWorld(lua_State* L)
 
 int SetAnimType(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->setAnimEvaType(ArgInt(L, 2));
+    if (CPlayer* self = UntestedSelf(L)) self->setAnimEvaType(MethodArgInt(L, 2));
     return 0;
 }
 
@@ -382,7 +379,7 @@ int StopCurFrame(lua_State* L)
     if (!self) return 0;
     zeph::Animation* animation = self->GetAnimation();
     if (!animation) return 0;
-    if (ArgBool(L, 2))
+    if (MethodArgBool(L, 2))
         animation->pause();
     else
         animation->play();
@@ -391,7 +388,7 @@ int StopCurFrame(lua_State* L)
 
 int AddRoleImage(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->AddRoleImage(ArgInt(L, 2, 10), ArgFloat(L, 3, 0.1), ArgInt(L, 4, 1));
+    if (CPlayer* self = UntestedSelf(L)) self->AddRoleImage(MethodArgInt(L, 2, 10), MethodArgFloat(L, 3, 0.1), MethodArgInt(L, 4, 1));
     return 0;
 }
 
@@ -416,13 +413,13 @@ int BindPlayerToSocket(lua_State* L)
 
 int SetChildNodeVisible(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->SetChildNodeVisible(ArgBool(L, 2, true) ? 1 : 0);
+    if (CPlayer* self = UntestedSelf(L)) self->SetChildNodeVisible(MethodArgBool(L, 2, true) ? 1 : 0);
     return 0;
 }
 
 int SetFloatInfo(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->SetFloatInfo(ArgInt(L, 2), ArgFloat(L, 3));
+    if (CPlayer* self = UntestedSelf(L)) self->SetFloatInfo(MethodArgInt(L, 2), MethodArgFloat(L, 3));
     return 0;
 }
 
@@ -430,7 +427,7 @@ int GetFloatInfo(lua_State* L)
 {
     CPlayer* self = UntestedSelf(L);
     ScriptResults out(L);
-    out.Number(self ? self->GetFloatInfo(ArgInt(L, 2)) : 0.0);
+    out.Number(self ? self->GetFloatInfo(MethodArgInt(L, 2)) : 0.0);
     return out.Count();
 }
 
@@ -438,7 +435,7 @@ int SetHitBox(lua_State* L)
 {
     CPlayer* self = UntestedSelf(L);
     if (!self) return 0;
-    for (int i = 0; i < 4; ++i) self->m_fHitBox[i] = static_cast<float>(ArgInt(L, 2 + i));
+    for (int i = 0; i < 4; ++i) self->m_fHitBox[i] = static_cast<float>(MethodArgInt(L, 2 + i));
     self->SetEdgeEnabled(false, false);
     return 0;
 }
@@ -451,19 +448,19 @@ int SetHitBoxSocket(lua_State* L)
 
 int SetOpenCircleFog(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->m_bOpenCircleFog = ArgBool(L, 2) ? 1 : 0;
+    if (CPlayer* self = UntestedSelf(L)) self->m_bOpenCircleFog = MethodArgBool(L, 2) ? 1 : 0;
     return 0;
 }
 
 int SetEdgeEffect(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->m_bEdgeFlash = ArgBool(L, 2) ? 1 : 0;
+    if (CPlayer* self = UntestedSelf(L)) self->m_bEdgeFlash = MethodArgBool(L, 2) ? 1 : 0;
     return 0;
 }
 
 int SetEdgeEffectIndex(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->m_nEdgeFlashStep = ArgInt(L, 2);
+    if (CPlayer* self = UntestedSelf(L)) self->m_nEdgeFlashStep = MethodArgInt(L, 2);
     return 0;
 }
 

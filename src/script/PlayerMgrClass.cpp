@@ -65,9 +65,6 @@ CPlayerMgr* UntestedSelf(lua_State* L)
 }
 
 uint64_t ArgUnitId(lua_State* L, int index) { return static_cast<uint64_t>(ScriptToInt64(luaex_tonumber(L, index, 0.0))); }
-int ArgInt(lua_State* L, int index) { return ScriptToInt32(luaex_tonumber(L, index, 0.0)); }
-float ArgFloat(lua_State* L, int index) { return ScriptToFloat(luaex_tonumber(L, index, 0.0)); }
-bool ArgBool(lua_State* L, int index) { return luaex_toboolean(L, index, 0) != 0; }
 
 void PushUnitOrNil(lua_State* L, CPlayer* unit)
 {
@@ -152,7 +149,7 @@ int CreatePlayer(lua_State* L)
     Frame frame(L, kClass, "CreatePlayer");
     frame.Test({kMethodNumber, kMethodNumber});
     CPlayerMgr* registry = TestedSelf(frame, L);
-    ref_ptr<CPlayer> unit = registry->CreatePlayer(ArgUnitId(L, 2), ArgInt(L, 3));
+    ref_ptr<CPlayer> unit = registry->CreatePlayer(ArgUnitId(L, 2), MethodArgInt(L, 3));
     PushUnitOrNil(L, unit.get());
     return 1;
 }
@@ -162,7 +159,7 @@ int CreatePlayerByConfig(lua_State* L)
     Frame frame(L, kClass, "CreatePlayerByConfig");
     frame.Test({kMethodNumber, kMethodNumber});
     CPlayerMgr* registry = TestedSelf(frame, L);
-    ref_ptr<CPlayer> unit = registry->CreatePlayerByConfig(ArgUnitId(L, 2), ArgInt(L, 3));
+    ref_ptr<CPlayer> unit = registry->CreatePlayerByConfig(ArgUnitId(L, 2), MethodArgInt(L, 3));
     PushUnitOrNil(L, unit.get());
     return 1;
 }
@@ -198,7 +195,7 @@ int GetPlayerAtWorldPoint(lua_State* L)
     Frame frame(L, kClass, "GetPlayerAtWorldPoint");
     frame.Test({kMethodNumber, kMethodNumber, kMethodNumber});
     CPlayerMgr* registry = TestedSelf(frame, L);
-    const uint64_t id = registry->GetPlayerAtWorldPoint(ArgFloat(L, 2), ArgFloat(L, 3), ArgFloat(L, 4));
+    const uint64_t id = registry->GetPlayerAtWorldPoint(MethodArgFloat(L, 2), MethodArgFloat(L, 3), MethodArgFloat(L, 4));
     ScriptResults out(L);
     out.Number(static_cast<double>(id));
     return out.Count();
@@ -225,7 +222,7 @@ int GetPlayerMgrByRoleType(lua_State* L)
 {
     CPlayerMgr* registry = UntestedSelf(L);
     if (!registry) return 0;
-    const int kind = ArgInt(L, 2);
+    const int kind = MethodArgInt(L, 2);
     return PushUnitList(L, registry, [kind](const CPlayer& unit) { return unit.GetInfoInt(kKindKey) == kind; });
 }
 
@@ -233,7 +230,7 @@ int GetPlayerMgrByLook(lua_State* L)
 {
     CPlayerMgr* registry = UntestedSelf(L);
     if (!registry) return 0;
-    const int look = ArgInt(L, 2);
+    const int look = MethodArgInt(L, 2);
     return PushUnitList(L, registry, [look](const CPlayer& unit) { return unit.GetLook() == look; });
 }
 
@@ -249,8 +246,8 @@ int GetPlayerMgrByCampAndVisible(lua_State* L)
 {
     CPlayerMgr* registry = UntestedSelf(L);
     if (!registry) return 0;
-    const int camp = ArgInt(L, 2);
-    const bool visible = ArgBool(L, 3);
+    const int camp = MethodArgInt(L, 2);
+    const bool visible = MethodArgBool(L, 3);
     return PushUnitList(L, registry, [camp, visible](const CPlayer& unit) {
         return unit.GetInfoInt(kCampKey) == camp || unit.IsVisible() == visible;
     });
@@ -262,8 +259,8 @@ int GetPlayerMgrTeleportScroll(lua_State* L)
 {
     CPlayerMgr* registry = UntestedSelf(L);
     if (!registry) return 0;
-    const int camp = ArgInt(L, 2);
-    const bool include = ArgBool(L, 3);
+    const int camp = MethodArgInt(L, 2);
+    const bool include = MethodArgBool(L, 3);
     return PushUnitList(L, registry, [camp, include](const CPlayer& unit) {
         if (unit.GetInfoInt(kLifeKey) <= 0 || unit.GetInfoInt(kCampKey) != camp) return false;
         const int kind = unit.GetInfoInt(kKindKey);
@@ -289,12 +286,12 @@ int GetPlayerListInFan(lua_State* L)
 {
     CPlayerMgr* registry = UntestedSelf(L);
     if (!registry) return 0;
-    const float x0 = ArgFloat(L, 2);
-    const float y0 = ArgFloat(L, 3);
-    (void)ArgFloat(L, 4);
-    const float angle = ArgFloat(L, 5);
-    const float direction = ArgFloat(L, 6);
-    (void)ArgFloat(L, 7);
+    const float x0 = MethodArgFloat(L, 2);
+    const float y0 = MethodArgFloat(L, 3);
+    (void)MethodArgFloat(L, 4);
+    const float angle = MethodArgFloat(L, 5);
+    const float direction = MethodArgFloat(L, 6);
+    (void)MethodArgFloat(L, 7);
 
     const float half = WrapTurns(angle * kPi / 180.0f, 0.0f) / 2.0f;
     const float heading = direction * kPi / 180.0f;
@@ -323,10 +320,10 @@ int GetPlayerListInFan(lua_State* L)
 int GetInScreenPlayerByRectMouse(lua_State* L)
 {
     if (!UntestedSelf(L)) return 0;
-    const int a = ArgInt(L, 2);
-    const int b = ArgInt(L, 3);
-    const int c = ArgInt(L, 4);
-    const int d = ArgInt(L, 5);
+    const int a = MethodArgInt(L, 2);
+    const int b = MethodArgInt(L, 3);
+    const int c = MethodArgInt(L, 4);
+    const int d = MethodArgInt(L, 5);
     const float none = std::numeric_limits<float>::quiet_NaN();
     zeph::Vector3 low(none, none, none);
     zeph::Vector3 high(none, none, none);
@@ -357,7 +354,7 @@ int ChangePlayerEffectLevel(lua_State* L)
 {
     CPlayerMgr* registry = UntestedSelf(L);
     if (!registry) return 0;
-    const int level = ArgInt(L, 2);
+    const int level = MethodArgInt(L, 2);
     const std::string effect = luaex_type(L, 3) == LUA_TSTRING ? luaex_tostring(L, 3, "") : "";
     CPlayerMgr::PlayerMap units;
     registry->CopyPlayerMap(units);

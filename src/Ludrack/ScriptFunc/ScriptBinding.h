@@ -255,6 +255,22 @@ inline constexpr ScriptMethodArg MethodUserType(const char* className)
     return ScriptMethodArg{ScriptMethodArg::USERTYPE, className};
 }
 
+// Untested reads of a method argument, as the methods take them once the frame has tested them
+// (or, for the untested methods, without a test): the default when the value is absent, what
+// the reading call gives for a value of another type.
+inline int32_t MethodArgInt(lua_State* L, int index, double def = 0.0)
+{
+    return ScriptToInt32(luaex_tonumber(L, index, def));
+}
+inline float MethodArgFloat(lua_State* L, int index, double def = 0.0)
+{
+    return ScriptToFloat(luaex_tonumber(L, index, def));
+}
+inline bool MethodArgBool(lua_State* L, int index, bool def = false)
+{
+    return luaex_toboolean(L, index, def ? 1 : 0) != 0;
+}
+
 // The frame of one tested method call. Unlike the globals, a tested method raises script
 // errors, each naming the function: "#ferror in function 'NAME'." when a test fails, and
 // "invalid 'self' in function 'NAME'" when self converts to no object. NAME is the name the
