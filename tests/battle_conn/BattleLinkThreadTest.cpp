@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -15,6 +13,7 @@
 #include "network/NetworkManager.h"
 #include "network/message/MsgIdTable.h"
 #include "peers/TestBattleServer.h"
+#include "support/WaitUntil.h"
 #include "support/LogCapture.h"
 #include "windows.h"
 
@@ -37,16 +36,7 @@ std::vector<uint8_t> Plain(uint16_t id, const std::vector<uint8_t>& payload)
     return battlepeer::PackFrame(id, payload);
 }
 
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        Sleep(1);
-    }
-    return true;
-}
+using gctest::WaitUntil;
 
 // The test clock, readable from the receive thread.
 class TestClock {

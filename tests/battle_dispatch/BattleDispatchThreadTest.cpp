@@ -1,8 +1,6 @@
 // The battle link end to end over loopback with the test battle server and the receive thread:
 // what the script globals put on the wire, and what the server's frames do once drained.
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "network/BattleHandshake.h"
 #include "network/BattleLinks.h"
 #include "peers/TestBattleServer.h"
+#include "support/WaitUntil.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "windows.h"
@@ -24,15 +23,7 @@ using battlepeer::TestBattleServer;
 constexpr uint32_t kUser = 0x0BADCAFE;
 constexpr uint32_t kLogin = 0x2468ACE0;
 
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        Sleep(1);
-    }
-    return true;
-}
+using gctest::WaitUntil;
 
 MsgAction Action(uint32_t user)
 {

@@ -7,6 +7,7 @@
 #include "core/SystemEventMgr.h"
 #include "network/BattleLinks.h"
 #include "network/CMessageParse.h"
+#include "support/LuaTestState.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 
@@ -55,18 +56,7 @@ void DispatchFixture::SetUp()
     RegisterScriptClass(L, "CGameObj", "", ScriptEmptyFunction, ScriptGameObjNetworkMethods());
     luaex_pushusertype(L, CGameObj::Instance(), "CGameObj");
     luaex_setglobal(L, "world");
-    ASSERT_TRUE(Run("calls = {}\n"
-                    "function rec(tag, ...)\n"
-                    "  local parts = {tostring(tag)}\n"
-                    "  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"
-                    "  calls[#calls + 1] = table.concat(parts, ':')\n"
-                    "end\n"
-                    "function show(...)\n"
-                    "  local parts = {'n=' .. select('#', ...)}\n"
-                    "  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"
-                    "  return table.concat(parts, ':')\n"
-                    "end\n"))
-        << m_strError;
+    ASSERT_TRUE(Run(std::string(gctest::kLuaRecorder) + gctest::kLuaShow)) << m_strError;
 }
 
 void DispatchFixture::TearDown()
@@ -83,32 +73,11 @@ void DispatchFixture::TearDown()
     m_pLog.reset();
 }
 
-bool DispatchFixture::Run(const std::string& code)
-{
-    const int top = lua_gettop(L);
-    const bool ok = luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0;
-    m_strError = ok ? "" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-    lua_settop(L, top);
-    return ok;
-}
+bool DispatchFixture::Run(const std::string& code) { return gctest::RunLua(L, code, m_strError); }
 
-std::string DispatchFixture::Eval(const std::string& expression)
-{
-    if (!Run("evaluated = show(" + expression + ")")) return "error: " + m_strError;
-    lua_getglobal(L, "evaluated");
-    std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return text;
-}
+std::string DispatchFixture::Eval(const std::string& expression) { return gctest::EvalShown(L, expression, m_strError); }
 
-std::string DispatchFixture::Calls()
-{
-    if (!Run("recorded = table.concat(calls, ' ')")) return "error: " + m_strError;
-    lua_getglobal(L, "recorded");
-    std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return text;
-}
+std::string DispatchFixture::Calls() { return gctest::RecordedCalls(L, m_strError); }
 
 void DispatchFixture::Receive(const std::vector<uint8_t>& frame)
 {

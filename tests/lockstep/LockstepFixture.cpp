@@ -2,15 +2,14 @@
 
 #include <google/protobuf/message.h>
 
-#include <filesystem>
-#include <fstream>
-
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/EngineString.h"
 #include "network/NetworkManager.h"
+#include "support/LuaTestState.h"
+#include "support/TestFiles.h"
 #include "units/PlayerMgr.h"
 #include "windows.h"
 #include "zeph.h"
@@ -34,10 +33,7 @@ std::vector<uint8_t> ProtoFrame(uint16_t id, const google::protobuf::Message& me
 
 void LockstepTest::SetUp()
 {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_strWork = std::string(GC_BINARY_DIR) + "/lockstep_work/" + info->test_suite_name() + "_" + info->name() + "/";
-    std::filesystem::remove_all(m_strWork);
-    std::filesystem::create_directories(m_strWork);
+    m_strWork = gctest::FreshTestFolder(GC_BINARY_DIR "/lockstep_work");
     SetWorkFolder(String(m_strWork.c_str()));
     m_pLog = std::make_unique<gctest::LogCapture>();
 
@@ -54,13 +50,7 @@ void LockstepTest::SetUp()
     luaex_open(L);
     SystemEventMgr::Instance()->SetLuaState(L);
     RegisterScriptFunctions(L, &m_holder);
-    ASSERT_TRUE(Run("calls = {}\n"
-                    "function rec(tag, ...)\n"
-                    "  local parts = {tostring(tag)}\n"
-                    "  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"
-                    "  calls[#calls + 1] = table.concat(parts, ':')\n"
-                    "end\n"))
-        << m_strError;
+    ASSERT_TRUE(Run(gctest::kLuaRecorder)) << m_strError;
 }
 
 void LockstepTest::TearDown()
@@ -81,23 +71,9 @@ void LockstepTest::TearDown()
     m_pLog.reset();
 }
 
-bool LockstepTest::Run(const std::string& code)
-{
-    const int top = lua_gettop(L);
-    const bool ok = luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0;
-    m_strError = ok ? "" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-    lua_settop(L, top);
-    return ok;
-}
+bool LockstepTest::Run(const std::string& code) { return gctest::RunLua(L, code, m_strError); }
 
-std::string LockstepTest::Calls()
-{
-    if (!Run("recorded = table.concat(calls, ' ') calls = {}")) return "error: " + m_strError;
-    lua_getglobal(L, "recorded");
-    std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return text;
-}
+std::string LockstepTest::Calls() { return gctest::RecordedCalls(L, m_strError, /*clear=*/true); }
 
 ref_ptr<RecordingPlayer> LockstepTest::AddUnit(uint64_t id, float x, float y, float z)
 {
@@ -111,9 +87,7 @@ ref_ptr<RecordingPlayer> LockstepTest::AddUnit(uint64_t id, float x, float y, fl
 
 void LockstepTest::WriteFile(const std::string& path, const std::string& text)
 {
-    const std::filesystem::path full = m_strWork + path;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream(full, std::ios::binary) << text;
+    gctest::WriteFile(m_strWork + path, text);
 }
 
 void LockstepTest::WriteMask(const std::string& path, int columns, int rows)

@@ -2,10 +2,8 @@
 // as 10018, the test battle server answers with navigation frames and lock-step game frames, and
 // the module's frame tick turns them into a unit that runs, glides on the ground and stops, a
 // battle clock, and game messages announced to the scripts when their frame comes.
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "network/BattleHandshake.h"
 #include "network/NetworkManager.h"
 #include "peers/TestBattleServer.h"
+#include "support/WaitUntil.h"
 #include "windows.h"
 
 namespace lockstep {
@@ -30,15 +29,7 @@ constexpr uint32_t kUser = 0x01020304;
 constexpr uint32_t kLogin = 0x13579BDF;
 constexpr uint64_t kHero = 7;
 
-bool WaitUntil(const std::function<bool()>& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        Sleep(1);
-    }
-    return true;
-}
+using gctest::WaitUntil;
 
 class MoveOrderRoadThreadTest : public LockstepTest {
 protected:

@@ -1,8 +1,5 @@
 #include "PickingFixture.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "Ludrack/CameraCtrl.h"
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/CursorCtrl.h"
@@ -15,6 +12,7 @@
 #include "Ludrack/WorldLinks.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/EngineString.h"
+#include "support/TestFiles.h"
 #include "units/EffectConfig.h"
 #include "units/PlayerMgr.h"
 #include "units/LocalHero.h"
@@ -62,10 +60,7 @@ bool StandInPhysOper::Raycast(const zeph::Vector3& from, const zeph::Vector3& to
 
 void PickingTest::SetUp()
 {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_strWork = std::string(GC_BINARY_DIR) + "/picking_work/" + info->test_suite_name() + "_" + info->name() + "/";
-    std::filesystem::remove_all(m_strWork);
-    std::filesystem::create_directories(m_strWork);
+    m_strWork = gctest::FreshTestFolder(GC_BINARY_DIR "/picking_work");
     SetWorkFolder(String(m_strWork.c_str()));
 
     WNDCLASSEXA wc{};
@@ -146,9 +141,7 @@ void PickingTest::Pump()
 
 void PickingTest::WriteWorkFile(const std::string& name, const std::string& text) const
 {
-    const std::filesystem::path path = m_strWork + name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    gctest::WriteFile(m_strWork + name, text);
 }
 
 StandInPhysOper* PickingTest::UseStandInPhysics()

@@ -2,6 +2,7 @@
 
 #include "core/SystemEventMgr.h"
 #include "core/TimeoutEvent.h"
+#include "support/LuaTestState.h"
 
 namespace {
 
@@ -20,18 +21,7 @@ void ScriptApiFixture::SetUp()
     s_clock = 1'700'000'000'000;
     SetTimerClockSource(FakeClock);
     RegisterScriptFunctions(L, &m_holder);
-    ASSERT_TRUE(Run("calls = {}\n"
-                    "function rec(tag, ...)\n"
-                    "  local parts = {tostring(tag)}\n"
-                    "  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"
-                    "  calls[#calls + 1] = table.concat(parts, ':')\n"
-                    "end\n"
-                    "function show(...)\n"
-                    "  local parts = {'n=' .. select('#', ...)}\n"
-                    "  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"
-                    "  return table.concat(parts, ':')\n"
-                    "end\n"))
-        << m_strError;
+    ASSERT_TRUE(Run(std::string(gctest::kLuaRecorder) + gctest::kLuaShow)) << m_strError;
 }
 
 void ScriptApiFixture::TearDown()
@@ -43,32 +33,11 @@ void ScriptApiFixture::TearDown()
     m_pLog.reset();
 }
 
-bool ScriptApiFixture::Run(const std::string& code)
-{
-    const int top = lua_gettop(L);
-    const bool ok = luaL_loadstring(L, code.c_str()) == 0 && lua_pcall(L, 0, 0, 0) == 0;
-    m_strError = ok ? "" : (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-    lua_settop(L, top);
-    return ok;
-}
+bool ScriptApiFixture::Run(const std::string& code) { return gctest::RunLua(L, code, m_strError); }
 
-std::string ScriptApiFixture::Eval(const std::string& expression)
-{
-    if (!Run("evaluated = show(" + expression + ")")) return "error: " + m_strError;
-    lua_getglobal(L, "evaluated");
-    std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return text;
-}
+std::string ScriptApiFixture::Eval(const std::string& expression) { return gctest::EvalShown(L, expression, m_strError); }
 
-std::string ScriptApiFixture::Calls()
-{
-    if (!Run("recorded = table.concat(calls, ' ')")) return "error: " + m_strError;
-    lua_getglobal(L, "recorded");
-    std::string text = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
-    return text;
-}
+std::string ScriptApiFixture::Calls() { return gctest::RecordedCalls(L, m_strError); }
 
 void ScriptApiFixture::AdvanceClock(int64_t ms) { s_clock += ms; }
 

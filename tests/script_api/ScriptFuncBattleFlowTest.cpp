@@ -1,7 +1,6 @@
 // The scripts' globals of the battle clock and flow, and the two file globals (a further script
 // file, an ini file read into a table), driven from real Lua against the real world object.
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
 #include "script/ScriptControl.h"
+#include "support/TestFiles.h"
 #include "windows.h"
 
 namespace {
@@ -22,11 +22,7 @@ DWORD s_now = 0;
 int s_visionClears = 0;
 int s_effectClears = 0;
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
+using gctest::WriteFile;
 
 class ScriptBattleFlow : public ScriptApiFixture {
 protected:
@@ -183,8 +179,8 @@ TEST_F(ScriptBattleFlow, LeavingTheFightClearsItsSourcesAndEffects)
 
 TEST_F(ScriptBattleFlow, ExecuteScriptPackRunsTheFileUnderTheErrorHandler)
 {
-    WriteText(m_strWork + "part.lua", "rec('part', ...)\nfrom_part = 5\n");
-    WriteText(m_strWork + "broken.lua", "rec('broken')\nerror('stop here')\nrec('unreached')\n");
+    WriteFile(m_strWork + "part.lua", "rec('part', ...)\nfrom_part = 5\n");
+    WriteFile(m_strWork + "broken.lua", "rec('broken')\nerror('stop here')\nrec('unreached')\n");
     const std::string part = m_strWork + "part.lua";
     const std::string broken = m_strWork + "broken.lua";
 
@@ -205,7 +201,7 @@ TEST_F(ScriptBattleFlow, ExecuteScriptPackRunsTheFileUnderTheErrorHandler)
 
 TEST_F(ScriptBattleFlow, LoadIniFileGivesSectionsOfStringValues)
 {
-    WriteText(m_strWork + "data/game/ini/test.ini",
+    WriteFile(m_strWork + "data/game/ini/test.ini",
               "[first]\n"
               "x=1\n"
               "text=line\\nnext\n"
@@ -213,7 +209,7 @@ TEST_F(ScriptBattleFlow, LoadIniFileGivesSectionsOfStringValues)
               "x=2\n"
               "[second]\n"
               "y = 3\n");
-    WriteText(m_strWork + "data/game/ini/twice.ini", "[s]\na=1\n[s]\nb=2\n");
+    WriteFile(m_strWork + "data/game/ini/twice.ini", "[s]\na=1\n[s]\nb=2\n");
     ASSERT_TRUE(Run("t = LoadIniFile_cpp('ini/test.ini')\ntwice = LoadIniFile_cpp('ini/twice.ini')")) << m_strError;
     EXPECT_EQ(Eval("t.first.x, t.first.text == 'line\\nnext', t.first[''], t.second.y, type(t.second.y)"),
               "n=5:2:true:nil:3:string");

@@ -9,6 +9,8 @@
 #include "Ludrack/RoleInfoMgr.h"
 #include "core/SystemEventMgr.h"
 #include "script/ScriptClasses.h"
+#include "support/LuaTestState.h"
+#include "support/TestFiles.h"
 #include "units/EffectConfig.h"
 #include "units/RoleModelConfig.h"
 #include "units/LocalHero.h"
@@ -23,35 +25,20 @@ std::map<std::string, std::string>& ModelFiles()
     return files;
 }
 
-ref_ptr<FileMemStream> StreamOf(const std::map<std::string, std::string>& files, const char* name)
-{
-    auto it = files.find(name);
-    if (it == files.end()) return nullptr;
-    ref_ptr<FileMemStream> stream = FileMemStream::Create(static_cast<int>(it->second.size()));
-    if (!stream) return nullptr;
-    if (!it->second.empty()) stream->Write(static_cast<int>(it->second.size()), it->second.data());
-    stream->Rewind();
-    return stream;
-}
-
 // The stored unit ids never go back to 0; one that no test registers stands for "none".
 constexpr uint32_t kNoUnit = 0xFFFFFFFFu;
-ref_ptr<FileMemStream> ServeModelFile(const char* name) { return StreamOf(ModelFiles(), name); }
+ref_ptr<FileMemStream> ServeModelFile(const char* name) { return gctest::StreamOf(ModelFiles(), name); }
 
 }  // namespace
 
 void ScriptClassesTest::WriteIni(const std::string& name, const std::string& text) const
 {
-    const std::filesystem::path path = m_strWork + "data/game/" + name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    gctest::WriteFile(m_strWork + "data/game/" + name, text);
 }
 
 void ScriptClassesTest::SetUp()
 {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_strWork = std::string(GC_BINARY_DIR) + "/classes_work/" + info->test_suite_name() + "_" + info->name() + "/";
-    std::filesystem::remove_all(m_strWork);
+    m_strWork = gctest::FreshTestFolder(GC_BINARY_DIR "/classes_work");
     std::filesystem::create_directories(m_strWork + "data/engine/fx");
     ASSERT_TRUE(zeph::system_init(nullptr, 640, 480, false, nullptr, 1, String(m_strWork.c_str()), "engine", nullptr,
                                   true, false, 0));
@@ -94,13 +81,7 @@ void ScriptClassesTest::SetUp()
     RegisterCPlayerMgrClass(L);
     RegisterCPlayerClass(L);
     RegisterScriptFunctions(L, &m_holder);
-    ASSERT_TRUE(Run("calls = {}\n"
-                    "function rec(tag, ...)\n"
-                    "  local parts = {tostring(tag)}\n"
-                    "  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"
-                    "  calls[#calls + 1] = table.concat(parts, ':')\n"
-                    "end\n"))
-        << m_strError;
+    ASSERT_TRUE(Run(gctest::kLuaRecorder)) << m_strError;
 }
 
 void ScriptClassesTest::TearDown()
@@ -124,16 +105,7 @@ void ScriptClassesTest::TearDown()
     EXPECT_EQ(CPlayer::GetLiveCount(), 0) << "a unit outlived every holder";
 }
 
-bool ScriptClassesTest::Run(const std::string& code)
-{
-    m_strError.clear();
-    if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-        m_strError = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-        lua_pop(L, 1);
-        return false;
-    }
-    return true;
-}
+bool ScriptClassesTest::Run(const std::string& code) { return gctest::RunLua(L, code, m_strError); }
 
 std::string ScriptClassesTest::ErrorOf(const std::string& code)
 {

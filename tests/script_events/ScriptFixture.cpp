@@ -7,6 +7,7 @@
 #include "core/SystemEventMgr.h"
 #include "core/TimeoutEvent.h"
 #include "support/LogCapture.h"
+#include "support/LuaTestState.h"
 
 namespace {
 
@@ -99,12 +100,7 @@ void ScriptFixture::SetUp()
     SetTimerClockSource(FakeClock);
     SetClock(1'700'000'000'000);
     ClearLog();
-    ASSERT_TRUE(Run("calls = {}\n"
-                    "function rec(tag, ...)\n"
-                    "  local parts = {tostring(tag)}\n"
-                    "  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"
-                    "  calls[#calls + 1] = table.concat(parts, ':')\n"
-                    "end\n"));
+    ASSERT_TRUE(Run(gctest::kLuaRecorder));
 }
 
 void ScriptFixture::TearDown()
@@ -132,19 +128,7 @@ bool ScriptFixture::Run(const std::string& code)
     return ok;
 }
 
-std::string ScriptFixture::Calls()
-{
-    lua_getglobal(L, "table");
-    lua_getfield(L, -1, "concat");
-    lua_getglobal(L, "calls");
-    lua_pushstring(L, " ");
-    lua_call(L, 2, 1);
-    size_t length = 0;
-    const char* data = lua_tolstring(L, -1, &length);
-    std::string text = data ? std::string(data, length) : "";
-    lua_pop(L, 2);
-    return text;
-}
+std::string ScriptFixture::Calls() { return gctest::JoinedCalls(L); }
 
 void ScriptFixture::ClearCalls() { ASSERT_TRUE(Run("calls = {}")); }
 

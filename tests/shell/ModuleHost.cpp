@@ -13,6 +13,7 @@
 #include <lua.hpp>
 
 #include "ScriptManager.h"
+#include "support/TestFiles.h"
 #include "zeph.h"
 
 namespace {
@@ -78,9 +79,7 @@ ModuleHost::~ModuleHost()
 
 void ModuleHost::WriteFile(const std::string& relative, const std::string& content)
 {
-    const std::filesystem::path path = m_folder + relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
+    gctest::WriteFile(m_folder + relative, content);
 }
 
 std::string ModuleHost::ReadFile(const std::string& relative) const

@@ -36,12 +36,6 @@ bool WriteZip(const std::string& path, const std::map<std::string, std::string>&
     return zip_close(archive) == 0;
 }
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -53,10 +47,7 @@ std::string ReadFile(const std::string& path)
 
 void WorldTest::SetUp()
 {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_strWork = std::string(GC_BINARY_DIR) + "/shell_world_work/" + info->test_suite_name() + "_" + info->name() + "/";
-    std::filesystem::remove_all(m_strWork);
-    std::filesystem::create_directories(m_strWork);
+    m_strWork = gctest::FreshTestFolder(GC_BINARY_DIR "/shell_world_work");
     SetWorkFolder(String(m_strWork.c_str()));
     zeph::ClearResourceRequests();
     m_pLog = std::make_unique<gctest::LogCapture>();

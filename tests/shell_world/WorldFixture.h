@@ -8,13 +8,14 @@
 #include <string>
 
 #include "support/LogCapture.h"
+#include "support/TestFiles.h"
 #include "zeph.h"
 
 namespace worldtest {
 
 // Writes a zip archive holding the members (name -> bytes).
 bool WriteZip(const std::string& path, const std::map<std::string, std::string>& members);
-void WriteFile(const std::string& path, const std::string& text);
+using gctest::WriteFile;
 // The file's bytes, or "<missing>".
 std::string ReadFile(const std::string& path);
 

@@ -1,7 +1,6 @@
 #include "UnitsFixture.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "Ludrack/CameraCtrl.h"
 #include "Ludrack/CursorCtrl.h"
@@ -9,6 +8,8 @@
 #include "Ludrack/GameShell.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "core/SystemEventMgr.h"
+#include "support/LuaTestState.h"
+#include "support/TestFiles.h"
 #include "units/EffectConfig.h"
 #include "units/LocalHero.h"
 #include "units/RoleModelConfig.h"
@@ -16,17 +17,6 @@
 namespace unitstest {
 
 namespace {
-
-ref_ptr<FileMemStream> StreamOf(const std::map<std::string, std::string>& files, const char* name)
-{
-    auto it = files.find(name);
-    if (it == files.end()) return nullptr;
-    ref_ptr<FileMemStream> stream = FileMemStream::Create(static_cast<int>(it->second.size()));
-    if (!stream) return nullptr;
-    if (!it->second.empty()) stream->Write(static_cast<int>(it->second.size()), it->second.data());
-    stream->Rewind();
-    return stream;
-}
 
 // The stored ids never go back to 0; one that no test registers stands for "none".
 constexpr uint32_t kNoUnit = 0xFFFFFFFFu;
@@ -39,14 +29,11 @@ std::map<std::string, std::string>& ModelFiles()
     return files;
 }
 
-ref_ptr<FileMemStream> ReadModelFile(const char* name) { return StreamOf(ModelFiles(), name); }
+ref_ptr<FileMemStream> ReadModelFile(const char* name) { return gctest::StreamOf(ModelFiles(), name); }
 
 void UnitsTest::SetUp()
 {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_strWork = std::string(GC_BINARY_DIR) + "/units_work/" + info->test_suite_name() + "_" + info->name() + "/";
-    std::filesystem::remove_all(m_strWork);
-    std::filesystem::create_directories(m_strWork);
+    m_strWork = gctest::FreshTestFolder(GC_BINARY_DIR "/units_work");
     ASSERT_TRUE(zeph::system_init(nullptr, 640, 480, false, nullptr, 1, String(m_strWork.c_str()), "engine", nullptr,
                                   true, false, 0));
 
@@ -58,12 +45,7 @@ void UnitsTest::SetUp()
     L = luaex_newstate();
     luaL_openlibs(L);
     SystemEventMgr::Instance()->SetLuaState(L);
-    ASSERT_TRUE(Lua("calls = {}\n"
-                    "function rec(tag, ...)\n"
-                    "  local parts = {tostring(tag)}\n"
-                    "  for i = 1, select('#', ...) do parts[#parts + 1] = tostring((select(i, ...))) end\n"
-                    "  calls[#calls + 1] = table.concat(parts, ':')\n"
-                    "end\n"));
+    ASSERT_TRUE(Lua(gctest::kLuaRecorder));
 }
 
 void UnitsTest::TearDown()
@@ -86,9 +68,7 @@ void UnitsTest::TearDown()
 
 void UnitsTest::WriteIni(const std::string& name, const std::string& text) const
 {
-    const std::filesystem::path path = m_strWork + "data/game/" + name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    gctest::WriteFile(m_strWork + "data/game/" + name, text);
 }
 
 void UnitsTest::RemoveIni(const std::string& name) const { std::filesystem::remove(m_strWork + "data/game/" + name); }
@@ -103,19 +83,7 @@ bool UnitsTest::Lua(const std::string& code)
     return true;
 }
 
-std::string UnitsTest::Calls()
-{
-    lua_getglobal(L, "table");
-    lua_getfield(L, -1, "concat");
-    lua_getglobal(L, "calls");
-    lua_pushstring(L, " ");
-    lua_call(L, 2, 1);
-    size_t length = 0;
-    const char* data = lua_tolstring(L, -1, &length);
-    std::string text = data ? std::string(data, length) : "";
-    lua_pop(L, 2);
-    return text;
-}
+std::string UnitsTest::Calls() { return gctest::JoinedCalls(L); }
 
 ref_ptr<CPlayer> UnitsTest::AddUnit(uint64_t id, float x, float y, float halfSize, int life, int camp)
 {

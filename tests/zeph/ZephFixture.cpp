@@ -3,7 +3,6 @@
 #include <zip.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace zephtest {
 
@@ -29,12 +28,6 @@ bool WriteZip(const std::string& path, const std::map<std::string, std::string>&
     return zip_close(archive) == 0;
 }
 
-void WriteFile(const std::string& path, const std::string& text)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string StreamText(const ref_ptr<FileMemStream>& stream)
 {
     return stream ? std::string(stream->Data(), static_cast<size_t>(stream->Size())) : std::string("<null>");
@@ -42,10 +35,7 @@ std::string StreamText(const ref_ptr<FileMemStream>& stream)
 
 void EngineTest::SetUp()
 {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_strWork = std::string(GC_BINARY_DIR) + "/zeph_work/" + info->test_suite_name() + "_" + info->name() + "/";
-    std::filesystem::remove_all(m_strWork);
-    std::filesystem::create_directories(m_strWork);
+    m_strWork = gctest::FreshTestFolder(GC_BINARY_DIR "/zeph_work");
     zeph::ClearEngineLog();
     zeph::ClearResourceRequests();
 }

@@ -5,13 +5,14 @@
 #include <map>
 #include <string>
 
+#include "support/TestFiles.h"
 #include "zeph.h"
 
 namespace zephtest {
 
 // Writes a zip archive holding the members (name -> bytes); names ending in "/" become folders.
 bool WriteZip(const std::string& path, const std::map<std::string, std::string>& members);
-void WriteFile(const std::string& path, const std::string& text);
+using gctest::WriteFile;
 std::string StreamText(const ref_ptr<FileMemStream>& stream);
 
 class EngineTest : public ::testing::Test {

@@ -1,16 +1,12 @@
 #include "RolesFixture.h"
 
-#include <filesystem>
-#include <fstream>
+#include "support/TestFiles.h"
 
 namespace rolestest {
 
 void RolesTest::SetUp()
 {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    m_strWork = std::string(GC_BINARY_DIR) + "/zeph_roles_work/" + info->test_suite_name() + "_" + info->name() + "/";
-    std::filesystem::remove_all(m_strWork);
-    std::filesystem::create_directories(m_strWork);
+    m_strWork = gctest::FreshTestFolder(GC_BINARY_DIR "/zeph_roles_work");
     zeph::ClearEngineLog();
 }
 
@@ -20,9 +16,7 @@ void RolesTest::WriteEngineFile(const std::string& name, const std::string& text
 
 void RolesTest::WriteWorkFile(const std::string& name, const std::string& text)
 {
-    const std::string path = m_strWork + name;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    gctest::WriteFile(m_strWork + name, text);
 }
 
 void RolesTest::StartEngine()

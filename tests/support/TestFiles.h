@@ -1,0 +1,21 @@
+#pragma once
+// Files and folders the tests set up: work folders of their own, files written with their
+// folders, and named in-memory files served as streams.
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/types/Stream.h"
+
+namespace gctest {
+
+// An empty folder parent/<suite>_<test>/ for the running test, made afresh; the path ends in "/".
+std::string FreshTestFolder(const std::string& parent);
+
+// Writes text as the whole file, making its folders first.
+void WriteFile(const std::filesystem::path& path, const std::string& text);
+
+// A stream holding files[name], rewound; null when files has no such entry.
+ref_ptr<FileMemStream> StreamOf(const std::map<std::string, std::string>& files, const char* name);
+
+}  // namespace gctest
