@@ -5,6 +5,7 @@
 
 #include "lobby/CRC5.h"
 #include "lobby/ScramblePassword.h"
+#include "lobby/WipeMemory.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 
 uint32_t GetU32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Wipe(void* p, size_t n)
-{
-    volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-    while (n--)
-        *v++ = 0;
 }
 
 }  // namespace
@@ -97,7 +91,7 @@ bool PackNormalLoginRequest(std::span<uint8_t, kNormalLoginBodyBytes> out, std::
 
     size_t length = kPasswordFieldBytes;
     if (!rc5.Encrypt(passwordField.data(), length)) {
-        Wipe(out.data(), out.size());  // never leave the password readable in the buffer
+        WipeMemory(out.data(), out.size());  // never leave the password readable in the buffer
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "lobby/RuntimeRandom.h"
+#include "lobby/WipeMemory.h"
 
 namespace {
 
@@ -32,20 +33,12 @@ void StoreWord(uint8_t* p, uint32_t v)
         p[n] = static_cast<uint8_t>(v >> (8 * n));
 }
 
-// Key material must not outlive its use.
-void Wipe(void* p, size_t n)
-{
-    volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-    while (n--)
-        *v++ = 0;
-}
-
 }  // namespace
 
 CRC5::~CRC5()
 {
-    Wipe(m_aKey, sizeof m_aKey);
-    Wipe(m_aRoundKey, sizeof m_aRoundKey);
+    WipeMemory(m_aKey, sizeof m_aKey);
+    WipeMemory(m_aRoundKey, sizeof m_aRoundKey);
 }
 
 bool CRC5::SetKey(const uint8_t* key, size_t length)
@@ -68,7 +61,7 @@ bool CRC5::SetKey(const uint8_t* key, size_t length)
         i = (i + 1) % kTable;
         j = (j + 1) % kWords;
     }
-    Wipe(L, sizeof L);
+    WipeMemory(L, sizeof L);
     return true;
 }
 
@@ -77,7 +70,7 @@ bool CRC5::SetKeyFromSeed(uint32_t seed)
     uint8_t key[kKeyBytes];
     DeriveKeyBytes(seed, key);
     bool ok = SetKey(key, sizeof key);
-    Wipe(key, sizeof key);
+    WipeMemory(key, sizeof key);
     return ok;
 }
 
