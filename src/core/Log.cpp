@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/ByteOrder.h"
 #include "core/FileSystem.h"
 #include "core/LogOut.h"
 #include "core/VFile.h"
@@ -75,15 +76,6 @@ void GetTimeVal(TimeVal& tv)
     tv.tv_usec = (ms % 1000) * 1000;
 }
 
-void PutInt32(uint8_t* out, int32_t value)
-{
-    const uint32_t v = static_cast<uint32_t>(value);
-    out[0] = static_cast<uint8_t>(v);
-    out[1] = static_cast<uint8_t>(v >> 8);
-    out[2] = static_cast<uint8_t>(v >> 16);
-    out[3] = static_cast<uint8_t>(v >> 24);
-}
-
 void WriteToFile(const std::string& line)
 {
     size_t done = 0;
@@ -108,9 +100,9 @@ void SendToServer(int module, int level, const std::string& line)
     } else {
         std::memcpy(record + kRecordHeader, line.data(), length);
     }
-    PutInt32(record, static_cast<int32_t>(length));
-    PutInt32(record + 4, module);
-    PutInt32(record + 8, level);
+    StoreLe32(record, static_cast<uint32_t>(length));
+    StoreLe32(record + 4, static_cast<uint32_t>(module));
+    StoreLe32(record + 8, static_cast<uint32_t>(level));
     g_log.sender.Send(record, static_cast<int>(length + kRecordHeader));
 }
 
