@@ -112,6 +112,15 @@ void LogWriteLine(const zeph::CLogOut& out, int module, int level, const char* t
 {
     if (module < 0 || module >= LOG_MODULE_COUNT || level < 0 || level >= LOG_LEVEL_COUNT || !text)
         return;
+    // The target bits alone decide: the threshold only records the latest configuration, so a
+    // more severe level than that one (FATAL after the start-up set-up) is still written.
+    // Decided before the time stamp, so a line nobody receives costs no clock or zone lookup.
+    const int targets = out.Flags(level);
+    const bool toFile = (targets & zeph::CLogOut::TARGET_FILE) && g_log.fileOpen;
+    const bool toServer = (targets & zeph::CLogOut::TARGET_LOGSERVER) && g_log.serverConnected;
+    if (!toFile && !toServer)
+        return;
+
     TimeVal now {};
     GetTimeVal(now);
     const time_t seconds = static_cast<time_t>(now.tv_sec);
@@ -120,15 +129,6 @@ void LogWriteLine(const zeph::CLogOut& out, int module, int level, const char* t
     char stamp[64];
     if (strftime(stamp, sizeof(stamp), "[%H:%M:%S ", &local) == 0)
         stamp[0] = '\0';
-
-    // The target bits alone decide: the threshold only records the latest configuration, so a
-    // more severe level than that one (FATAL after the start-up set-up) is still written.
-    const int targets = out.Flags(level);
-    const bool toFile = (targets & zeph::CLogOut::TARGET_FILE) && g_log.fileOpen;
-    const bool toServer = (targets & zeph::CLogOut::TARGET_LOGSERVER) && g_log.serverConnected;
-    if (!toFile && !toServer)
-        return;
-
     const int milliseconds = static_cast<int>((now.tv_sec * 1000 + now.tv_usec / 1000) % 1000);
     char msText[16];
     snprintf(msText, sizeof(msText), "%d", milliseconds);
