@@ -33,18 +33,18 @@ String CutComment(const String& text)
     return out;
 }
 
-const IniItem* FindItem(const std::vector<IniItem>& items, const String& key)
+} // namespace
+
+const IniItem* IniField::FindItem(const String& key) const
 {
-    for (const IniItem& item : items)
+    for (const IniItem& item : m_vItems)
         if (NamesMatch(item.m_strKey, key)) return &item;
     return nullptr;
 }
 
-} // namespace
-
 String IniField::GetValue(const String& key) const
 {
-    const IniItem* item = FindItem(m_vItems, key);
+    const IniItem* item = FindItem(key);
     return item ? item->m_strValue : String();
 }
 
@@ -157,11 +157,9 @@ String IniFile::GetValue(const String& section, const String& key) const
 String IniFile::GetValueOr(const String& section, const String& key, const char* fallback) const
 {
     // A present key with an empty value is still the value.
-    if (const IniField* field = FindSection(section)) {
-        for (int i = 0; i < field->GetItemCount(); ++i)
-            if (NamesMatch(field->GetItemKey(i), key)) return field->GetItemValue(i);
-    }
-    return String(fallback);
+    const IniField* field = FindSection(section);
+    const IniItem* item = field ? field->FindItem(key) : nullptr;
+    return item ? item->m_strValue : String(fallback);
 }
 
 String IniFile::GetValueAt(int index, const String& key) const

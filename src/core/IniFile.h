@@ -28,6 +28,8 @@ public:
 
     const String& GetName() const { return m_strName; }
     int GetItemCount() const { return static_cast<int>(m_vItems.size()); }
+    // The first item of the key, or null.
+    const IniItem* FindItem(const String& key) const;
     // Empty when absent or out of range.
     String GetValue(const String& key) const;
     int GetInt(const String& key) const;  // atoi of the value; 0 when absent

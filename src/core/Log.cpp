@@ -7,6 +7,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/ByteOrder.h"
 #include "core/FileSystem.h"
 #include "core/LogOut.h"
 #include "core/VFile.h"
@@ -75,15 +76,6 @@ void GetTimeVal(TimeVal& tv)
     tv.tv_usec = (ms % 1000) * 1000;
 }
 
-void PutInt32(uint8_t* out, int32_t value)
-{
-    const uint32_t v = static_cast<uint32_t>(value);
-    out[0] = static_cast<uint8_t>(v);
-    out[1] = static_cast<uint8_t>(v >> 8);
-    out[2] = static_cast<uint8_t>(v >> 16);
-    out[3] = static_cast<uint8_t>(v >> 24);
-}
-
 void WriteToFile(const std::string& line)
 {
     size_t done = 0;
@@ -108,9 +100,9 @@ void SendToServer(int module, int level, const std::string& line)
     } else {
         std::memcpy(record + kRecordHeader, line.data(), length);
     }
-    PutInt32(record, static_cast<int32_t>(length));
-    PutInt32(record + 4, module);
-    PutInt32(record + 8, level);
+    StoreLe32(record, static_cast<uint32_t>(length));
+    StoreLe32(record + 4, static_cast<uint32_t>(module));
+    StoreLe32(record + 8, static_cast<uint32_t>(level));
     g_log.sender.Send(record, static_cast<int>(length + kRecordHeader));
 }
 
@@ -120,6 +112,15 @@ void LogWriteLine(const zeph::CLogOut& out, int module, int level, const char* t
 {
     if (module < 0 || module >= LOG_MODULE_COUNT || level < 0 || level >= LOG_LEVEL_COUNT || !text)
         return;
+    // The target bits alone decide: the threshold only records the latest configuration, so a
+    // more severe level than that one (FATAL after the start-up set-up) is still written.
+    // Decided before the time stamp, so a line nobody receives costs no clock or zone lookup.
+    const int targets = out.Flags(level);
+    const bool toFile = (targets & zeph::CLogOut::TARGET_FILE) && g_log.fileOpen;
+    const bool toServer = (targets & zeph::CLogOut::TARGET_LOGSERVER) && g_log.serverConnected;
+    if (!toFile && !toServer)
+        return;
+
     TimeVal now {};
     GetTimeVal(now);
     const time_t seconds = static_cast<time_t>(now.tv_sec);
@@ -128,15 +129,6 @@ void LogWriteLine(const zeph::CLogOut& out, int module, int level, const char* t
     char stamp[64];
     if (strftime(stamp, sizeof(stamp), "[%H:%M:%S ", &local) == 0)
         stamp[0] = '\0';
-
-    // The target bits alone decide: the threshold only records the latest configuration, so a
-    // more severe level than that one (FATAL after the start-up set-up) is still written.
-    const int targets = out.Flags(level);
-    const bool toFile = (targets & zeph::CLogOut::TARGET_FILE) && g_log.fileOpen;
-    const bool toServer = (targets & zeph::CLogOut::TARGET_LOGSERVER) && g_log.serverConnected;
-    if (!toFile && !toServer)
-        return;
-
     const int milliseconds = static_cast<int>((now.tv_sec * 1000 + now.tv_usec / 1000) % 1000);
     char msText[16];
     snprintf(msText, sizeof(msText), "%d", milliseconds);

@@ -15,6 +15,30 @@ SystemEventMgr* s_pInstance = nullptr;
 const int kScriptCategory = 1;
 const int kEverySubId = -1;
 
+// Room for the function, its arguments and an error message; a count past what the C stack can
+// take never fits.
+bool HasRoomForCall(lua_State* L, size_t argCount)
+{
+    return argCount <= static_cast<size_t>(LUAI_MAXCSTACK) && lua_checkstack(L, static_cast<int>(argCount) + 2);
+}
+
+void LogStackTopError(lua_State* L, int module)
+{
+    const char* text = (L && lua_gettop(L) > 0) ? lua_tostring(L, -1) : nullptr;
+    LogPrintf(module, LOG_ERR, "%s", text ? text : "");
+}
+
+// Calls the function on the stack top with the arguments; a script error is logged under the
+// module and popped.
+bool CallWithArgs(lua_State* L, const std::vector<EventArg>& args, int module)
+{
+    PushScriptValues(L, args);
+    if (lua_pcall(L, static_cast<int>(args.size()), 0, 0) == 0) return true;
+    LogStackTopError(L, module);
+    lua_pop(L, 1);
+    return false;
+}
+
 }  // namespace
 
 SystemEventMgr* SystemEventMgr::Instance()
@@ -94,7 +118,7 @@ void SystemEventMgr::RunScriptHandler(EventHandler& handler, const std::vector<E
     lua_State* L = m_pLuaState;
     if (!L) return;
     const int top = lua_gettop(L);
-    if (args.size() > static_cast<size_t>(LUAI_MAXCSTACK) || !lua_checkstack(L, static_cast<int>(args.size()) + 2)) {
+    if (!HasRoomForCall(L, args.size())) {
         LogPrintf(LOG_MAIN, LOG_ERR, "script event with too many arguments (%zu) for %s", args.size(),
                   handler.m_strFunctionName.c_str());
         return;
@@ -110,11 +134,7 @@ void SystemEventMgr::RunScriptHandler(EventHandler& handler, const std::vector<E
     }
     // An unresolved reference pushes nil, whose call fails and is logged like any script error.
     lua_rawgeti(L, LUA_REGISTRYINDEX, handler.m_nLuaRef);
-    PushScriptValues(L, args);
-    if (lua_pcall(L, static_cast<int>(args.size()), 0, 0) != 0) {
-        LogLuaError();
-        lua_pop(L, 1);
-    }
+    CallWithArgs(L, args, LOG_MAIN);
     lua_settop(L, top);
 }
 
@@ -182,25 +202,16 @@ void SystemEventMgr::CallRegistryFunction(int reference)
     lua_State* L = m_pLuaState;
     if (!L) return;
     const int top = lua_gettop(L);
-    if (args.size() > static_cast<size_t>(LUAI_MAXCSTACK) || !lua_checkstack(L, static_cast<int>(args.size()) + 2)) {
+    if (!HasRoomForCall(L, args.size())) {
         LogPrintf(LOG_MAIN, LOG_ERR, "script callback with too many arguments (%zu)", args.size());
         return;
     }
     lua_rawgeti(L, LUA_REGISTRYINDEX, reference);
-    PushScriptValues(L, args);
-    if (lua_pcall(L, static_cast<int>(args.size()), 0, 0) != 0) {
-        LogLuaError();
-        lua_pop(L, 1);
-    }
+    CallWithArgs(L, args, LOG_MAIN);
     lua_settop(L, top);
 }
 
-void SystemEventMgr::LogLuaError()
-{
-    lua_State* L = m_pLuaState;
-    const char* text = (L && lua_gettop(L) > 0) ? lua_tostring(L, -1) : nullptr;
-    LogPrintf(LOG_MAIN, LOG_ERR, "%s", text ? text : "");
-}
+void SystemEventMgr::LogLuaError() { LogStackTopError(m_pLuaState, LOG_MAIN); }
 
 void SystemEventMgr::AddTimeoutEvent(TimeoutEvent* timer)
 {
@@ -253,7 +264,7 @@ bool SystemEventMgr::CallTimeoutEventLua(TimeoutEvent& timer)
     lua_State* L = m_pLuaState;
     if (!L) return false;
     const size_t argCount = timer.m_args.size();
-    if (argCount > static_cast<size_t>(LUAI_MAXCSTACK) || !lua_checkstack(L, static_cast<int>(argCount) + 2)) {
+    if (!HasRoomForCall(L, argCount)) {
         LogPrintf(LOG_SCRIPT, LOG_ERR, "script timer with too many arguments (%zu) for %s", argCount,
                   timer.m_strFunctionName.c_str());
         return false;
@@ -275,13 +286,7 @@ bool SystemEventMgr::CallTimeoutEventLua(TimeoutEvent& timer)
         }
     }
     ClearEventArgs();
-    PushScriptValues(L, timer.m_args);
-    if (lua_pcall(L, static_cast<int>(argCount), 0, 0) != 0) {
-        const char* text = lua_tostring(L, -1);
-        LogPrintf(LOG_SCRIPT, LOG_ERR, "%s", text ? text : "");
-        lua_settop(L, top);
-        return false;
-    }
+    const bool called = CallWithArgs(L, timer.m_args, LOG_SCRIPT);
     lua_settop(L, top);
-    return true;
+    return called;
 }

@@ -3,38 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "lobby/CRC5.h"
 #include "lobby/ScramblePassword.h"
-
-namespace {
-
-void PutU16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t v)
-{
-    for (int n = 0; n < 4; ++n)
-        p[n] = static_cast<uint8_t>(v >> (8 * n));
-}
-
-uint16_t GetU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-uint32_t GetU32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Wipe(void* p, size_t n)
-{
-    volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-    while (n--)
-        *v++ = 0;
-}
-
-}  // namespace
+#include "lobby/WipeMemory.h"
 
 void PutFixedText(std::span<uint8_t> field, std::string_view text)
 {
@@ -53,16 +25,16 @@ std::string GetFixedText(std::span<const uint8_t> field)
 
 void PackAccountHeader(std::span<uint8_t, kAccountHeaderBytes> out, uint16_t length, uint16_t type)
 {
-    PutU16(out.data(), length);
-    PutU16(out.data() + 2, type);
+    StoreLe16(out.data(), length);
+    StoreLe16(out.data() + 2, type);
 }
 
 bool ParseAccountHeader(std::span<const uint8_t> in, AccountMsgHeader& header)
 {
     if (in.size() < kAccountHeaderBytes)
         return false;
-    header.length = GetU16(in.data());
-    header.type = GetU16(in.data() + 2);
+    header.length = LoadLe16(in.data());
+    header.type = LoadLe16(in.data() + 2);
     return true;
 }
 
@@ -81,7 +53,7 @@ bool PackNormalLoginRequest(std::span<uint8_t, kNormalLoginBodyBytes> out, std::
                             std::string_view password, std::string_view serverName, CRC5& rc5)
 {
     std::fill(out.begin(), out.end(), uint8_t(0));
-    PutU32(out.data(), 0);
+    StoreLe32(out.data(), 0);
     auto accountField = out.subspan(4, 128);
     auto passwordField = out.subspan(132, kPasswordFieldBytes);
     PutFixedText(accountField, account);
@@ -97,7 +69,7 @@ bool PackNormalLoginRequest(std::span<uint8_t, kNormalLoginBodyBytes> out, std::
 
     size_t length = kPasswordFieldBytes;
     if (!rc5.Encrypt(passwordField.data(), length)) {
-        Wipe(out.data(), out.size());  // never leave the password readable in the buffer
+        WipeMemory(out.data(), out.size());  // never leave the password readable in the buffer
         return false;
     }
     return true;
@@ -107,7 +79,7 @@ void PackWebLoginRequest(std::span<uint8_t, kWebLoginBodyBytes> out, std::string
                          std::string_view webToken, std::string_view serverName)
 {
     std::fill(out.begin(), out.end(), uint8_t(0));
-    PutU32(out.data(), 19);
+    StoreLe32(out.data(), 19);
     PutFixedText(out.subspan(4, 128), account);
     PutFixedText(out.subspan(132, 128), webToken);
     PutFixedText(out.subspan(260, 64), serverName);
@@ -117,7 +89,7 @@ bool ParseEncryptCode(std::span<const uint8_t> body, uint32_t& code)
 {
     if (body.size() < kEncryptCodeBodyBytes)
         return false;
-    code = GetU32(body.data());
+    code = LoadLe32(body.data());
     return true;
 }
 
@@ -125,10 +97,10 @@ bool ParseLoginReply(std::span<const uint8_t> body, AccountLoginReply& reply)
 {
     if (body.size() < kLoginReplyBodyBytes)
         return false;
-    reply.accountId = GetU32(body.data());
-    reply.uin = GetU32(body.data() + 4);
-    reply.lobbyPort = GetU32(body.data() + 8);
-    reply.dataValue = GetU32(body.data() + 12);
+    reply.accountId = LoadLe32(body.data());
+    reply.uin = LoadLe32(body.data() + 4);
+    reply.lobbyPort = LoadLe32(body.data() + 8);
+    reply.dataValue = LoadLe32(body.data() + 12);
     reply.text = GetFixedText(body.subspan(16, 16));
     return true;
 }
@@ -137,7 +109,7 @@ bool ParseRefusalCode(std::span<const uint8_t> body, uint16_t& code)
 {
     if (body.size() < kRefusalBodyBytes)
         return false;
-    code = GetU16(body.data());
+    code = LoadLe16(body.data());
     return true;
 }
 

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "core/ByteOrder.h"
 #include "lobby/RuntimeRandom.h"
+#include "lobby/WipeMemory.h"
 
 namespace {
 
@@ -21,31 +23,12 @@ uint32_t Rotr(uint32_t x, uint32_t n)
     return n ? (x >> n) | (x << (32 - n)) : x;
 }
 
-uint32_t LoadWord(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void StoreWord(uint8_t* p, uint32_t v)
-{
-    for (int n = 0; n < 4; ++n)
-        p[n] = static_cast<uint8_t>(v >> (8 * n));
-}
-
-// Key material must not outlive its use.
-void Wipe(void* p, size_t n)
-{
-    volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-    while (n--)
-        *v++ = 0;
-}
-
 }  // namespace
 
 CRC5::~CRC5()
 {
-    Wipe(m_aKey, sizeof m_aKey);
-    Wipe(m_aRoundKey, sizeof m_aRoundKey);
+    WipeMemory(m_aKey, sizeof m_aKey);
+    WipeMemory(m_aRoundKey, sizeof m_aRoundKey);
 }
 
 bool CRC5::SetKey(const uint8_t* key, size_t length)
@@ -55,7 +38,7 @@ bool CRC5::SetKey(const uint8_t* key, size_t length)
     constexpr int kWords = kKeyBytes / 4;
     constexpr int kTable = 2 * kRounds + 2;
     for (int n = 0; n < kWords; ++n)
-        m_aKey[n] = LoadWord(key + 4 * n);
+        m_aKey[n] = LoadLe32(key + 4 * n);
     uint32_t L[kWords];
     std::memcpy(L, m_aKey, sizeof L);
     m_aRoundKey[0] = kP32;
@@ -68,7 +51,7 @@ bool CRC5::SetKey(const uint8_t* key, size_t length)
         i = (i + 1) % kTable;
         j = (j + 1) % kWords;
     }
-    Wipe(L, sizeof L);
+    WipeMemory(L, sizeof L);
     return true;
 }
 
@@ -77,31 +60,31 @@ bool CRC5::SetKeyFromSeed(uint32_t seed)
     uint8_t key[kKeyBytes];
     DeriveKeyBytes(seed, key);
     bool ok = SetKey(key, sizeof key);
-    Wipe(key, sizeof key);
+    WipeMemory(key, sizeof key);
     return ok;
 }
 
 void CRC5::EncryptBlock(uint8_t* block) const
 {
-    uint32_t A = LoadWord(block) + m_aRoundKey[0];
-    uint32_t B = LoadWord(block + 4) + m_aRoundKey[1];
+    uint32_t A = LoadLe32(block) + m_aRoundKey[0];
+    uint32_t B = LoadLe32(block + 4) + m_aRoundKey[1];
     for (int r = 1; r <= kRounds; ++r) {
         A = Rotl(A ^ B, B) + m_aRoundKey[2 * r];
         B = Rotl(B ^ A, A) + m_aRoundKey[2 * r + 1];
     }
-    StoreWord(block, A);
-    StoreWord(block + 4, B);
+    StoreLe32(block, A);
+    StoreLe32(block + 4, B);
 }
 
 void CRC5::DecryptBlock(uint8_t* block) const
 {
-    uint32_t A = LoadWord(block), B = LoadWord(block + 4);
+    uint32_t A = LoadLe32(block), B = LoadLe32(block + 4);
     for (int r = kRounds; r >= 1; --r) {
         B = Rotr(B - m_aRoundKey[2 * r + 1], A) ^ A;
         A = Rotr(A - m_aRoundKey[2 * r], B) ^ B;
     }
-    StoreWord(block, A - m_aRoundKey[0]);
-    StoreWord(block + 4, B - m_aRoundKey[1]);
+    StoreLe32(block, A - m_aRoundKey[0]);
+    StoreLe32(block + 4, B - m_aRoundKey[1]);
 }
 
 bool CRC5::Encrypt(uint8_t* buffer, size_t& length)

@@ -8,6 +8,7 @@
 #include "lobby/AccountRecords.h"
 #include "lobby/CEncryptClient.h"
 #include "lobby/CRC5.h"
+#include "lobby/WipeMemory.h"
 
 namespace {
 

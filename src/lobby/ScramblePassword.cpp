@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "lobby/RuntimeRandom.h"
+#include "lobby/WipeMemory.h"
 
 namespace {
 
@@ -74,8 +75,6 @@ bool ScramblePassword(const char* account, uint8_t* field, size_t length)
         field[n] = positionOf[CharCode(field[n])];
     field[length] = 0;
 
-    volatile uint8_t* wipe = key;
-    for (int n = 0; n < 16; ++n)
-        wipe[n] = 0;
+    WipeMemory(key, sizeof key);
     return true;
 }

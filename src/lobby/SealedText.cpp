@@ -3,12 +3,7 @@
 #include <algorithm>
 #include <random>
 
-void WipeMemory(void* data, size_t length)
-{
-    volatile uint8_t* p = static_cast<volatile uint8_t*>(data);
-    while (length--)
-        *p++ = 0;
-}
+#include "lobby/WipeMemory.h"
 
 void SealedText::Clear()
 {

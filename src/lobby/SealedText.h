@@ -28,6 +28,3 @@ private:
     std::vector<uint8_t> m_masked;
     std::vector<uint8_t> m_pad;
 };
-
-// Zeroes memory in a way the compiler may not drop.
-void WipeMemory(void* data, size_t length);

@@ -15,7 +15,7 @@ BattleConnectOutcome ConnectBattleServer(NetworkManager& manager, const char* ad
 
     manager.m_bScrambling.store(true, std::memory_order_release);
     char version[CMsgConnect::kVersionSize];
-    std::snprintf(version, sizeof(version), "%u", 107u);
+    std::snprintf(version, sizeof(version), "%u", kBattleClientVersion);
     CMsgConnect record;
     if (!record.Create(version, userId, MakeConnectCheckValue(userId, loginValue)))
         return BATTLE_OTHER_ERROR;

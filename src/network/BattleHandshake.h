@@ -15,7 +15,8 @@ enum BattleConnectOutcome {
     BATTLE_OTHER_ERROR = 3,    // the connect record could not be sent; the receive loop ends on its own
 };
 
-inline constexpr const char* kBattleClientVersion = "107";
+// The record carries it as decimal text ("107").
+inline constexpr unsigned kBattleClientVersion = 107;
 
 // Connects the manager to address:port and runs the handshake in its fixed order: scrambling
 // on, the 28-byte connect record (version "107", user id, check value) as the first scrambled

@@ -13,6 +13,7 @@
 #include "luaex.h"
 #include "network/BattleLinks.h"
 #include "network/CMessageParse.h"
+#include "network/FixedRecords.h"
 #include "network/NetworkEventArgs.h"
 #include "network/NetworkManager.h"
 #include "network/message/WireFactory.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr uint16_t kIdDropped = 1004;
-constexpr uint16_t kIdTick = 10022;
 constexpr uint16_t kIdFirstLockStep = 10000;
 constexpr uint16_t kIdFirstNavigation = 10030;
 constexpr uint16_t kIdLastNavigation = 10050;
@@ -85,8 +85,9 @@ void CMessageParse::ReceiveMessage(const NetFrame* frame)
     // The queue copies whole frames cut by their header; a copy whose header disagrees with
     // its length is not one, and nothing past its length may be read.
     FrameHeader header;
-    if (!ReadFrameHeader(std::span<const uint8_t>(frame->data.get(), frame->length), header) ||
-        header.length != frame->length || header.id != frame->id || !IsValidFrameLength(header.length))
+    std::span<const uint8_t> payload;
+    if (!ParseFrame(std::span<const uint8_t>(frame->data.get(), frame->length), header, payload) ||
+        header.id != frame->id)
         return;
 
     const uint16_t id = frame->id;
@@ -97,7 +98,7 @@ void CMessageParse::ReceiveMessage(const NetFrame* frame)
         return;
     }
     if (id >= kIdFirstLockStep) {
-        if (id == kIdTick || !world) return;
+        if (id == kMsgIdTick || !world) return;
         world->QueueFrameMessage(RawFrameRecord::FromFrame(frame->data.get(), frame->length));
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/ByteOrder.h"
+
 CNetMsg::CNetMsg() : CNetMsg(kFrameHeaderSize) {}
 
 CNetMsg::CNetMsg(int minLength) : m_buffer{}, m_pData(m_buffer), m_nMinLength(minLength) {}
@@ -40,29 +42,17 @@ bool CNetMsg::IsValid() const
 
 uint16_t CNetMsg::GetLength() const
 {
-    return static_cast<uint16_t>(m_buffer[0] | (m_buffer[1] << 8));
+    return LoadLe16(m_buffer);
 }
 
 uint16_t CNetMsg::GetId() const
 {
-    return static_cast<uint16_t>(m_buffer[2] | (m_buffer[3] << 8));
+    return LoadLe16(m_buffer + 2);
 }
 
 void CNetMsg::SetHeader(uint16_t length, uint16_t id)
 {
     WriteFrameHeader(m_buffer, {length, id});
-}
-
-uint32_t CNetMsg::ReadU32(int offset) const
-{
-    const uint8_t* p = m_buffer + offset;
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-void CNetMsg::WriteU32(int offset, uint32_t value)
-{
-    for (int b = 0; b < 4; ++b)
-        m_buffer[offset + b] = static_cast<uint8_t>(value >> (8 * b));
 }
 
 namespace {
@@ -82,8 +72,8 @@ bool CMsgConnect::Create(const char* versionText, uint32_t userId, uint32_t chec
         return false;
     std::memset(m_buffer, 0, sizeof(m_buffer));
     SetHeader(kSize, kMsgIdConnect);
-    WriteU32(kUserIdOffset, userId);
-    WriteU32(kCheckValueOffset, checkValue);
+    StoreLe32(m_buffer + kUserIdOffset, userId);
+    StoreLe32(m_buffer + kCheckValueOffset, checkValue);
     std::memcpy(m_buffer + kVersionOffset, versionText, textLength);
     return true;
 }
@@ -95,12 +85,12 @@ bool CMsgConnect::Parse(const uint8_t* data, int length)
 
 uint32_t CMsgConnect::GetUserId() const
 {
-    return ReadU32(kUserIdOffset);
+    return LoadLe32(m_buffer + kUserIdOffset);
 }
 
 uint32_t CMsgConnect::GetCheckValue() const
 {
-    return ReadU32(kCheckValueOffset);
+    return LoadLe32(m_buffer + kCheckValueOffset);
 }
 
 std::string CMsgConnect::GetVersionText() const

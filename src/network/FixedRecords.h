@@ -34,8 +34,6 @@ protected:
     // minLength: the fixed record's size, below which a received copy would leave fields stale.
     explicit CNetMsg(int minLength);
     void SetHeader(uint16_t length, uint16_t id);
-    uint32_t ReadU32(int offset) const;
-    void WriteU32(int offset, uint32_t value);
 
     uint8_t m_buffer[kMaxFrameSize];
     uint8_t* m_pData;

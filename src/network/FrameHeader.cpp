@@ -2,14 +2,14 @@
 
 #include <cstring>
 
+#include "core/ByteOrder.h"
+
 bool WriteFrameHeader(std::span<uint8_t> out, const FrameHeader& header)
 {
     if (out.size() < static_cast<size_t>(kFrameHeaderSize))
         return false;
-    out[0] = static_cast<uint8_t>(header.length);
-    out[1] = static_cast<uint8_t>(header.length >> 8);
-    out[2] = static_cast<uint8_t>(header.id);
-    out[3] = static_cast<uint8_t>(header.id >> 8);
+    StoreLe16(out.data(), header.length);
+    StoreLe16(out.data() + 2, header.id);
     return true;
 }
 
@@ -17,8 +17,8 @@ bool ReadFrameHeader(std::span<const uint8_t> in, FrameHeader& header)
 {
     if (in.size() < static_cast<size_t>(kFrameHeaderSize))
         return false;
-    header.length = static_cast<uint16_t>(in[0] | (in[1] << 8));
-    header.id = static_cast<uint16_t>(in[2] | (in[3] << 8));
+    header.length = LoadLe16(in.data());
+    header.id = LoadLe16(in.data() + 2);
     return true;
 }
 

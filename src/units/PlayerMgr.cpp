@@ -86,10 +86,9 @@ void CPlayerMgr::DelAllPlayers()
 uint64_t CPlayerMgr::GetPlayerAtWorldPoint(float x, float y, float /*z*/) const
 {
     for (const auto& [id, player] : m_mapPlayer) {
-        if (!player) continue;
+        if (!player || !player->IsVisible() || player->GetInfoInt(kLifeKey) <= 0) continue;
         zeph::AxisAlignedBox box = player->GetWorldBoundingBox();
         if (!box.isFinite()) box = zeph::AxisAlignedBox(zeph::Vector3(-0.5f, -0.5f, -0.5f), zeph::Vector3(0.5f, 0.5f, 0.5f));
-        if (!player->IsVisible() || player->GetInfoInt(kLifeKey) <= 0) continue;
         const zeph::Vector3 centre = box.getCenter();
         const zeph::Vector3 size = box.getSize();
         const float radius = 0.5f * std::sqrt(size.x * size.x + size.y * size.y);
