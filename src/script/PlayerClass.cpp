@@ -373,13 +373,16 @@ int SetAnimType(lua_State* L)
     return 0;
 }
 
+// The unit's paused flag follows the call even while it plays no animation.
 int StopCurFrame(lua_State* L)
 {
     CPlayer* self = UntestedSelf(L);
     if (!self) return 0;
+    const bool pause = MethodArgBool(L, 2);
+    self->m_bPaused = pause ? 1 : 0;
     zeph::Animation* animation = self->GetAnimation();
     if (!animation) return 0;
-    if (MethodArgBool(L, 2))
+    if (pause)
         animation->pause();
     else
         animation->play();

@@ -270,8 +270,10 @@ TEST_F(PlayerClass, EffectsChildrenAndSocketsByName)
     EXPECT_EQ(image->getInterval(), 0.5f);
     EXPECT_EQ(image->GetParent(), unit.get());
     EXPECT_TRUE(unit->GetAnimation()->isPaused());
+    EXPECT_EQ(unit->m_bPaused, 1);
     ASSERT_TRUE(Run("u:StopCurFrame(false)\nu:RemoveRoleImage()")) << m_strError;
     EXPECT_FALSE(unit->GetAnimation()->isPaused());
+    EXPECT_EQ(unit->m_bPaused, 0);
     EXPECT_FALSE(unit->m_pRoleImage);
 }
 
