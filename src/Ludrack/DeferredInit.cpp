@@ -95,6 +95,7 @@ void DeferredInit()
     LoadEffectConfig();
     // Missing model files are reported by the units that ask for them.
     LoadRoleModelConfig();
+    LoadAnimationData();
 
     SystemEventMgr::Instance()->SetLuaState(g_pLuaState);
 

@@ -135,13 +135,19 @@ ref_ptr<zeph::Animation> CRoleModelConfig::GetAnimation(int modelKey, int action
 
 bool CRoleModelConfig::ReloadAnimationData(FileReader reader)
 {
-    zeph::GetAnimDataFactory()->clear();
-    zeph::GetPathPool()->clear();
-    zeph::GetPathPool()->loadTransformPathFromFile("data/engine/TransformPath.xml");
-    zeph::GetPathPool()->loadFloatPathFromFile("data/engine/FloatPath.xml");
-    zeph::GetAnimDataFactory()->loadFromFile("data/engine/ani.xml");
+    LoadAnimationData();
     m_mapBodyAni.clear();
     return ReadMapFile(OrDefault(reader), "bodyani.ini", m_mapBodyAni);
 }
 
 bool LoadRoleModelConfig() { return CRoleModelConfig::GetInstance()->Load(); }
+
+bool LoadAnimationData()
+{
+    zeph::GetAnimDataFactory()->clear();
+    zeph::GetPathPool()->clear();
+    const bool transform = zeph::GetPathPool()->loadTransformPathFromFile("data/engine/TransformPath.xml");
+    const bool floats = zeph::GetPathPool()->loadFloatPathFromFile("data/engine/FloatPath.xml");
+    const bool animations = zeph::GetAnimDataFactory()->loadFromFile("data/engine/ani.xml");
+    return transform && floats && animations;
+}

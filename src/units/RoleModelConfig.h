@@ -64,3 +64,8 @@ private:
 
 // The deferred initialisation's load of the shared configuration.
 bool LoadRoleModelConfig();
+
+// Replaces the engine's animation data and path pool with "TransformPath.xml", "FloatPath.xml"
+// and "ani.xml" of "data/engine": at start-up beside the configuration, and on every reload.
+// False when one of them could not be loaded; the others are loaded all the same.
+bool LoadAnimationData();

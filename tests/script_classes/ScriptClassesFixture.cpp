@@ -58,12 +58,14 @@ void ScriptClassesTest::SetUp()
     ModelFiles()["skeleton.ini"] = "";
     ModelFiles()["bodyani.ini"] = "1000007=ani_7\n1000008=ani_8\n1000100=ani_100\n";
     ASSERT_TRUE(CRoleModelConfig::GetInstance()->Load(&ServeModelFile));
-    ASSERT_TRUE(zeph::GetAnimDataFactory()->loadFromText("<AnimationData>"
-                                                          "<Animation index=\"7\" name=\"attack\" duration=\"300\"/>"
-                                                          "<Animation index=\"8\" name=\"cast\" duration=\"200\"/>"
-                                                          "<Animation index=\"100\" name=\"idle\" duration=\"500\"/>"
-                                                          "</AnimationData>",
-                                                          "ani.xml"));
+    std::ofstream(m_strWork + "data/engine/ani.xml") << "<AnimationData>"
+                                                        "<Animation index=\"7\" name=\"attack\" duration=\"300\"/>"
+                                                        "<Animation index=\"8\" name=\"cast\" duration=\"200\"/>"
+                                                        "<Animation index=\"100\" name=\"idle\" duration=\"500\"/>"
+                                                        "</AnimationData>";
+    std::ofstream(m_strWork + "data/engine/TransformPath.xml") << "<Paths/>";
+    std::ofstream(m_strWork + "data/engine/FloatPath.xml") << "<Paths/>";
+    ASSERT_TRUE(LoadAnimationData());
 
     SetWorkFolder(String(m_strWork.c_str()));
     SetLocalHeroId(kNoUnit);

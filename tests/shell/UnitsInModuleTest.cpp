@@ -19,6 +19,7 @@ constexpr uint64_t kUnitId = 7;
 constexpr int kHeroConfig = 5001;  // the sample's hero: model key 1001
 constexpr int kCreepConfig = 6001;
 constexpr int kAttackAction = 101;  // 800 ms, played once
+constexpr int kSkillAction = 110;   // through the body animations to index 1 of the animation data
 
 }  // namespace
 
@@ -54,6 +55,8 @@ TEST(UnitsInModule, UnitIsCreatedAnimatedPickedAndDeleted)
     ASSERT_TRUE(host.Tick(4));
     EXPECT_EQ(unit->GetCurAction(), kIdleAction) << "the attack's end started the next queued action";
     EXPECT_TRUE(unit->m_vActionQueue.empty());
+    unit->DoAction({{kSkillAction, 1, -1.0f, 1.0f}, {kIdleAction, 0, -1.0f, 1.0f}});
+    EXPECT_EQ(unit->GetCurAction(), kSkillAction) << "the start-up loaded the animation data";
 
     ref_ptr<zeph::CEffect> circle = unit->AddEffect("Choose_Circle01", nullptr);
     ASSERT_TRUE(circle) << "the effect table is loaded";

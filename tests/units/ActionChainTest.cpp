@@ -21,13 +21,11 @@ protected:
         ModelFiles()["skeleton.ini"] = "";
         ModelFiles()["bodyani.ini"] = "1000007=ani_7\n1000008=ani_8\n1000100=ani_100\n1000009=ani_9\n";
         ASSERT_TRUE(CRoleModelConfig::GetInstance()->Load(&ReadModelFile));
-        ASSERT_TRUE(zeph::GetAnimDataFactory()->loadFromText(
-            "<AnimationData>"
-            "<Animation index=\"7\" name=\"attack\" duration=\"300\"/>"
-            "<Animation index=\"8\" name=\"cast\" duration=\"200\"/>"
-            "<Animation index=\"100\" name=\"idle\" duration=\"500\"/>"
-            "</AnimationData>",
-            "ani.xml"));
+        LoadAnimations("<AnimationData>"
+                       "<Animation index=\"7\" name=\"attack\" duration=\"300\"/>"
+                       "<Animation index=\"8\" name=\"cast\" duration=\"200\"/>"
+                       "<Animation index=\"100\" name=\"idle\" duration=\"500\"/>"
+                       "</AnimationData>");
         m_pUnit = AddUnit(42, 0, 0);
         m_pUnit->SetVarInfo(1, 1);
         m_pUnit->SetVarInfo(101, 1);

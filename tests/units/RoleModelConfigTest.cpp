@@ -50,8 +50,7 @@ TEST_F(RoleModel, AnimationsComeFromTheBodyAnimationsOrTheMotionFiles)
                     {"bodyani.ini", "1000107=abcd\n1000108=ani_9\n2000001=ani_9\n"}};
     CRoleModelConfig* config = CRoleModelConfig::GetInstance();
     ASSERT_TRUE(config->Load(&ReadModelFile));
-    ASSERT_TRUE(zeph::GetAnimDataFactory()->loadFromText(
-        "<AnimationData><Animation index=\"9\" name=\"nine\" duration=\"250\"/></AnimationData>", "ani.xml"));
+    LoadAnimations("<AnimationData><Animation index=\"9\" name=\"nine\" duration=\"250\"/></AnimationData>");
 
     ref_ptr<zeph::Animation> run = config->GetAnimation(1001, 105);
     ASSERT_TRUE(run);

@@ -71,6 +71,14 @@ void UnitsTest::WriteIni(const std::string& name, const std::string& text) const
     gctest::WriteFile(m_strWork + "data/game/" + name, text);
 }
 
+void UnitsTest::LoadAnimations(const std::string& aniXml) const
+{
+    gctest::WriteFile(m_strWork + "data/engine/ani.xml", aniXml);
+    gctest::WriteFile(m_strWork + "data/engine/TransformPath.xml", "<Paths/>");
+    gctest::WriteFile(m_strWork + "data/engine/FloatPath.xml", "<Paths/>");
+    ASSERT_TRUE(LoadAnimationData());
+}
+
 void UnitsTest::RemoveIni(const std::string& name) const { std::filesystem::remove(m_strWork + "data/game/" + name); }
 
 bool UnitsTest::Lua(const std::string& code)

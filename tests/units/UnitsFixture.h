@@ -27,6 +27,9 @@ protected:
     // A settings file by its name relative to the game folder ("ini/RoleInfo.ini").
     void WriteIni(const std::string& name, const std::string& text) const;
     void RemoveIni(const std::string& name) const;
+    // Writes "ani.xml" (and empty path tables) into the work folder's engine data and loads
+    // them the way the start-up does.
+    void LoadAnimations(const std::string& aniXml) const;
     // Runs Lua code; false on a compile or run error.
     bool Lua(const std::string& code);
     // The entries of the script table "calls", joined by spaces.
