@@ -259,17 +259,19 @@ int NewFromData(lua_State* L)
 
 // Reads actions[i] for i = 1..count, each {id, loops, reserved, speed[, callback, args...]},
 // stopping at the first entry that is not a table; the unit's callback list is rebuilt with
-// it. Each element read leaves the stack again, so any count of actions can be read.
+// it unless the unit ignores the list. Each element read leaves the stack again, so any count
+// of actions can be read.
 int DoAction(lua_State* L)
 {
     CPlayer* self = UntestedSelf(L);
     if (!self) return 0;
     std::vector<ActionQueueItem> actions;
-    if (luaex_type(L, 2) == LUA_TNUMBER && luaex_type(L, 3) == LUA_TTABLE) {
-        self->m_vCallbackIds.clear();
+    std::vector<int> callbackIds;
+    const bool listGiven = luaex_type(L, 2) == LUA_TNUMBER && luaex_type(L, 3) == LUA_TTABLE;
+    if (listGiven) {
         const int count = MethodArgInt(L, 2);
         for (int i = 1; i <= count; ++i) {
-            self->m_vCallbackIds.push_back(0);
+            callbackIds.push_back(0);
             luaex_rawgeti(L, 3, i);
             if (luaex_type(L, -1) != LUA_TTABLE) {
                 luaex_pop(L, 1);
@@ -292,7 +294,7 @@ int DoAction(lua_State* L)
             luaex_rawgeti(L, entry, kActionCallbackName);
             if (luaex_type(L, -1) == LUA_TSTRING) {
                 CommandCallBack* record = CommandCallBackMgr::Instance()->Register(luaex_tostring(L, -1, ""));
-                self->m_vCallbackIds[i - 1] = record->m_nId;
+                callbackIds[i - 1] = record->m_nId;
                 for (int n = kActionCallbackName + 1;; ++n) {
                     luaex_rawgeti(L, entry, n);
                     const int type = luaex_type(L, -1);
@@ -308,6 +310,8 @@ int DoAction(lua_State* L)
             luaex_pop(L, 2);  // the name slot and the entry
         }
     }
+    // The ids belong to the queue the unit keeps; a list it ignores must not replace them.
+    if (listGiven && !self->IgnoresActionLists()) self->m_vCallbackIds = std::move(callbackIds);
     self->DoAction(actions);
     return 0;
 }

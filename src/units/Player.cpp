@@ -153,7 +153,7 @@ int CPlayer::ModelKey() const { return GetVarInfo(1) * 1000 + GetVarInfo(101); }
 
 void CPlayer::DoAction(const std::vector<ActionQueueItem>& actions)
 {
-    if (GetInfoInt(2088) != 0) return;
+    if (IgnoresActionLists()) return;
     m_vActionQueue = actions;
     m_vCallbackIds.resize(m_vActionQueue.size(), 0);
     PlayNextAction();

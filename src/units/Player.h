@@ -41,7 +41,8 @@ public:
     // The integer value of an attribute, 0 when never set.
     int GetInfoInt(int key) const;
 
-    // Actions.
+    // Actions. While attribute 2088 is set the unit ignores new action lists.
+    bool IgnoresActionLists() const { return GetInfoInt(2088) != 0; }
     virtual void DoAction(const std::vector<ActionQueueItem>& actions);
     virtual int GetCurAction() const { return m_nCurAction; }
     // Starts the front queued action; called after DoAction and at the end of each animation.

@@ -116,6 +116,21 @@ TEST_F(PlayerClass, DoActionReadsUpToTheFirstMissingEntryAndIgnoresAListThatIsNo
     EXPECT_EQ(Eval("a:GetActionAmount()"), "4999");
 }
 
+// A unit that ignores action lists (attribute 2088) keeps its queue with the callbacks it had.
+TEST_F(PlayerClass, AnIgnoredListLeavesTheCallbackIdsAsTheyWere)
+{
+    ASSERT_TRUE(Run("function OnKept(code, one) rec('kept', code, one) end\n"
+                    "a = GetPlayerMgr():CreatePlayerByConfig(1, 12)\n"
+                    "a:DoAction(2, {{7, 1, 0, 1}, {8, 1, 0, 1, 'OnKept', 1}})\n"))
+        << m_strError;
+    CPlayerMgr::GetInstance()->GetPlayerById(1)->SetInfo(2088, 1);
+    ASSERT_TRUE(Run("a:DoAction(2, {{7, 1, 0, 1, 'OnOther'}, {8, 1, 0, 1}})")) << m_strError;
+    EXPECT_EQ(Eval("a:GetCurAction(), a:GetActionAmount()"), "7 1");
+    Frame(350);
+    EXPECT_EQ(Eval("a:GetCurAction()"), "8");
+    EXPECT_EQ(Calls(), "kept:0:1");
+}
+
 TEST_F(PlayerClass, TestedMethodsRaiseTheirOwnErrorsAndUntestedOnesEndQuietly)
 {
     ASSERT_TRUE(Run("u = CPlayer:New()\n"

@@ -99,6 +99,38 @@ TEST_F(ActionChain, AnActionWithoutAnimationIsDroppedAndTheNextWaitsForTheCurren
     EXPECT_EQ(m_pUnit->GetCurAction(), 100);
 }
 
+// The end callback gives its own unit a new list, as scripts chain their actions: the list's
+// first action plays now and the rest waits for that action's end. A list whose first action
+// has no animation leaves the ended one current, so its next action starts at once.
+TEST_F(ActionChain, AListGivenFromTheEndCallbackIsNotCutShortByTheEndedAction)
+{
+    static CPlayer* s_unit = nullptr;
+    static std::vector<ActionQueueItem> s_list;
+    s_unit = m_pUnit.get();
+    lua_register(L, "QueueList", [](lua_State*) -> int {
+        s_unit->DoAction(s_list);
+        return 0;
+    });
+    ASSERT_TRUE(Lua("function OnChainEnd(code) if code == 4 then QueueList() end end\n"));
+
+    s_list = {{8, 1, -1.0f, 1.0f}, {100, 0, -1.0f, 1.0f}};
+    m_pUnit->m_vCallbackIds = {Record("OnChainEnd", 0)};
+    m_pUnit->DoAction({{7, 1, -1.0f, 1.0f}});
+    Frame(350);
+    EXPECT_EQ(m_pUnit->GetCurAction(), 8);
+    EXPECT_EQ(m_pUnit->m_vActionQueue.size(), 1u);
+    Frame(250);
+    EXPECT_EQ(m_pUnit->GetCurAction(), 100);
+    EXPECT_TRUE(m_pUnit->m_vActionQueue.empty());
+
+    s_list = {{9, 1, -1.0f, 1.0f}, {8, 1, -1.0f, 1.0f}};
+    m_pUnit->m_vCallbackIds = {Record("OnChainEnd", 0)};
+    m_pUnit->DoAction({{7, 1, -1.0f, 1.0f}});
+    Frame(350);
+    EXPECT_EQ(m_pUnit->GetCurAction(), 8);
+    EXPECT_TRUE(m_pUnit->m_vActionQueue.empty());
+}
+
 TEST_F(ActionChain, TheNextActionStartsOnlyForAUnitStillRegisteredUnderItsId)
 {
     ASSERT_TRUE(Lua("function OnEnd(code) rec('end', code) end\n"));
