@@ -1,6 +1,10 @@
 #include "units/EffectConfig.h"
 
+#include <cctype>
+#include <charconv>
+#include <set>
 #include <string>
+#include <unordered_map>
 
 #include "Ludrack/LoadIniFile.h"
 #include "core/IniFile.h"
@@ -15,9 +19,9 @@ namespace {
 CEffectConfig* g_pEffectConfig = nullptr;
 
 constexpr int kLineBuffer = 1024;
-// More sub-effects than any effect has; a larger EffectAmount is a damaged file, and walking
-// billions of absent keys would stall the start-up.
-constexpr int kMaxEffectItems = 4096;
+// Sub-effects kept over the whole table: far more than any table holds. A damaged file cannot
+// make the load keep more, however many sections it has.
+constexpr int kMaxEffectItems = 65536;
 
 // Three fields split at every single blank; an empty field between two blanks reads 0.
 bool ReadVector(const String& value, zeph::Vector3& out)
@@ -29,10 +33,57 @@ bool ReadVector(const String& value, zeph::Vector3& out)
     return true;
 }
 
-String KeyOf(const char* format, int index) { return String::Format(format, index); }
+std::string LowerCase(const char* text)
+{
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
 
-// The leading number of the value; a number too large for an int reads as the nearest limit.
-int IntOf(const IniField& section, const String& key) { return ParseInt(section.GetValue(key).c_str()); }
+// One section's keys for lookups by name, matched as the ini reader matches them (letters
+// without regard to case, the first item of a key wins), without a walk over the section per
+// lookup.
+class SectionKeys {
+public:
+    explicit SectionKeys(const IniField& section)
+    {
+        for (int i = 0; i < section.GetItemCount(); ++i)
+            m_mapValues.emplace(LowerCase(section.GetItemKey(i).c_str()), section.GetItemValue(i));
+    }
+
+    // Empty when absent; the key in lower case.
+    String Value(const std::string& key) const
+    {
+        auto it = m_mapValues.find(key);
+        return it == m_mapValues.end() ? String() : it->second;
+    }
+    // The leading number of the value; a number too large for an int reads as the nearest limit.
+    int Int(const std::string& key) const { return ParseInt(Value(key).c_str()); }
+    String Item(const char* name, int index) const { return Value(name + std::to_string(index)); }
+
+    // The item numbers below amount that have a placement key ("offset" + number, as "%d"
+    // writes it), in ascending order: only these can give complete items, so an EffectAmount
+    // far above the section's items costs nothing.
+    std::set<int> ItemsWithOffset(int amount) const
+    {
+        static const std::string prefix = "offset";
+        std::set<int> items;
+        for (const auto& [key, value] : m_mapValues) {
+            if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0) continue;
+            const char* first = key.data() + prefix.size();
+            const char* last = key.data() + key.size();
+            if (*first == '0' && last - first > 1) continue;  // "%d" writes no leading zeros
+            int n = 0;
+            const auto [end, error] = std::from_chars(first, last, n);
+            if (error != std::errc() || end != last || n < 0 || n >= amount) continue;
+            items.insert(n);
+        }
+        return items;
+    }
+
+private:
+    std::unordered_map<std::string, String> m_mapValues;
+};
 
 }  // namespace
 
@@ -68,34 +119,37 @@ bool CEffectConfig::LoadCombinedEffects(const char* fileName)
     IniFile ini;
     ini.Parse(file.get());
 
+    int itemsLeft = kMaxEffectItems;
     for (int s = 0; s < ini.GetSectionCount(); ++s) {
         const IniField* section = ini.GetSection(s);
+        const SectionKeys keys(*section);
         CombinedEffect effect;
-        int amount = IntOf(*section, "EffectAmount");
-        if (amount > kMaxEffectItems) {
-            LogPrintf(LOG_RES, LOG_ERR, "EffectAmount %d of %s is above %d; only the first %d are read", amount,
-                      section->GetName().c_str(), kMaxEffectItems, kMaxEffectItems);
-            amount = kMaxEffectItems;
-        }
-        for (int k = 0; k < amount; ++k) {
+        for (int k : keys.ItemsWithOffset(keys.Int("effectamount"))) {
             CombinedEffectItem item;
-            item.m_nEffectId = IntOf(*section, KeyOf("Effect%d", k));
-            item.m_nDelay = IntOf(*section, KeyOf("Delay%d", k));
-            item.m_nLoopStartFrame = IntOf(*section, KeyOf("LoopStartFrame%d", k));
             // An item needs all three of its placement vectors.
-            if (!ReadVector(section->GetValue(KeyOf("Offset%d", k)), item.m_vOffset)) continue;
-            if (!ReadVector(section->GetValue(KeyOf("Scale%d", k)), item.m_vScale)) continue;
-            if (!ReadVector(section->GetValue(KeyOf("Rotate%d", k)), item.m_vRotate)) continue;
+            if (!ReadVector(keys.Item("offset", k), item.m_vOffset)) continue;
+            if (!ReadVector(keys.Item("scale", k), item.m_vScale)) continue;
+            if (!ReadVector(keys.Item("rotate", k), item.m_vRotate)) continue;
+            if (itemsLeft == 0) {
+                LogPrintf(LOG_RES, LOG_ERR, "%s holds more than %d effect items; section %s and the rest keep no more",
+                          fileName, kMaxEffectItems, section->GetName().c_str());
+                itemsLeft = -1;
+            }
+            if (itemsLeft < 0) break;
+            --itemsLeft;
+            item.m_nEffectId = ParseInt(keys.Item("effect", k).c_str());
+            item.m_nDelay = ParseInt(keys.Item("delay", k).c_str());
+            item.m_nLoopStartFrame = ParseInt(keys.Item("loopstartframe", k).c_str());
             effect.m_vItems.push_back(item);
         }
         effect.m_nItemCount = static_cast<int>(effect.m_vItems.size());
-        effect.m_nLoopAmount = IntOf(*section, "LoopAmount");
-        effect.m_nFrameInterval = IntOf(*section, "FrameInterval");
-        effect.m_nLoopInterval = IntOf(*section, "LoopInterval");
+        effect.m_nLoopAmount = keys.Int("loopamount");
+        effect.m_nFrameInterval = keys.Int("frameinterval");
+        effect.m_nLoopInterval = keys.Int("loopinterval");
         zeph::Vector3 value;
-        if (ReadVector(section->GetValue("Offset"), value)) effect.m_vOffset = value;
-        if (ReadVector(section->GetValue("Scale"), value)) effect.m_vScale = value;
-        if (ReadVector(section->GetValue("Rotate"), value)) effect.m_vRotate = value;
+        if (ReadVector(keys.Value("offset"), value)) effect.m_vOffset = value;
+        if (ReadVector(keys.Value("scale"), value)) effect.m_vScale = value;
+        if (ReadVector(keys.Value("rotate"), value)) effect.m_vRotate = value;
         // The first section of a name wins.
         m_mapCombined.emplace(section->GetName(), std::move(effect));
     }

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -27,9 +28,7 @@ TEST_F(EffectTable, SectionsKeepCompleteItemsAndTheFirstOfAName)
     EXPECT_EQ(table->GetEffectFileById(12), nullptr);
     EXPECT_EQ(table->GetResourceCount(), 3);
 
-    gctest::LogCapture log;
     ASSERT_TRUE(table->LoadCombinedEffects("ini/EngineData/EffectCombin.ini"));
-    EXPECT_NE(log.Text().find("EffectAmount 2147483647 of Huge"), std::string::npos);
     const CombinedEffect* two = table->FindCombinedEffect("Two");
     ASSERT_NE(two, nullptr);
     ASSERT_EQ(two->m_nItemCount, 1);  // item 0 lacks Scale0
@@ -70,6 +69,47 @@ TEST_F(EffectTable, CreationPlacesTheEffectOfTheFirstKeptItem)
     EXPECT_EQ(ring->GetParent(), nullptr);
     for (const char* name : {"NoFile", "Broken", "ring", "", static_cast<const char*>(nullptr)})
         EXPECT_FALSE(CreateEffectByName(name)) << (name ? name : "null");
+}
+
+// Many sections that each claim far more items than they hold load at once; item keys match
+// as the ini reader matches them; the count of kept items is bounded for the whole table.
+TEST_F(EffectTable, ManySectionsLoadAtOnceAndTheItemCapHoldsForTheWholeTable)
+{
+    std::string text = "[Mixed]\nEffectAmount=3\nEFFECT0=5\noffset0=1 1 1\nSCALE0=1 1 1\nRotate0=0 0 0\n"
+                       "Offset01=1 1 1\nScale1=1 1 1\nRotate1=0 0 0\n"
+                       "Offset2=2 2 2\nScale2=1 1 1\nRotate2=0 0 0\nOffset2=9 9 9\n";
+    for (int s = 0; s < 4000; ++s)
+        text += "[S" + std::to_string(s) +
+                "]\nEffectAmount=2147483647\nEffect7=1\nOffset7=0 0 0\nScale7=1 1 1\nRotate7=0 0 0\n";
+    WriteIni("ini/EngineData/EffectCombin.ini", text);
+    CEffectConfig* table = GetEffectConfig();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(table->LoadCombinedEffects("ini/EngineData/EffectCombin.ini"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(table->GetCombinedEffectCount(), 4001);
+    const CombinedEffect* mixed = table->FindCombinedEffect("Mixed");
+    ASSERT_EQ(mixed->m_nItemCount, 2);  // "Offset01" is no key of item 1
+    EXPECT_EQ(mixed->m_vItems[0].m_nEffectId, 5);
+    EXPECT_EQ(mixed->m_vItems[1].m_vOffset, zeph::Vector3(2, 2, 2));  // the first of a key
+    ASSERT_EQ(table->FindCombinedEffect("S3999")->m_nItemCount, 1);
+    EXPECT_EQ(table->FindCombinedEffect("S3999")->m_vItems[0].m_nEffectId, 1);
+
+    // 700 sections of 100 items: the first 65536 items are kept.
+    text.clear();
+    for (int s = 0; s < 700; ++s) {
+        text += "[C" + std::to_string(s) + "]\nEffectAmount=100\n";
+        for (int k = 0; k < 100; ++k) {
+            const std::string n = std::to_string(k);
+            text += "Offset" + n + "=0 0 0\nScale" + n + "=1 1 1\nRotate" + n + "=0 0 0\n";
+        }
+    }
+    WriteIni("ini/EngineData/EffectCombin.ini", text);
+    gctest::LogCapture log;
+    ASSERT_TRUE(table->LoadCombinedEffects("ini/EngineData/EffectCombin.ini"));
+    EXPECT_EQ(table->FindCombinedEffect("C654")->m_nItemCount, 100);
+    EXPECT_EQ(table->FindCombinedEffect("C655")->m_nItemCount, 36);
+    EXPECT_EQ(table->FindCombinedEffect("C656")->m_nItemCount, 0);
+    EXPECT_NE(log.Text().find("more than 65536 effect items; section C655"), std::string::npos) << log.Text();
 }
 
 TEST_F(EffectTable, MissingFilesAreLoggedAndLeaveTheirMapEmpty)
