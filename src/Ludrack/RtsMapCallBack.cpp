@@ -72,7 +72,8 @@ void Face(CPlayer& unit, float direction) { unit.SetRotate(0.0f, 0.0f, direction
 // at normal speed instead of an endless or undefined one.
 float RunSpeedOf(const CPlayer& unit)
 {
-    const int speed = unit.GetInfoInt(kAttrMoveSpeed) + unit.GetInfoInt(kAttrMoveSpeedBonus);
+    // Two script-set 32-bit attributes: their sum needs 64 bits.
+    const int64_t speed = static_cast<int64_t>(unit.GetInfoInt(kAttrMoveSpeed)) + unit.GetInfoInt(kAttrMoveSpeedBonus);
     const int frameLength = GetRoleInfoMgr()->GetMoveFrameLength(unit.GetInfoInt(kRoleTypeKey));
     const float scaleZ = unit.GetScale().z;
     const float playback = static_cast<float>(speed) / static_cast<float>(frameLength) / scaleZ *

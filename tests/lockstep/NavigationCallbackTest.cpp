@@ -113,10 +113,11 @@ TEST_F(NavigationCallbackTest, RunSpeedFollowsMoveSpeedRoleFrameLengthAndModelSc
         {240, 60, 0.02f, 0.5f},
         {240, 60, 1.0f, 0.01f},
         {240, 60, 0.0f, 1.0f},  // a flat model would divide by zero: normal speed instead
+        {INT32_MAX, INT32_MAX, 1.0f, 4294967294.0f / 300.0f * 0.01f},  // the sum does not wrap
     };
     uint64_t id = 1;
     for (const SpeedCase& c : cases) {
-        SCOPED_TRACE(c.speed + c.bonus);
+        SCOPED_TRACE(static_cast<int64_t>(c.speed) + c.bonus);
         ref_ptr<RecordingPlayer> unit = AddUnit(id, 0, 0);
         unit->SetInfo(1046, c.speed);
         unit->SetInfo(1064, c.bonus);

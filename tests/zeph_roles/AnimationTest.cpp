@@ -98,6 +98,30 @@ TEST_F(AnimationTest, LoopsAndSpeedDecideWhenAnAnimationEnds)
     }
 }
 
+// A script may ask for any finite speed; the pass count of a frame must stay countable.
+TEST_F(AnimationTest, AnExtremeSpeedIsClampedAndCountsItsPassesInRange)
+{
+    StartEngine();
+    ref_ptr<CRole> role = CreateRole(nullptr);
+    GetSceneManager(0)->GetRootNode()->AddChild(role.get());
+    ref_ptr<Animation> endless = Make("endless", 200, 0);
+    endless->setPlaybackSpeed(3e38f);
+    EXPECT_EQ(endless->getPlaybackSpeed(), Animation::kMaxPlaybackSpeed);
+    EXPECT_TRUE(EngineLogContains("clamped"));
+    role->SetAnimation(endless, 0);
+    Run(4000000000u);  // 2e10 passes of 200 ms at the clamped speed
+    EXPECT_FALSE(endless->isEnded());
+    EXPECT_LT(endless->getTimePosition(), 200.0);
+    EXPECT_EQ(endless->getPlaysDone(), 0xFFFFFFFEu) << "the count of plays saturates";
+
+    ref_ptr<Animation> three = Make("three", 200, 3);
+    three->setPlaybackSpeed(3e38f);
+    role->SetAnimation(three, 0);
+    Run(1);
+    EXPECT_TRUE(three->isEnded());
+    EXPECT_EQ(three->getPlaysDone(), 3u);
+}
+
 TEST_F(AnimationTest, RoleModelAnimationsPlayByNameOrIdWithTheirOwnLoops)
 {
     WriteEngineFile("motion/run.ani", "[animation]\nname = run\nduration = 400\nloops = 2\n[key step]\ntime = 100\n");

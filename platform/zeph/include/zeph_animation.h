@@ -123,7 +123,9 @@ public:
     void setLoops(uint32_t loops);
     uint32_t getLoops() const { return m_nLoops; }
     bool isEndless() const { return m_nLoops == 0 || m_nLoops == kLoopForever; }
-    // 1.0 normal; negative or not-a-number speeds are refused (kept as before).
+    // 1.0 normal; negative or not-a-number speeds are refused (kept as before), and speeds
+    // above kMaxPlaybackSpeed play at that speed.
+    static constexpr float kMaxPlaybackSpeed = 1000.0f;
     void setPlaybackSpeed(float speed);
     float getPlaybackSpeed() const { return m_fSpeed; }
     void setBlendTime(float seconds) { m_fBlendTime = seconds; }

@@ -318,6 +318,12 @@ void Animation::setPlaybackSpeed(float speed)
         EngineLog("animation speed refused: %g", static_cast<double>(speed));
         return;
     }
+    // A frame's time times the speed counts the passes of a frame; without a bound a script's
+    // speed makes that count too large for any integer.
+    if (speed > kMaxPlaybackSpeed) {
+        EngineLog("animation speed %g clamped to %g", static_cast<double>(speed), static_cast<double>(kMaxPlaybackSpeed));
+        speed = kMaxPlaybackSpeed;
+    }
     if (speed == m_fSpeed) return;
     m_fSpeed = speed;
     if (m_bStarted && !m_bEnded && m_pCallback) m_pCallback->OnAnimationSpeed(this);
