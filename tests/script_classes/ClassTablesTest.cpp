@@ -62,7 +62,8 @@ TEST_F(ClassTables, CallingAClassTableRunsItsConstructorChain)
         << m_strError;
     EXPECT_EQ(Eval("plain:GetActionAmount(), own:GetPlayerAmount(), own:GetPlayerById(3) ~= nil"), "0 1 true");
     EXPECT_EQ(Eval("winged:GetSocketPosInWorld('v_wing')"), "1 0 0");
-    EXPECT_EQ(Eval("CRoleComponentData:new('none.role')"), "nil");
+    // A file that is missing or lies outside the engine's folder gives no data.
+    EXPECT_EQ(Eval("CRoleComponentData:new('none.role'), CRoleComponentData:new('../engine/wing.role')"), "nil nil");
 
     struct Case {
         const char* code;
