@@ -14,6 +14,7 @@
 #include "luaex.h"
 #include "network/NetworkManager.h"
 #include "physics/PhysOper.h"
+#include "script/ScriptClasses.h"
 #include "script/ScriptControl.h"
 #include "units/EffectConfig.h"
 #include "units/PlayerMgr.h"
@@ -53,6 +54,7 @@ bool EngineShutdown()
     // 0), are deleted here as their parts join the module.
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
+    DeleteScriptMadeRegistries();
     // The overlay renderer with its geometry buffers, then the list of pending server
     // resources, are deleted here as their parts join the module.
 

@@ -49,10 +49,11 @@ zeph::CNode* ArgNode(lua_State* L, int index)
 
 void PushUnit(lua_State* L, CPlayer* unit) { luaex_pushreferencesusertype(L, unit, kClass); }
 
-// The value's reference goes with the value.
+// The value's reference goes with the value; taking it empties the value, so the reference is
+// released once however often the collector runs.
 int Collect(lua_State* L)
 {
-    if (CReferenced* counted = luaex_toreferencesusertype(L, 1, nullptr)) counted->unref();
+    if (CReferenced* counted = luaex_takereferencesusertype(L, 1)) counted->unref();
     return 0;
 }
 

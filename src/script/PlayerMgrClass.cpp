@@ -401,3 +401,11 @@ const ScriptFuncEntry kMethods[] = {
 }  // namespace
 
 void RegisterCPlayerMgrClass(lua_State* L) { RegisterScriptClass(L, kClass, "", ScriptEmptyFunction, kMethods); }
+
+void DeleteScriptMadeRegistries()
+{
+    // Taken out of the set first: a unit released here must find no registry of the set.
+    std::set<CPlayerMgr*> made;
+    made.swap(MadeRegistries());
+    for (CPlayerMgr* registry : made) delete registry;
+}

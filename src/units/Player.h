@@ -32,8 +32,8 @@ public:
     int GetClassType() const override { return kClassType; }
     bool childResFinish() override;
     void Process(unsigned int elapsedMs) override;
-    // A null node is ignored; the child takes the unit's visibility.
-    bool AddChild(zeph::CNode* child);
+    // A null node is ignored; the child takes the unit's visibility, whoever adds it.
+    bool AddChild(zeph::CNode* child) override;
     void SetInfo(int key, int value) override;
     const zeph::DATA_STRU* GetInfo(int key) const override;
     using zeph::CRole::SetInfo;

@@ -9,6 +9,7 @@
 #include "Ludrack/ScriptFunc/ScriptBinding.h"
 #include "ScriptApiFixture.h"
 #include "core/types/Referenced.h"
+#include "support/LuaTestState.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ TEST_F(ScriptBinding, TestedMethodsRaiseErrorsNamingTheirFunction)
     EXPECT_EQ(Eval("t:GetValue()"), "n=1:8");
 
     // A value whose object is gone passes the type test but converts to no object.
-    ASSERT_TRUE(Run("getmetatable(t).__gc(t)"));
+    gctest::CollectValueNow(L, "t");
     EXPECT_FALSE(Run("t:GetValue()"));
     EXPECT_NE(m_strError.find("invalid 'self' in function 'GetValue'"), std::string::npos) << m_strError;
     EXPECT_EQ(m_strError.find("#ferror"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "ScriptClassesFixture.h"
 #include "luaex.h"
+#include "support/LuaTestState.h"
 
 namespace classtest {
 namespace {
@@ -135,9 +136,9 @@ TEST_F(PlayerClass, TestedMethodsRaiseTheirOwnErrorsAndUntestedOnesEndQuietly)
 {
     ASSERT_TRUE(Run("u = CPlayer:New()\n"
                     "dead = CPlayer:New()\n"
-                    "getmetatable(dead).__gc(dead)\n"
                     "mgr = GetPlayerMgr()\n"))
         << m_strError;
+    gctest::CollectValueNow(L, "dead");
     struct Case {
         const char* code;
         const char* error;
@@ -149,7 +150,7 @@ TEST_F(PlayerClass, TestedMethodsRaiseTheirOwnErrorsAndUntestedOnesEndQuietly)
         {"u:SetChgColor(100, 1, 1, 1)", "#ferror in function 'SetChgColor'."},
         {"u:SetStringInfo(1, {})", "#ferror in function 'SetStringInfo'."},
         {"u:SetVisibleChild(3, true)", "#ferror in function 'SetVisibleChild'."},
-        {"u:AddChild(u)", "#ferror in function 'AddChild'."},
+        {"u:AddChild(mgr)", "#ferror in function 'AddChild'."},
         {"u:SetSkillStoneEnabled(1)", "#ferror in function 'SetSkillStoneEnabled'."},
         {"u:Delete(1)", "#ferror in function 'delete'."},
         {"CPlayer.New(u)", "#ferror in function 'new'."},
@@ -203,12 +204,10 @@ TEST_F(PlayerClass, ReferencesFollowTheScriptValuesTheRegistryAndTheScene)
 
     // The component-data constructor builds the unit from the data it is given.
     std::ofstream(m_strWork + "data/engine/wing.role") << "[role]\n[socket v_wing]\noffset = 1 0 0\n";
-    ref_ptr<zeph::CRoleComponentData> data = zeph::CRoleComponentData::Load("wing.role");
-    ASSERT_TRUE(data);
-    luaex_pushreferencesusertype(L, data.get(), "CRoleComponentData");
-    lua_setglobal(L, "data");
+    ASSERT_TRUE(Run("data = CRoleComponentData:new('wing.role')")) << m_strError;
     EXPECT_EQ(Eval("CPlayer:New(data):GetSocketPosInWorld('v_wing')"), "1 0 0");
     EXPECT_EQ(Eval("CPlayer:New():GetSocketPosInWorld('v_wing')"), "");
+    ASSERT_TRUE(Run("data = nil")) << m_strError;
     Collect();
     EXPECT_EQ(CPlayer::GetLiveCount(), 0);
 }
@@ -257,10 +256,7 @@ TEST_F(PlayerClass, EffectsChildrenAndSocketsByName)
     EXPECT_TRUE(socket->IsVisible());
 
     // The node type comes inside a "NodeType" value; 3 stands for the effects.
-    int effects = 3;
-    luaex_pushusertype(L, &effects, "NodeType");
-    lua_setglobal(L, "EFFECTS");
-    ASSERT_TRUE(Run("u:SetVisibleChild(EFFECTS)")) << m_strError;
+    ASSERT_TRUE(Run("EFFECTS = NodeType:new(3)\nu:SetVisibleChild(EFFECTS)")) << m_strError;
     EXPECT_FALSE(socket->GetChild(0)->IsVisible());
     ASSERT_TRUE(Run("u:SetVisibleChild(EFFECTS, true)")) << m_strError;
     EXPECT_TRUE(socket->GetChild(0)->IsVisible());

@@ -4,6 +4,7 @@
 
 #include "Ludrack/CurrentTerrain.h"
 #include "ScriptClassesFixture.h"
+#include "script/ScriptClasses.h"
 #include "support/LogCapture.h"
 
 namespace classtest {
@@ -244,6 +245,27 @@ TEST_F(PlayerMgrClass, PrivateRegistriesAndTheErrorsOfCheckedMethods)
     ASSERT_TRUE(Run("shared:CreatePlayer(2, 3)\nshared:Delete()")) << m_strError;
     EXPECT_EQ(Eval("shared:GetPlayerAmount(), GetPlayerMgr():GetPlayerAmount()"), "0 0");
     Collect();
+}
+
+TEST_F(PlayerMgrClass, RegistriesThatScriptsLeftUndeletedAreFreedAtShutdown)
+{
+    ASSERT_TRUE(Run("own = CPlayerMgr:New()\n"
+                    "other = CPlayerMgr:New()\n"
+                    "own:CreatePlayer(1, 3)\n"
+                    "other:CreatePlayer(2, 3)\n"
+                    "gone = CPlayerMgr:New()\n"
+                    "gone:Delete()\n"))
+        << m_strError;
+    ASSERT_EQ(Root()->GetChildCount(), 2);
+    Root()->RemoveAllChildren();
+    Collect();
+    EXPECT_EQ(CPlayer::GetLiveCount(), 2) << "the registries hold their units";
+
+    DeleteScriptMadeRegistries();
+    EXPECT_EQ(CPlayer::GetLiveCount(), 0);
+    EXPECT_EQ(ErrorOf("own:GetPlayerAmount()"), "invalid 'self' in function 'GetPlayerAmount'");
+    EXPECT_EQ(Eval("other:GetAllPlayerMgr()"), "");
+    DeleteScriptMadeRegistries();  // nothing left to free
 }
 
 }  // namespace

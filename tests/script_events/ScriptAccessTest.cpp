@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ScriptFixture.h"
+#include "support/LuaTestState.h"
 
 namespace {
 
@@ -114,12 +115,12 @@ TEST_F(ScriptAccess, ClassesFindBaseMethodsAndCheckTheirReceivers)
     ASSERT_TRUE(Run("rec(derived:GetName())\n"
                     "rec(pcall(CBase.GetName, block))\n"
                     "rec(pcall(CBase.GetName, derived, 1))\n"
-                    "rec(pcall(CBase.__gc, block))\n"));
+                    "rec(CBase.__gc, CDerived.__gc, derived.__gc)\n"));
     EXPECT_EQ(Calls(),
               "probe "
               "false:#ferror in function 'GetName'.\n     argument #1: 'CBase' expected. "
               "false:#ferror in function 'GetName'.\n     argument #2: '[no object]' expected. "
-              "true");
+              "nil:nil:nil");
 
     lua_getglobal(L, "CBase");
     EXPECT_TRUE(luaex_isusertable(L, -1, "CBase", 0, nullptr));
@@ -129,8 +130,11 @@ TEST_F(ScriptAccess, ClassesFindBaseMethodsAndCheckTheirReceivers)
     EXPECT_NE(luaex_touserdata(L, -1, nullptr), nullptr);
     lua_pop(L, 2);
 
-    // The class's collector releases the value's reference; calling it twice frees nothing twice.
-    ASSERT_TRUE(Run("CDerived.__gc(derived)\nderived = nil\n"));
+    // The class's collector releases the value's reference; the interpreter's collection, run
+    // twice on the value, frees nothing twice.
+    gctest::CollectValueNow(L, "derived");
+    gctest::CollectValueNow(L, "derived");
+    ASSERT_TRUE(Run("derived = nil\n"));
     lua_gc(L, LUA_GCCOLLECT, 0);
     EXPECT_EQ(s_collected, 1);
     EXPECT_EQ(probe->refCount(), 1);

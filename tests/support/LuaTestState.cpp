@@ -50,4 +50,16 @@ std::string JoinedCalls(lua_State* L)
     return text;
 }
 
+void CollectValueNow(lua_State* L, const char* global)
+{
+    const int top = lua_gettop(L);
+    lua_getglobal(L, global);
+    if (lua_getmetatable(L, -1)) {
+        lua_getfield(L, -1, "__gc");
+        lua_pushvalue(L, -3);
+        lua_call(L, 1, 0);
+    }
+    lua_settop(L, top);
+}
+
 }  // namespace gctest

@@ -37,4 +37,9 @@ std::string RecordedCalls(lua_State* L, std::string& error, bool clear = false);
 // The same join made straight through the stack, for states whose chunks run another way.
 std::string JoinedCalls(lua_State* L);
 
+// Runs the interpreter's collection (__gc) of the object value in the global now, as when the
+// value goes; afterwards the value holds no object. Scripts cannot reach that function, the C
+// interface can.
+void CollectValueNow(lua_State* L, const char* global);
+
 }  // namespace gctest

@@ -166,6 +166,17 @@ TEST_F(UnitEffects, EffectsHangOnTheUnitOrASocketAndGoByName)
     EXPECT_EQ(tooDeep->GetParent(), deep);  // two levels below a socket is out of reach
 }
 
+TEST_F(Units, AChildTakesTheUnitsVisibilityAlsoWhenAddedThroughTheEngineNode)
+{
+    ref_ptr<CPlayer> unit(new CPlayer());
+    ref_ptr<zeph::CNode> child = zeph::CreateNode();
+    unit->SetVisible(false);
+    zeph::CNode* asNode = unit.get();
+    ASSERT_TRUE(asNode->AddChild(child.get()));
+    EXPECT_EQ(child->GetParent(), unit.get());
+    EXPECT_FALSE(child->IsVisible());
+}
+
 TEST_F(Units, EdgeFlashRunsItsWidthTableOnceThenSwitchesOff)
 {
     ref_ptr<CPlayer> unit = AddUnit(9, 0, 0, 1.0f, 100, 1);

@@ -47,6 +47,9 @@ void* luaex_tousertype(lua_State* L, int index, void* def);
 // The counted object of a value pushed with luaex_pushreferencesusertype, else the default.
 // Use it wherever a script value is kept as a CReferenced: other user types are not counted.
 CReferenced* luaex_toreferencesusertype(lua_State* L, int index, CReferenced* def);
+// For collectors: empties the value (it then holds no object) and hands over the counted
+// object, whose reference the caller now releases; null when there is none (any later call).
+CReferenced* luaex_takereferencesusertype(lua_State* L, int index);
 
 // The value, or a raised Lua error.
 double luaex_checknumber(lua_State* L, int index);
@@ -81,14 +84,22 @@ int luaex_ref(lua_State* L, int t);
 //   luaex_cclass(name, name, base, collector); luaex_beginmodule(name);
 //   luaex_function(...)...; luaex_endmodule; luaex_endmodule.
 // A class table is set as a global of the enclosing module; its methods are found through
-// values of the class and of classes derived from it.
+// values of the class and of classes derived from it. The class table holds the methods only:
+// the layer keeps its own fields (class name, base, collector, __gc) in metatables that scripts
+// cannot reach, and getmetatable gives a value's class table. Calling a class table runs its
+// ".call" entry with the table and the arguments.
+// luaex_open readies a state once and registers the engine's classes: "CNode", "CRole" and
+// "CEffect" (both on "CNode"), "NodeType" and "CRoleComponentData". The last two have the
+// constructors new, new_local and .call: NodeType:new(n) holds the integer n (the value's object
+// is an int), CRoleComponentData:new(file) loads a role model file (nil when it cannot be read).
 void luaex_open(lua_State* L);
 void luaex_usertype(lua_State* L, const char* type);
 void luaex_module(lua_State* L, const char* name, int hasVariables);
 void luaex_beginmodule(lua_State* L, const char* name);
-// The collector runs when a value of the class is collected, with the value as argument 1.
-// When a class has a collector it owns the release of a counted value's reference; without
-// one the layer releases the reference that luaex_pushreferencesusertype took.
+// The collector runs when a value of the class is collected, with the value as argument 1, at
+// most once per value. When a class has a collector it owns the release of a counted value's
+// reference (luaex_takereferencesusertype); without one the layer releases the reference that
+// luaex_pushreferencesusertype took. A base that is the class or derives from it is refused.
 void luaex_cclass(lua_State* L, const char* lname, const char* name, const char* base, lua_CFunction collector);
 void luaex_function(lua_State* L, const char* name, lua_CFunction fn);
 void luaex_endmodule(lua_State* L);

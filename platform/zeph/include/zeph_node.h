@@ -55,7 +55,7 @@ public:
 
     // Hierarchy. AddChild moves a child that has another parent; it refuses null, the node
     // itself and any of its ancestors (that would make a cycle).
-    bool AddChild(CNode* child);
+    virtual bool AddChild(CNode* child);
     bool RemoveChild(CNode* child);
     void RemoveAllChildren();
     CNode* GetParent() const { return m_pParent; }

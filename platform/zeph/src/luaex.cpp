@@ -3,15 +3,19 @@
 #include <climits>
 #include <cstdlib>
 #include <cmath>
-#include <string_view>
 
 #include "core/types/Referenced.h"
+#include "luaex_engine.h"
+#include "zeph_log.h"
 
 namespace {
 
-// Registry key of the table that maps class names to their class tables.
+// Registry key of the table that maps class names to their hidden value metatables.
 const char kClassesKey[] = "luaex.classes";
-// Fields of a class table that the layer reads; scripts cannot change what the registry holds.
+// Registry key set once luaex_open has readied the state.
+const char kOpenedKey[] = "luaex.opened";
+// The layer's own fields. They live only in the hidden metatables, which scripts cannot reach
+// (each carries "__metatable"), so no script can read, call or change them.
 const char kClassName[] = "__luaex_class";
 const char kBaseField[] = "__luaex_base";
 const char kCollectorField[] = "__luaex_collector";
@@ -51,8 +55,8 @@ int Fail(luaex_Error* err, int index, const char* type)
     return 0;
 }
 
-// Pushes the registry's class table for the name, or nil.
-void PushClass(lua_State* L, const char* type)
+// Pushes the hidden metatable that the values of the named class carry, or nil.
+void PushMeta(lua_State* L, const char* type)
 {
     lua_getfield(L, LUA_REGISTRYINDEX, kClassesKey);
     if (!lua_istable(L, -1) || !type) {
@@ -64,12 +68,41 @@ void PushClass(lua_State* L, const char* type)
     lua_remove(L, -2);
 }
 
+// Replaces the metatable on the stack top by the script-visible class table it serves.
+void MetaToClassTable(lua_State* L)
+{
+    lua_pushstring(L, "__index");
+    lua_rawget(L, -2);
+    lua_remove(L, -2);
+}
+
+// Pushes the class table of the name (what scripts see as the class), or nil.
+void PushClass(lua_State* L, const char* type)
+{
+    PushMeta(L, type);
+    if (lua_istable(L, -1)) MetaToClassTable(L);
+}
+
 int LayerCollect(lua_State* L);
 
-// Pushes the class table for the name, creating it (and the registry table) when missing.
-void PushOrMakeClass(lua_State* L, const char* type)
+// Calling a class table runs its own ".call" entry with the table and the call's arguments.
+int ClassCall(lua_State* L)
 {
-    luaL_checkstack(L, 4, "luaex class");
+    if (!lua_istable(L, 1)) return luaL_error(L, "attempt to call a class that is not a table");
+    lua_pushstring(L, ".call");
+    lua_rawget(L, 1);
+    if (!lua_isfunction(L, -1)) return luaL_error(L, "attempt to call a class without a constructor");
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Pushes the hidden metatable for the name, creating it, its class table and the registry table
+// when missing. The class table holds only what scripts may use (the methods); its own hidden
+// metatable makes it callable and later leads missing names to the base class.
+void PushOrMakeMeta(lua_State* L, const char* type)
+{
+    luaL_checkstack(L, 6, "luaex class");
     lua_getfield(L, LUA_REGISTRYINDEX, kClassesKey);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
@@ -80,21 +113,50 @@ void PushOrMakeClass(lua_State* L, const char* type)
     lua_getfield(L, -1, type);
     if (!lua_istable(L, -1)) {
         lua_pop(L, 1);
-        lua_newtable(L);
+        lua_newtable(L);  // the values' metatable
         lua_pushstring(L, type);
         lua_setfield(L, -2, kClassName);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, -2, "__index");
         lua_pushcfunction(L, LayerCollect);
         lua_setfield(L, -2, "__gc");
+
+        lua_newtable(L);  // the class table
+        lua_newtable(L);  // its metatable
+        lua_pushcfunction(L, ClassCall);
+        lua_setfield(L, -2, "__call");
+        lua_pushboolean(L, 0);
+        lua_setfield(L, -2, "__metatable");
+        lua_setmetatable(L, -2);
+        // getmetatable on a value gives its class table, never this one.
+        lua_pushvalue(L, -1);
+        lua_setfield(L, -3, "__metatable");
+        lua_setfield(L, -2, "__index");
+
         lua_pushvalue(L, -1);
         lua_setfield(L, -3, type);
     }
     lua_remove(L, -2);
 }
 
+// True when the metatable at meta is the one at other or derives from it.
+bool MetaDerivesFrom(lua_State* L, int meta, int other)
+{
+    luaL_checkstack(L, 2, "luaex class");
+    lua_pushvalue(L, meta);
+    for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
+        if (lua_rawequal(L, -1, other)) {
+            lua_pop(L, 1);
+            return true;
+        }
+        lua_pushstring(L, kBaseField);
+        lua_rawget(L, -2);
+        lua_remove(L, -2);
+    }
+    lua_pop(L, 1);
+    return false;
+}
+
 // The block of one of the layer's object values, or null. The value's metatable must be the
-// registry's class table of the name it carries, so no other userdata is ever read as a block.
+// registry's metatable of the name it carries, so no other userdata is ever read as a block.
 UserBlock* ObjectBlock(lua_State* L, int index)
 {
     if (SafeType(L, index) != LUA_TUSERDATA) return nullptr;
@@ -108,12 +170,15 @@ UserBlock* ObjectBlock(lua_State* L, int index)
         return nullptr;
     }
     const char* name = lua_tostring(L, -1);
-    PushClass(L, name);
+    PushMeta(L, name);
     const bool ours = lua_rawequal(L, -1, -3) != 0;
     lua_pop(L, 3);
     return ours ? static_cast<UserBlock*>(lua_touserdata(L, index)) : nullptr;
 }
 
+// The __gc of every object value. It runs at most once per value: the block is cleared before
+// the reference is dropped, and a collector that takes the reference itself
+// (luaex_takereferencesusertype) leaves nothing behind for a later run.
 int LayerCollect(lua_State* L)
 {
     UserBlock* block = ObjectBlock(L, 1);
@@ -132,7 +197,6 @@ int LayerCollect(lua_State* L)
         lua_pop(L, 1);
     }
     CReferenced* counted = block->counted;
-    // Cleared first, so a second collection (a script may call __gc itself) finds nothing.
     block->object = nullptr;
     block->counted = nullptr;
     if (counted && !collectorRan) counted->unref();
@@ -149,7 +213,7 @@ void PushBlock(lua_State* L, void* object, CReferenced* counted, const char* typ
     auto* block = static_cast<UserBlock*>(lua_newuserdata(L, sizeof(UserBlock)));
     block->object = object;
     block->counted = nullptr;
-    PushOrMakeClass(L, type);
+    PushOrMakeMeta(L, type);
     lua_setmetatable(L, -2);
     if (counted) {
         counted->ref();
@@ -248,6 +312,16 @@ CReferenced* luaex_toreferencesusertype(lua_State* L, int index, CReferenced* de
 {
     UserBlock* block = ObjectBlock(L, index);
     return (block && block->counted) ? block->counted : def;
+}
+
+CReferenced* luaex_takereferencesusertype(lua_State* L, int index)
+{
+    UserBlock* block = ObjectBlock(L, index);
+    if (!block) return nullptr;
+    CReferenced* counted = block->counted;
+    block->object = nullptr;
+    block->counted = nullptr;
+    return counted;
 }
 
 double luaex_checknumber(lua_State* L, int index) { return luaL_checknumber(L, index); }
@@ -355,18 +429,21 @@ int luaex_ref(lua_State* L, int t) { return luaL_ref(L, t); }
 
 void luaex_open(lua_State* L)
 {
-    lua_getfield(L, LUA_REGISTRYINDEX, kClassesKey);
-    const bool present = lua_istable(L, -1);
+    luaL_checkstack(L, 2, "luaex open");
+    lua_getfield(L, LUA_REGISTRYINDEX, kOpenedKey);
+    const bool opened = lua_toboolean(L, -1) != 0;
     lua_pop(L, 1);
-    if (present) return;
-    lua_newtable(L);
-    lua_setfield(L, LUA_REGISTRYINDEX, kClassesKey);
+    if (opened) return;
+    lua_pushboolean(L, 1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kOpenedKey);
+    // The engine's own classes, so that every module class finds its base complete.
+    luaex_registerengineclasses(L);
 }
 
 void luaex_usertype(lua_State* L, const char* type)
 {
     if (!type) return;
-    PushOrMakeClass(L, type);
+    PushOrMakeMeta(L, type);
     lua_pop(L, 1);
 }
 
@@ -404,19 +481,34 @@ void luaex_beginmodule(lua_State* L, const char* name)
 void luaex_cclass(lua_State* L, const char* lname, const char* name, const char* base, lua_CFunction collector)
 {
     if (!name) return;
-    luaL_checkstack(L, 4, "luaex class");
-    PushOrMakeClass(L, name);
-    if (base && *base && std::string_view(base) != name) {
-        PushOrMakeClass(L, base);
-        lua_pushvalue(L, -1);
-        lua_setfield(L, -3, kBaseField);
-        // Methods missing in the class are looked up in the base.
-        lua_setmetatable(L, -2);
+    luaL_checkstack(L, 6, "luaex class");
+    PushOrMakeMeta(L, name);
+    const int meta = lua_gettop(L);
+    if (base && *base) {
+        PushOrMakeMeta(L, base);
+        const int baseMeta = lua_gettop(L);
+        if (MetaDerivesFrom(L, baseMeta, meta)) {
+            zeph::EngineLog("luaex: class %s cannot take %s as its base", name, base);
+        } else {
+            lua_pushvalue(L, baseMeta);
+            lua_setfield(L, meta, kBaseField);
+            // Names missing in the class table are looked up in the base's class table, which
+            // is also what getmetatable gives for the class table.
+            PushClass(L, name);
+            lua_getmetatable(L, -1);
+            PushClass(L, base);
+            lua_pushvalue(L, -1);
+            lua_setfield(L, -3, "__index");
+            lua_setfield(L, -2, "__metatable");
+            lua_pop(L, 2);
+        }
+        lua_settop(L, meta);
     }
     if (collector) {
         lua_pushcfunction(L, collector);
-        lua_setfield(L, -2, kCollectorField);
+        lua_setfield(L, meta, kCollectorField);
     }
+    MetaToClassTable(L);
     // The class table becomes a field of the open module, or a global.
     if (lname) {
         if (lua_gettop(L) > 1 && lua_istable(L, -2)) {
@@ -447,20 +539,12 @@ int luaex_isusertype(lua_State* L, int index, const char* type, int defaultFlag,
     if (defaultFlag && IsAbsent(L, index)) return 1;
     if (!type || !ObjectBlock(L, index)) return Fail(err, index, type);
     index = Absolute(L, index);
-    luaL_checkstack(L, 3, "luaex class");
-    PushClass(L, type);
+    luaL_checkstack(L, 2, "luaex class");
+    PushMeta(L, type);
     lua_getmetatable(L, index);
-    for (int depth = 0; depth < kMaxClassDepth && lua_istable(L, -1); ++depth) {
-        if (lua_rawequal(L, -1, -2)) {
-            lua_pop(L, 2);
-            return 1;
-        }
-        lua_pushstring(L, kBaseField);
-        lua_rawget(L, -2);
-        lua_remove(L, -2);
-    }
+    const bool derives = lua_istable(L, -2) && MetaDerivesFrom(L, lua_gettop(L), lua_gettop(L) - 1);
     lua_pop(L, 2);
-    return Fail(err, index, type);
+    return derives ? 1 : Fail(err, index, type);
 }
 
 int luaex_isusertable(lua_State* L, int index, const char* type, int defaultFlag, luaex_Error* err)
