@@ -79,7 +79,8 @@ static int RegisterTimeoutEvent(lua_State* L)
     if (!args.AtLeast(3)) return 0;
     // The id is taken now, so a refused timer still moves the counter on.
     auto timer = std::make_unique<TimeoutEvent>();
-    timer->m_nInterval = ScriptToInt32(args.ReadNumber(1));
+    // Saturated, not wrapped: an interval beyond the int range must not turn negative and fire now.
+    timer->SetInterval(args.ReadNumber(1));
     timer->m_bRepeat = ScriptToFlag(args.ReadNumber(2));  // true reads as 0: one-shot
     timer->m_strFunctionName = args.ReadString(3);
     const int count = args.Count();
