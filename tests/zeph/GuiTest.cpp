@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ZephFixture.h"
+#include "zeph_xml.h"
 
 using namespace Tessaryn;
 using zephtest::WriteFile;
@@ -77,6 +79,47 @@ TEST_F(GuiTest, BrokenConfigFilesAreRefused)
     EXPECT_FALSE(gui.loadConfig("Config.xml"));
     EXPECT_FALSE(gui.loadConfig("Missing.xml"));
     EXPECT_EQ(WindowManager::getSingleton().getWindowCount(), 0);
+}
+
+TEST_F(GuiTest, OnlyRealElementsCountTowardTheNestingLimit)
+{
+    std::string deep;
+    std::string close;
+    for (int i = 0; i < 200; ++i) {
+        deep += "<a>";
+        close += "</a>";
+    }
+    // End-tag and self-closing look-alikes hidden where the parser sees no markup.
+    std::string lookalikes;
+    std::string selfCloses;
+    for (int i = 0; i < 300; ++i) {
+        lookalikes += "</x>";
+        selfCloses += "/> ";
+    }
+    const std::string hidden[] = {
+        "<!--" + lookalikes + "-->",
+        "<![CDATA[" + lookalikes + "]]>",
+        "<?pi " + lookalikes + "?>",
+        "<Font name='" + lookalikes + "' size=\"" + selfCloses + "\"/>",
+        "text " + selfCloses,
+    };
+    for (const std::string& h : hidden) {
+        WriteFile(m_strWork + "Config.xml", "<GuiConfig>" + h + deep + close + "</GuiConfig>");
+        EXPECT_FALSE(gui.loadConfig("Config.xml")) << h.substr(0, 12);
+    }
+    // Opening look-alikes in the same places do not count either: 60 real levels pass.
+    std::string opens;
+    for (int i = 0; i < 300; ++i) opens += "<y>";
+    std::string nested;
+    for (int i = 0; i < 60; ++i) nested += "<a x='<b><c>'>";
+    for (int i = 0; i < 60; ++i) nested += "</a>";
+    const std::vector<char> text = [&] {
+        const std::string t = "<!DOCTYPE g [<!ENTITY e '>'>]><GuiConfig><!--" + opens + "--><![CDATA[" + opens +
+                              "]]>" + nested + "<e/></GuiConfig>";
+        return std::vector<char>(t.begin(), t.end());
+    }();
+    EXPECT_TRUE(zeph::XmlNestingWithinLimit(text, 64));
+    EXPECT_FALSE(zeph::XmlNestingWithinLimit(text, 60));
 }
 
 TEST_F(GuiTest, FilesComeFromThePackWhenAskedTo)
