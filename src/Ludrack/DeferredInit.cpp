@@ -9,6 +9,7 @@
 #include "Ludrack/GameShell.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "core/Log.h"
 #include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
@@ -23,17 +24,17 @@ namespace {
 constexpr int kGameUpEvent = 10004;
 constexpr int kWindowTextProbe = 128;
 
-// Runs one start script through the script manager under its error handler.
+}  // namespace
+
 void RunScriptFile(const char* file)
 {
     ScriptControl* manager = g_pScriptControl.get();
     if (!manager || !manager->getLuaState()) return;
     const int errFunc = manager->initErrorHandlerFunc();
-    manager->executeScriptFile_impl(file, "", errFunc, luaex_gettop(manager->getLuaState()));
+    if (!manager->executeScriptFile_impl(file, "", errFunc, luaex_gettop(manager->getLuaState())))
+        LogPrintf(LOG_SCRIPT, LOG_ERR, "%s", manager->getLastError().c_str());
     manager->cleanupErrorHandlerFunc();
 }
-
-}  // namespace
 
 BOOL CALLBACK FindHostFrame(HWND hwnd, LPARAM processId)
 {

@@ -16,11 +16,24 @@ enum { KIND_PRESS = 1, KIND_RELEASE = 2, KIND_REPEAT = 4 };
 struct InputState {
     uint32_t modifiers = 0;
     bool buttons[3] = {false, false, false};
-    bool leadPending = false;
-    unsigned char leadByte = 0;
+    // The bytes so far of a character of the code page (UTF-8) that needs more than one.
+    char pending[4] = {};
+    int pendingCount = 0;
+    int pendingLength = 0;
     char16_t accent = 0;  // pending combining accent, 0 for none
 };
 InputState s_State;
+
+// The byte count of the UTF-8 character this byte starts; 0 for a byte that starts none (a
+// continuation byte, or a lead no valid character begins with).
+int Utf8Length(unsigned char lead)
+{
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
 
 void FireScriptEvent(int eventId, int a, int b, int c, int d, int count)
 {
@@ -285,17 +298,30 @@ void InputManager::HandleChar(WPARAM wParam)
 {
     Tessaryn::System& gui = Tessaryn::System::getSingleton();
     const unsigned char byte = static_cast<unsigned char>(wParam & 0xFF);
-    if (!s_State.leadPending && byte > 128) {
-        s_State.leadPending = true;
-        s_State.leadByte = byte;
-        return;
+    if (s_State.pendingLength > 0) {
+        if ((byte & 0xC0) == 0x80) {
+            s_State.pending[s_State.pendingCount++] = static_cast<char>(byte);
+            if (s_State.pendingCount < s_State.pendingLength) return;
+            const int length = s_State.pendingLength;
+            s_State.pendingLength = s_State.pendingCount = 0;
+            WCHAR units[2] = {};
+            // A sequence that is no character (overlong, a surrogate) converts to nothing and is dropped.
+            const int count = MultiByteToWideChar(CP_ACP, 0, s_State.pending, length, units, 2);
+            if (count <= 0 || !m_bActive) return;
+            uint32_t character = units[0];
+            if (count == 2) character = 0x10000u + ((units[0] - 0xD800u) << 10) + (units[1] - 0xDC00u);
+            gui.injectChar(character);
+            return;
+        }
+        // A character cut short is dropped; this byte starts afresh.
+        s_State.pendingLength = s_State.pendingCount = 0;
     }
-    if (s_State.leadPending) {
-        const char pair[2] = {static_cast<char>(s_State.leadByte), static_cast<char>(byte)};
-        s_State.leadPending = false;
-        WCHAR unit = 0;
-        // A pair that is no character of the code page converts to nothing and is dropped.
-        if (MultiByteToWideChar(CP_ACP, 0, pair, 2, &unit, 1) == 1 && m_bActive) gui.injectChar(unit);
+    const int length = Utf8Length(byte);
+    if (length == 0) return;  // no character starts here
+    if (length > 1) {
+        s_State.pending[0] = static_cast<char>(byte);
+        s_State.pendingCount = 1;
+        s_State.pendingLength = length;
         return;
     }
     if (m_bActive) gui.injectChar(byte);

@@ -1,5 +1,6 @@
 #include "Ludrack/LoadIniFile.h"
 
+#include <cstdio>
 #include <string>
 
 #include "Ludrack/GameObj.h"
@@ -9,27 +10,40 @@
 
 namespace {
 
-ref_ptr<FileMemStream> ReadFromDisk(const String& name, bool logMissing)
+ref_ptr<FileMemStream> ReadFromDisk(const String& name, bool logMissing, bool* logged)
 {
     const String path = MakeWorkPath(StringConcat(String("data/game/"), name.c_str()));
     VFile file;
     if (!file.Open(path.c_str(), VFILE_READ)) {
-        if (logMissing) LogPrintf(LOG_RES, LOG_ERR, "LoadIniFile file not found %s", path.c_str());
+        if (logMissing) {
+            LogPrintf(LOG_RES, LOG_ERR, "LoadIniFile file not found %s", path.c_str());
+            if (logged) *logged = true;
+        }
         return nullptr;
     }
-    return file.ReadAll();
+    ref_ptr<FileMemStream> data = file.ReadAll();
+    // ReadAll gives null for an empty file too; an empty ini file is present, with no sections.
+    if (!data && std::fseek(file.GetFile(), 0, SEEK_END) == 0 && std::ftell(file.GetFile()) == 0)
+        data = FileMemStream::Create(0);
+    return data;
 }
 
 }  // namespace
 
-ref_ptr<FileMemStream> LoadIniFile(const String& name)
+ref_ptr<FileMemStream> LoadIniFile(const String& name, bool* logged)
 {
-    if (CGameObj::Instance()->m_bLooseFiles) return ReadFromDisk(name, true);
+    if (logged) *logged = false;
+    if (!zeph::CPack::IsSafeMemberName(name.c_str())) {
+        LogPrintf(LOG_RES, LOG_ERR, "LoadIniFile refused file name %s", name.c_str());
+        if (logged) *logged = true;
+        return nullptr;
+    }
+    if (CGameObj::Instance()->m_bLooseFiles) return ReadFromDisk(name, true, logged);
 
     const String member = StringConcat(String("data/game/"), name.c_str()).ToLower();
     if (std::string(member.c_str()).find("system.ini") == std::string::npos) {
         ref_ptr<FileMemStream> data = zeph::readFromPack("data/gamedata", member.c_str());
         if (data) return data;
     }
-    return ReadFromDisk(name, false);
+    return ReadFromDisk(name, false, logged);
 }

@@ -56,6 +56,23 @@ protected:
 
     static CGameObj* World() { return CGameObj::Instance(); }
 
+    static int Occurrences(const std::string& text, const std::string& part)
+    {
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
+
+    // Script files are named relative to the folder the game runs in.
+    struct InWorkFolder {
+        explicit InWorkFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
+        {
+            std::filesystem::current_path(folder);
+        }
+        ~InWorkFolder() { std::filesystem::current_path(m_previous); }
+        std::filesystem::path m_previous;
+    };
+
     std::string m_strWork;  // ends in "/"
 };
 
@@ -179,24 +196,51 @@ TEST_F(ScriptBattleFlow, LeavingTheFightClearsItsSourcesAndEffects)
 
 TEST_F(ScriptBattleFlow, ExecuteScriptPackRunsTheFileUnderTheErrorHandler)
 {
-    WriteFile(m_strWork + "part.lua", "rec('part', ...)\nfrom_part = 5\n");
-    WriteFile(m_strWork + "broken.lua", "rec('broken')\nerror('stop here')\nrec('unreached')\n");
-    const std::string part = m_strWork + "part.lua";
-    const std::string broken = m_strWork + "broken.lua";
+    WriteFile(m_strWork + "scripts/part.lua", "rec('part', ...)\nfrom_part = 5\n");
+    WriteFile(m_strWork + "scripts/broken.lua", "rec('broken')\nerror('stop here')\nrec('unreached')\n");
+    InWorkFolder here(m_strWork);
 
-    ASSERT_TRUE(Run("ExecuteScriptPack('" + part + "')"));  // no manager yet: nothing runs
+    ASSERT_TRUE(Run("ExecuteScriptPack('scripts/part.lua')"));  // no manager yet: nothing runs
     EXPECT_EQ(Calls(), "");
 
     g_pScriptControl = new ScriptControl(L);
-    ASSERT_TRUE(Run("results = show(ExecuteScriptPack('" + part + "', 'extra arguments are ignored'))\n"
-                    "ExecuteScriptPack('" + broken + "')\n"
-                    "ExecuteScriptPack('" + m_strWork + "absent.lua')\n"
+    ASSERT_TRUE(Run("results = show(ExecuteScriptPack('scripts/part.lua', 'extra arguments are ignored'))\n"
+                    "ExecuteScriptPack('scripts\\\\broken.lua')\n"  // a backslash is a separator
+                    "ExecuteScriptPack('scripts/absent.lua')\n"
                     "ExecuteScriptPack({})\n"
                     "rec('after')\n"))
         << m_strError;
     EXPECT_EQ(Calls(), "part broken after");
     EXPECT_EQ(Eval("results, from_part"), "n=2:n=0:5");
-    EXPECT_NE(g_pScriptControl->getLastError().find("cannot read script file"), std::string::npos);
+    const std::string log = LogText();
+    EXPECT_NE(log.find("stop here"), std::string::npos) << log;
+    EXPECT_EQ(Occurrences(log, "cannot read script file scripts/absent.lua"), 1) << log;
+}
+
+TEST_F(ScriptBattleFlow, FileGlobalsRefuseNamesThatLeaveTheDataTree)
+{
+    // Each target exists where the unsafe name would reach it, so only the name check stops it.
+    WriteFile(m_strWork + "data/outside.ini", "[s]\nk=v\n");
+    WriteFile(m_strWork + "outside.lua", "rec('escaped')\n");
+    std::filesystem::create_directories(m_strWork + "data/game/");
+    InWorkFolder here(m_strWork + "data/game/");
+    g_pScriptControl = new ScriptControl(L);
+    const std::string absoluteIni = m_strWork + "data/outside.ini";
+    const std::string absoluteLua = m_strWork + "outside.lua";
+    const std::string names[] = {"../outside.ini", "ini/../../outside.ini", "..\\outside.ini", absoluteIni,
+                                 "\\\\server\\outside.ini", "C:/outside.ini", "c:outside.ini"};
+    for (bool loose : {true, false}) {
+        World()->m_bLooseFiles = loose;
+        for (const std::string& name : names)
+            EXPECT_EQ(Eval("LoadIniFile_cpp([[" + name + "]])"), "n=0") << name << " loose " << loose;
+    }
+    for (const std::string& name : {std::string("../../outside.lua"), std::string("..\\..\\outside.lua"), absoluteLua})
+        ASSERT_TRUE(Run("ExecuteScriptPack([[" + name + "]])")) << m_strError;
+    EXPECT_EQ(Calls(), "");
+    const std::string log = LogText();
+    EXPECT_EQ(Occurrences(log, "LoadIniFile refused file name"), 14) << log;
+    EXPECT_EQ(Occurrences(log, "ExecuteScriptPack refused file name"), 3) << log;
+    EXPECT_EQ(Occurrences(log, "not found"), 0) << log;
 }
 
 TEST_F(ScriptBattleFlow, LoadIniFileGivesSectionsOfStringValues)
@@ -215,8 +259,23 @@ TEST_F(ScriptBattleFlow, LoadIniFileGivesSectionsOfStringValues)
               "n=5:2:true:nil:3:string");
     EXPECT_EQ(Eval("twice.s.a, twice.s.b"), "n=2:nil:2");  // the later section replaces the earlier
 
+    // Present but empty is not missing: an empty table, and a header alone is an empty section.
+    WriteFile(m_strWork + "data/game/ini/empty.ini", "");
+    WriteFile(m_strWork + "data/game/ini/header.ini", "[only]");
+    WriteFile(m_strWork + "data/game/ini/headers.ini", "[a]\r\n\r\n[b]\n");
+    EXPECT_EQ(Eval("type(LoadIniFile_cpp('ini/empty.ini')), next(LoadIniFile_cpp('ini/empty.ini'))"), "n=2:table:nil");
+    EXPECT_EQ(Eval("type(LoadIniFile_cpp('ini/header.ini').only), next(LoadIniFile_cpp('ini/header.ini').only)"),
+              "n=2:table:nil");
+    EXPECT_EQ(Eval("type(LoadIniFile_cpp('ini/headers.ini').a), type(LoadIniFile_cpp('ini/headers.ini').b)"),
+              "n=2:table:table");
+
     EXPECT_EQ(Eval("LoadIniFile_cpp('ini/none.ini')"), "n=0");
-    EXPECT_NE(LogText().find("LoadIniFile file not found ini/none.ini"), std::string::npos);
+    World()->m_bLooseFiles = false;  // no pack either: the disk is tried quietly, then one line
+    EXPECT_EQ(Eval("LoadIniFile_cpp('ini/none.ini')"), "n=0");
+    World()->m_bLooseFiles = true;
+    const std::string log = LogText();
+    EXPECT_EQ(Occurrences(log, "LoadIniFile file not found " + m_strWork + "data/game/ini/none.ini"), 1) << log;
+    EXPECT_EQ(Occurrences(log, "LoadIniFile file not found ini/none.ini"), 1) << log;
     for (const char* call : {"LoadIniFile_cpp({})", "LoadIniFile_cpp()"}) {
         EXPECT_FALSE(Run(call)) << call;  // a Lua error, not a crash
         EXPECT_NE(m_strError.find("string expected"), std::string::npos) << m_strError;

@@ -96,6 +96,22 @@ TEST_F(ScriptEvents, TimersOneShotRepeatingAndCancelled)
     EXPECT_EQ(Calls(), "t:once t:every:7 t:every:7");
 }
 
+TEST_F(ScriptEvents, TimerIntervalsBeyondTheIntRangeSaturateInsteadOfWrapping)
+{
+    // Wrapped to 32 bits, 3e9 and 1e20 would be negative intervals and fire at the next tick.
+    ASSERT_TRUE(Run("function T(name) rec(name) end\n"
+                    "RegisterTimeoutEvent(3e9, 0, 'T', 'big')\n"
+                    "RegisterTimeoutEvent(1e20, 1, 'T', 'huge')\n"
+                    "RegisterTimeoutEvent(4294967296 + 10, 0, 'T', 'low-bits-ten')\n"
+                    "RegisterTimeoutEvent(-3e9, 0, 'T', 'past')\n"))
+        << m_strError;
+    for (int day = 0; day < 20; ++day) {
+        AdvanceClock(24 * 3600 * 1000);
+        TickTimers();
+    }
+    EXPECT_EQ(Calls(), "past");
+}
+
 TEST_F(ScriptEvents, ATimerWithAnUnsupportedArgumentRegistersNothing)
 {
     ASSERT_TRUE(Run("function T(...)\n"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Ludrack/InputManager.h"
 #include "core/SystemEventMgr.h"
@@ -182,6 +183,29 @@ TEST_F(InputTest, KeyCodesAndModifierBits)
     EXPECT_EQ(InputManager::ModifierBit(0x73), 2u);
     EXPECT_EQ(InputManager::ModifierBit(0x76), 16u);
     EXPECT_EQ(InputManager::ModifierBit(0x21), 0u);
+}
+
+TEST_F(InputTest, Utf8CharactersOfAnyLengthAreAssembledFromTheirBytes)
+{
+    Tessaryn::System& gui = Tessaryn::System::getSingleton();
+    const struct {
+        const char* bytes;
+        std::vector<double> characters;
+    } cases[] = {
+        {"\xE4\xB8\xAD" "ab", {0x4E2D, 'a', 'b'}},           // 中ab
+        {"\xC3\xA9\xE2\x82\xAC", {0xE9, 0x20AC}},            // two and three bytes
+        {"\xF0\x9F\x98\x80" "z", {0x1F600, 'z'}},            // four bytes: one character, not two halves
+        {"\xE4\xB8" "a", {'a'}},                              // cut short: dropped, the next byte counts
+        {"\xAD" "b\xC0" "c\xFF", {'b', 'c'}},                 // bytes that start no character
+        {"\xE0\x80\x80\xED\xA0\x80" "d", {'d'}},            // overlong, surrogate
+    };
+    for (const auto& c : cases) {
+        gui.clearInjectedInputs();
+        for (const char* b = c.bytes; *b; ++b) Send(WM_CHAR, static_cast<unsigned char>(*b), 0);
+        std::vector<double> got;
+        for (const auto& input : gui.getInjectedInputs()) got.push_back(input.values[0]);
+        EXPECT_EQ(got, c.characters) << c.bytes;
+    }
 }
 
 TEST_F(InputTest, DoubleByteCharactersAndDeadAccents)

@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ZephFixture.h"
+#include "zeph_xml.h"
 
 using namespace Tessaryn;
 using zephtest::WriteFile;
@@ -79,6 +81,70 @@ TEST_F(GuiTest, BrokenConfigFilesAreRefused)
     EXPECT_EQ(WindowManager::getSingleton().getWindowCount(), 0);
 }
 
+TEST_F(GuiTest, OnlyRealElementsCountTowardTheNestingLimit)
+{
+    std::string deep;
+    std::string close;
+    for (int i = 0; i < 200; ++i) {
+        deep += "<a>";
+        close += "</a>";
+    }
+    // End-tag and self-closing look-alikes hidden where the parser sees no markup.
+    std::string lookalikes;
+    std::string selfCloses;
+    for (int i = 0; i < 300; ++i) {
+        lookalikes += "</x>";
+        selfCloses += "/> ";
+    }
+    const std::string hidden[] = {
+        "<!--" + lookalikes + "-->",
+        "<![CDATA[" + lookalikes + "]]>",
+        "<?pi " + lookalikes + "?>",
+        "<Font name='" + lookalikes + "' size=\"" + selfCloses + "\"/>",
+        "text " + selfCloses,
+    };
+    for (const std::string& h : hidden) {
+        WriteFile(m_strWork + "Config.xml", "<GuiConfig>" + h + deep + close + "</GuiConfig>");
+        EXPECT_FALSE(gui.loadConfig("Config.xml")) << h.substr(0, 12);
+    }
+    // Opening look-alikes in the same places do not count either: 60 real levels pass.
+    std::string opens;
+    for (int i = 0; i < 300; ++i) opens += "<y>";
+    std::string nested;
+    for (int i = 0; i < 60; ++i) nested += "<a x='<b><c>'>";
+    for (int i = 0; i < 60; ++i) nested += "</a>";
+    const std::vector<char> text = [&] {
+        const std::string t = "<!DOCTYPE g [<!ENTITY e '>'>]><GuiConfig><!--" + opens + "--><![CDATA[" + opens +
+                              "]]>" + nested + "<e/></GuiConfig>";
+        return std::vector<char>(t.begin(), t.end());
+    }();
+    EXPECT_TRUE(zeph::XmlNestingWithinLimit(text, 64));
+    EXPECT_FALSE(zeph::XmlNestingWithinLimit(text, 60));
+}
+
+TEST_F(GuiTest, RecordsOfInputScriptRunsAndResourceRequestsStayBounded)
+{
+    // A long session injects input every frame and asks for many files: the layer may keep
+    // only its latest records, never all of them.
+    const int many = 100000;
+    for (int i = 0; i < many; ++i) gui.injectChar(static_cast<uint32_t>(i));
+    for (int i = 0; i < 2000; ++i) gui.executeAppScriptFile("s" + std::to_string(i) + ".lua");
+    for (int i = 0; i < 2000; ++i) zeph::loadResFile(("none/" + std::to_string(i)).c_str(), 0);
+    const auto& inputs = gui.getInjectedInputs();
+    const auto& runs = gui.getScriptRuns();
+    const std::vector<zeph::ResourceRequest> requests = zeph::GetResourceRequests();
+    ASSERT_FALSE(inputs.empty());
+    ASSERT_FALSE(runs.empty());
+    ASSERT_FALSE(requests.empty());
+    EXPECT_LE(inputs.size(), 1000u);
+    EXPECT_LE(runs.size(), 1000u);
+    EXPECT_LE(requests.size(), 1000u);
+    EXPECT_EQ(inputs.back().values[0], many - 1);  // the latest are the ones kept, in order
+    EXPECT_EQ(inputs[inputs.size() - 2].values[0], many - 2);
+    EXPECT_EQ(runs.back().file, "s1999.lua");
+    EXPECT_EQ(requests.back().name, "none/1999");
+}
+
 TEST_F(GuiTest, FilesComeFromThePackWhenAskedTo)
 {
     ASSERT_TRUE(WriteZip(m_strWork + "data/gamedata.q7p",
@@ -119,7 +185,7 @@ TEST_F(GuiTest, MouseInputIsConsumedOverVisibleWindowsOnly)
     windows.getWindow("Panel")->setVisible(false);
     EXPECT_FALSE(gui.injectMousePosition(150, 150));
 
-    const std::vector<InjectedInput>& log = gui.getInjectedInputs();
+    const auto& log = gui.getInjectedInputs();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front().op, "MousePosition");
     EXPECT_EQ(log.front().values[0], 150);

@@ -18,6 +18,8 @@ struct luaex_Error {
 // (NaN gives 0, values beyond the range give the nearest limit). A 32-bit id keeps the low
 // 32 bits of the 64-bit result.
 long long luaex_numbertoint64(double value);
+// The same truncation saturated to the int range, for quantities where a wrapped value would
+// mean something else (a timer interval of 3e9 ms must not become a negative one).
 int luaex_numbertoint(double value);
 
 lua_State* luaex_newstate();

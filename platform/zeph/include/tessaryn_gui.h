@@ -16,12 +16,14 @@
 // button press gives the focus to the window under the mouse (none outside every window); key
 // and character input is consumed while the focused window is visible and accepts keys.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tessaryn_font.h"
 #include "tessaryn_window.h"
+#include "zeph_records.h"
 
 class ScriptManager;
 
@@ -79,7 +81,8 @@ public:
     // Runs the script through the script manager of system_init. Without a manager or a
     // runner the run is recorded as not run and the result is false.
     bool executeAppScriptFile(const std::string& file, const std::string& resourceGroup = "");
-    const std::vector<ScriptRun>& getScriptRuns() const { return m_vScriptRuns; }
+    // The latest runs only (a bounded record), oldest first.
+    const std::deque<ScriptRun>& getScriptRuns() const { return m_vScriptRuns.Items(); }
     void setScriptManager(ScriptManager* manager) { m_pScriptManager = manager; }
     ScriptManager* getScriptManager() const { return m_pScriptManager; }
     void setScriptFileRunner(ScriptFileRunner runner) { m_pRunner = runner; }
@@ -111,8 +114,9 @@ public:
     float getMouseY() const { return m_fMouseY; }
     bool isMouseButtonDown(int button) const;
     Window* getFocusWindow() const;
-    const std::vector<InjectedInput>& getInjectedInputs() const { return m_vInjected; }
-    void clearInjectedInputs() { m_vInjected.clear(); }
+    // The latest injected inputs only (a bounded record), oldest first.
+    const std::deque<InjectedInput>& getInjectedInputs() const { return m_vInjected.Items(); }
+    void clearInjectedInputs() { m_vInjected.Clear(); }
 
     RenderingSurface& getMainSurface() { return m_MainSurface; }
     // The size of the main render window in pixels.
@@ -133,14 +137,14 @@ private:
 
     ScriptManager* m_pScriptManager = nullptr;
     ScriptFileRunner m_pRunner = nullptr;
-    std::vector<ScriptRun> m_vScriptRuns;
+    zeph::RecentRecords<ScriptRun> m_vScriptRuns;
     bool m_bReadFromPack = false;
     std::string m_strPackName;
     float m_fMouseX = 0, m_fMouseY = 0;
     bool m_bButtons[MouseButtonCount] = {false, false, false};
     std::string m_strFocus;
     double m_dElapsed = 0;
-    std::vector<InjectedInput> m_vInjected;
+    zeph::RecentRecords<InjectedInput> m_vInjected;
     RenderingSurface m_MainSurface;
     float m_fDisplayWidth = 0, m_fDisplayHeight = 0;
 };

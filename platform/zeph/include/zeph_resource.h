@@ -87,7 +87,8 @@ private:
 ref_ptr<FileRes> loadResFile(const String& name, int priority, IResCallback* callback = nullptr);
 ref_ptr<FileRes> loadResFile(const char* name, int priority, IResCallback* callback = nullptr);
 
-// Every file load asked for since the last ClearResourceRequests, in order.
+// The latest file loads asked for since the last ClearResourceRequests (a bounded record),
+// oldest first.
 struct ResourceRequest {
     std::string name;
     int priority;

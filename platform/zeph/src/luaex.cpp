@@ -233,10 +233,11 @@ long long luaex_numbertoint64(double value)
 
 int luaex_numbertoint(double value)
 {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0) return INT_MAX;
-    if (value <= -2147483649.0) return INT_MIN;
-    return static_cast<int>(value);
+    // The one truncation of luaex_numbertoint64, clamped again to the int range.
+    const long long wide = luaex_numbertoint64(value);
+    if (wide > INT_MAX) return INT_MAX;
+    if (wide < INT_MIN) return INT_MIN;
+    return static_cast<int>(wide);
 }
 
 lua_State* luaex_newstate() { return luaL_newstate(); }

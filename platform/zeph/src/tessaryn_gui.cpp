@@ -194,13 +194,13 @@ bool System::executeAppScriptFile(const std::string& file, const std::string& re
     } else {
         zeph::EngineLog("GUI script %s not run: no script manager", file.c_str());
     }
-    m_vScriptRuns.push_back(run);
+    m_vScriptRuns.Add(run);
     return run.ok;
 }
 
 bool System::record(const char* op, bool consumed, double a, double b, double c, double d)
 {
-    m_vInjected.push_back({op, {a, b, c, d}, consumed});
+    m_vInjected.Add({op, {a, b, c, d}, consumed});
     return consumed;
 }
 
@@ -299,14 +299,14 @@ void System::reset()
     m_MainSurface.removeAllEvents();
     m_pScriptManager = nullptr;
     m_pRunner = DefaultRunner();
-    m_vScriptRuns.clear();
+    m_vScriptRuns.Clear();
     m_bReadFromPack = false;
     m_strPackName.clear();
     m_fMouseX = m_fMouseY = 0;
     for (bool& b : m_bButtons) b = false;
     m_strFocus.clear();
     m_dElapsed = 0;
-    m_vInjected.clear();
+    m_vInjected.Clear();
     m_fDisplayWidth = m_fDisplayHeight = 0;
 }
 

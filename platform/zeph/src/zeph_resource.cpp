@@ -6,13 +6,14 @@
 
 #include "zeph_log.h"
 #include "zeph_pack.h"
+#include "zeph_records.h"
 #include "zeph_system.h"
 
 namespace zeph {
 namespace {
-std::vector<ResourceRequest>& Requests()
+RecentRecords<ResourceRequest>& Requests()
 {
-    static std::vector<ResourceRequest> requests;
+    static RecentRecords<ResourceRequest> requests;
     return requests;
 }
 
@@ -81,11 +82,15 @@ ref_ptr<FileRes> loadResFile(const char* name, int priority, IResCallback* callb
 {
     ref_ptr<FileRes> res(new FileRes(name ? name : "", priority));
     res->load(callback);
-    Requests().push_back({res->getURL(), priority, res->isReady()});
+    Requests().Add({res->getURL(), priority, res->isReady()});
     return res;
 }
 
-std::vector<ResourceRequest> GetResourceRequests() { return Requests(); }
-void ClearResourceRequests() { Requests().clear(); }
+std::vector<ResourceRequest> GetResourceRequests()
+{
+    const auto& items = Requests().Items();
+    return std::vector<ResourceRequest>(items.begin(), items.end());
+}
+void ClearResourceRequests() { Requests().Clear(); }
 
 }  // namespace zeph

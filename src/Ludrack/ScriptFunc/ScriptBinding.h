@@ -29,7 +29,8 @@ int ScriptEmptyFunction(lua_State* L);
 // ---- Number conversions ---------------------------------------------------------------------
 // Script numbers are doubles. Every integer conversion starts from the one truncation toward
 // zero to 64 bits (NaN gives 0, values beyond the range give the nearest limit) and keeps the
-// low bits it needs, so 4294967295 and -1 give the same 32-bit value.
+// low bits it needs, so 4294967295 and -1 give the same 32-bit value. Quantities that must not
+// wrap (timer intervals) saturate to the int range instead, through luaex_numbertoint.
 int64_t ScriptToInt64(double value);
 int32_t ScriptToInt32(double value);
 uint32_t ScriptToUInt32(double value);

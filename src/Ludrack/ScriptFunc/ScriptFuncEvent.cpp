@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "Ludrack/DeferredInit.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/LoadIniFile.h"
 #include "Ludrack/MainTick.h"
@@ -17,6 +18,7 @@
 #include "core/types/Referenced.h"
 #include "script/ScriptControl.h"
 #include "windows.h"
+#include "zeph_pack.h"
 
 namespace {
 
@@ -79,7 +81,8 @@ static int RegisterTimeoutEvent(lua_State* L)
     if (!args.AtLeast(3)) return 0;
     // The id is taken now, so a refused timer still moves the counter on.
     auto timer = std::make_unique<TimeoutEvent>();
-    timer->m_nInterval = ScriptToInt32(args.ReadNumber(1));
+    // Saturated, not wrapped: an interval beyond the int range must not turn negative and fire now.
+    timer->SetInterval(args.ReadNumber(1));
     timer->m_bRepeat = ScriptToFlag(args.ReadNumber(2));  // true reads as 0: one-shot
     timer->m_strFunctionName = args.ReadString(3);
     const int count = args.Count();
@@ -235,17 +238,18 @@ static int GameEndAndClearData(lua_State* /*L*/)
     return 0;
 }
 
-// ExecuteScriptPack(file): runs a further script file the way the start scripts run.
+// ExecuteScriptPack(file): runs a further script file the way the start scripts run. A name
+// that leaves the data tree is refused: scripts must not reach files outside it.
 static int ExecuteScriptPack(lua_State* L)
 {
     ScriptArgs args(L);
     std::string file;
     if (!args.String(file)) return 0;
-    ScriptControl* manager = g_pScriptControl.get();
-    if (!manager || !manager->getLuaState()) return 0;
-    const int errFunc = manager->initErrorHandlerFunc();
-    manager->executeScriptFile_impl(file, "", errFunc, luaex_gettop(manager->getLuaState()));
-    manager->cleanupErrorHandlerFunc();
+    if (!zeph::CPack::IsSafeMemberName(file)) {
+        LogPrintf(LOG_SCRIPT, LOG_ERR, "ExecuteScriptPack refused file name %s", file.c_str());
+        return 0;
+    }
+    RunScriptFile(file.c_str());
     return 0;
 }
 
@@ -254,9 +258,10 @@ static int ExecuteScriptPack(lua_State* L)
 static int LoadIniFile_cpp(lua_State* L)
 {
     const char* name = luaex_checkstring(L, 1);  // raises for a non-string
-    ref_ptr<FileMemStream> stream = LoadIniFile(String(name));
+    bool logged = false;
+    ref_ptr<FileMemStream> stream = LoadIniFile(String(name), &logged);
     if (!stream) {
-        LogPrintf(LOG_RES, LOG_ERR, "LoadIniFile file not found %s", name);
+        if (!logged) LogPrintf(LOG_RES, LOG_ERR, "LoadIniFile file not found %s", name);
         return 0;
     }
     IniFile ini;
