@@ -193,10 +193,10 @@ bool LoginThread::ReadExact(CEncryptClient& enc, uint8_t* data, size_t length)
             break;
         got += static_cast<size_t>(n);
     }
-    // The stream goes on over the next connection: it steps over every byte that arrived,
-    // also those of a record cut short, as the server's side does over every byte it sent.
-    enc.DecryptRecv(data, got);
-    return got == length;
+    if (got != length)
+        return false;  // cut short: left scrambled, the stream does not move
+    enc.DecryptRecv(data, length);
+    return true;
 }
 
 bool LoginThread::SendScrambled(CEncryptClient& enc, uint8_t* data, size_t length, int timeoutMs)
@@ -271,8 +271,18 @@ void LoginThread::HandleReply(const uint8_t* body)
     PostLoginResult("登录成功", 0);
 }
 
+bool LoginThread::ReadBody(CEncryptClient& enc, CEncryptClient::Position messageStart, uint8_t* data, size_t length)
+{
+    if (ReadExact(enc, data, length))
+        return true;
+    // The header of a message cut short does not count either.
+    enc.RewindRecv(messageStart);
+    return false;
+}
+
 LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& setup)
 {
+    const CEncryptClient::Position start = enc.RecvPosition();
     uint8_t header[kAccountHeaderBytes];
     if (!ReadExact(enc, header, sizeof header)) {
         LogPrintf(LOG_NETWORK, LOG_ERR, "read msg hdr err");
@@ -283,7 +293,7 @@ LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& se
     uint8_t body[kLoginReplyBodyBytes];
     switch (h.type) {
     case ACCOUNT_MSG_LOGIN_REPLY:
-        if (!ReadExact(enc, body, kLoginReplyBodyBytes)) {
+        if (!ReadBody(enc, start, body, kLoginReplyBodyBytes)) {
             LogPrintf(LOG_NETWORK, LOG_ERR, "read login reply err");
             return Step::Failed;
         }
@@ -291,15 +301,22 @@ LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& se
         return Step::Replied;
     case ACCOUNT_MSG_ENCRYPT_CODE: {
         uint32_t code = 0;
-        if (!ReadExact(enc, body, kEncryptCodeBodyBytes) || !ParseEncryptCode(std::span<const uint8_t>(body, 4), code)) {
+        if (!ReadBody(enc, start, body, kEncryptCodeBodyBytes) ||
+            !ParseEncryptCode(std::span<const uint8_t>(body, kEncryptCodeBodyBytes), code)) {
             LogPrintf(LOG_NETWORK, LOG_ERR, "read encrypt code err");
             return Step::Failed;
         }
-        return SendLogin(enc, setup, code) ? Step::NextMessage : Step::Failed;
+        // A request not sent whole does not move the send stream either.
+        const CEncryptClient::Position sendStart = enc.SendPosition();
+        if (SendLogin(enc, setup, code))
+            return Step::NextMessage;
+        enc.RewindSend(sendStart);
+        return Step::Failed;
     }
     case ACCOUNT_MSG_REFUSAL: {
         uint16_t code = 0;
-        if (!ReadExact(enc, body, kRefusalBodyBytes) || !ParseRefusalCode(std::span<const uint8_t>(body, 2), code)) {
+        if (!ReadBody(enc, start, body, kRefusalBodyBytes) ||
+            !ParseRefusalCode(std::span<const uint8_t>(body, kRefusalBodyBytes), code)) {
             LogPrintf(LOG_NETWORK, LOG_ERR, "read ipblock err");
             return Step::Failed;
         }
@@ -310,7 +327,7 @@ LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& se
         return Step::NextMessage;
     }
     case ACCOUNT_MSG_NORMAL_LOGIN:
-        if (!ReadExact(enc, body, kNoticeBodyBytes)) {
+        if (!ReadBody(enc, start, body, kNoticeBodyBytes)) {
             LogPrintf(LOG_NETWORK, LOG_ERR, "read ip block err");
             return Step::Failed;
         }

@@ -10,12 +10,12 @@
 
 #include "core/IniFile.h"
 #include "core/ThreadIf.h"
+#include "lobby/CEncryptClient.h"
 #include "lobby/LoginSettings.h"
 #include "lobby/SealedText.h"
 #include "network/ServerLink.h"
 #include "windows.h"
 
-class CEncryptClient;
 
 constexpr UINT kLoginResultMessage = WM_USER + 3;  // 1027
 
@@ -63,7 +63,11 @@ private:
     bool ConnectWithLimit();
     // Waits for the socket in short slices, so that a stop request ends the wait at once.
     bool WaitSocketReady(bool forWrite, int timeoutMs);
+    // Reads exactly length bytes and unscrambles them; bytes of a read cut short stay
+    // scrambled and leave the receive stream where it was.
     bool ReadExact(CEncryptClient& enc, uint8_t* data, size_t length);
+    // A message's body: when it is cut short, the stream goes back to the message's start.
+    bool ReadBody(CEncryptClient& enc, CEncryptClient::Position messageStart, uint8_t* data, size_t length);
     bool SendScrambled(CEncryptClient& enc, uint8_t* data, size_t length, int timeoutMs);
     Step HandleOne(CEncryptClient& enc, const RunSetup& setup);
     bool SendLogin(CEncryptClient& enc, const RunSetup& setup, uint32_t code);
