@@ -218,11 +218,7 @@ bool LoginThread::SendLogin(CEncryptClient& enc, const RunSetup& setup, uint32_t
         if (!SendScrambled(enc, header.data(), header.size(), -1))
             return false;
         std::array<uint8_t, kWebLoginBodyBytes> body;
-        size_t length;
-        {
-            std::lock_guard<std::mutex> lock(m_setupMutex);
-            length = m_webToken.Reveal(secret);
-        }
+        const size_t length = setup.secret.Reveal(secret);
         PackWebLoginRequest(body, setup.account, std::string_view(secret.data(), length), setup.server);
         WipeMemory(secret.data(), secret.size());
         bool sent = SendScrambled(enc, body.data(), body.size(), m_settings.webSendTimeoutMs);
@@ -235,11 +231,7 @@ bool LoginThread::SendLogin(CEncryptClient& enc, const RunSetup& setup, uint32_t
     if (!SendScrambled(enc, header.data(), header.size(), -1))
         return false;
     std::array<uint8_t, kNormalLoginBodyBytes> body;
-    size_t length;
-    {
-        std::lock_guard<std::mutex> lock(m_setupMutex);
-        length = m_password.Reveal(secret);
-    }
+    const size_t length = setup.secret.Reveal(secret);
     bool packed = PackNormalLoginRequest(body, setup.account, std::string_view(secret.data(), length),
                                          setup.server, rc5);
     WipeMemory(secret.data(), secret.size());
@@ -347,6 +339,7 @@ void LoginThread::Run()
         setup.account = m_strAccount;
         setup.server = m_strAccountServer;
         setup.web = m_bWebLogin;
+        setup.secret.SealCopyOf(setup.web ? m_webToken : m_password);
     }
     if (setup.web)
         LogPrintf(LOG_MAIN, LOG_ERR, "WebLogin start %s", setup.server.c_str());

@@ -53,11 +53,13 @@ public:
 
 private:
     enum class Step { NextMessage, Replied, Failed };
-    // What one run works with, taken from the set-up when the run starts.
+    // What one run works with, copied from the set-up when the run starts, so that a set-up
+    // made during the run waits for the next one instead of mixing two accounts.
     struct RunSetup {
         std::string account;
         std::string server;
         bool web = false;
+        SealedText secret;  // the web token or the password, as web says
     };
 
     bool ConnectWithLimit();

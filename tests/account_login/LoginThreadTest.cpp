@@ -367,6 +367,32 @@ TEST_F(LoginThreadTest, TwoRunsInARowAgainstOneServer)
     EXPECT_EQ(address, "10.2.3.4");
 }
 
+TEST_F(LoginThreadTest, ASetUpDuringARunIsLeftForTheNextRun)
+{
+    // The set-up changes while the first connection idles; the run's reconnect still logs in
+    // with the account and secret it started with, and the next run takes the new set-up.
+    AccountPeer peer({{Step(Step::Silence)}, {Code(5), Expect(), Reply(1, 2, 7200, 3, "10.3.4.5")}});
+    WriteIni(ServerSection("z", peer.Port()) + ServerSection("y", peer.Port()));
+    LoginThread& login = Make();
+    login.SetupNormalLogin("first", "pw-one", "z");
+    login.Start();
+    ASSERT_TRUE(WaitFor([&] { return peer.Connections() == 1; }));
+    login.SetupNormalLogin("other", "pw-new", "y");
+    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+    login.Stop();
+    login.Start();
+    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+
+    auto logins = peer.Logins();
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[0].account, "first");
+    EXPECT_EQ(logins[0].secret, "pw-one");
+    EXPECT_EQ(logins[0].server, "z");
+    EXPECT_EQ(logins[1].account, "other");
+    EXPECT_EQ(logins[1].secret, "pw-new");
+    EXPECT_EQ(logins[1].server, "y");
+}
+
 TEST_F(LoginThreadTest, MissingServerListFailsWithoutConnecting)
 {
     LogTap log;
