@@ -103,14 +103,22 @@ void LoginThread::PostLoginResult(const std::string& text, WPARAM wParam)
     {
         std::lock_guard<std::mutex> lock(m_resultMutex);
         m_strResultText = text;
+        m_pendingTexts.push_back(text);
     }
     if (LoginResultPoster poster = m_pfnPoster.load()) {
         poster(kLoginResultMessage, wParam, 0);
         return;
     }
     HWND window = m_hGameWindow.load();
-    if (!window || !PostMessageA(window, kLoginResultMessage, wParam, 0))
+    if (!window || !PostMessageA(window, kLoginResultMessage, wParam, 0)) {
+        {
+            // No message will come for it. Only this thread adds texts, so the last is its own.
+            std::lock_guard<std::mutex> lock(m_resultMutex);
+            if (!m_pendingTexts.empty())
+                m_pendingTexts.pop_back();
+        }
         LogPrintf(LOG_MAIN, LOG_ERR, "login result not delivered: no game window");
+    }
 }
 
 void LoginThread::GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
@@ -128,6 +136,16 @@ std::string LoginThread::GetLoginResultText() const
 {
     std::lock_guard<std::mutex> lock(m_resultMutex);
     return m_strResultText;
+}
+
+std::string LoginThread::TakeLoginResultText()
+{
+    std::lock_guard<std::mutex> lock(m_resultMutex);
+    if (m_pendingTexts.empty())
+        return m_strResultText;
+    std::string text = std::move(m_pendingTexts.front());
+    m_pendingTexts.pop_front();
+    return text;
 }
 
 void LoginThread::PublishSocket()
@@ -401,3 +419,4 @@ void GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddres
     LoginThread::Instance().GetLoginResult(accountId, uin, lobbyAddress, lobbyPort, dataValue);
 }
 std::string GetLoginResultText() { return LoginThread::Instance().GetLoginResultText(); }
+std::string TakeLoginResultText() { return LoginThread::Instance().TakeLoginResultText(); }

@@ -4,6 +4,7 @@
 // thread through the login result message.
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -48,7 +49,12 @@ public:
     void PostLoginResult(const std::string& text, WPARAM wParam);
     void GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
                         uint32_t& dataValue) const;
+    // The text of the last result posted.
     std::string GetLoginResultText() const;
+    // The text of the oldest posted result not yet taken, for the handler of its message: a
+    // result posted right after another cannot replace the first one's text before it is read.
+    // With none waiting, the last result's text.
+    std::string TakeLoginResultText();
     bool IsWebLogin() const;
 
 private:
@@ -87,6 +93,7 @@ private:
     std::atomic<HWND> m_hGameWindow{nullptr};
     std::atomic<LoginResultPoster> m_pfnPoster{nullptr};
     std::string m_strResultText;
+    std::deque<std::string> m_pendingTexts;  // one per posted result not yet handled
     std::string m_strAccount;
     SealedText m_password;  // never logged; held sealed
     std::string m_strLobbyAddress;
@@ -118,3 +125,4 @@ void PostLoginResult(const std::string& text, WPARAM wParam);
 void GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
                     uint32_t& dataValue);
 std::string GetLoginResultText();
+std::string TakeLoginResultText();

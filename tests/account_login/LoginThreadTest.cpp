@@ -20,7 +20,7 @@ using accountpeer::Step;
 
 namespace {
 
-// What the game window would receive: wParam and the result text at posting time.
+// What the game window would receive: wParam and the text it takes for the result.
 struct Posted {
     WPARAM wParam;
     std::string text;
@@ -33,7 +33,7 @@ void RecordPost(UINT message, WPARAM wParam, LPARAM)
 {
     EXPECT_EQ(message, 1027u);
     std::lock_guard<std::mutex> lock(g_postedMutex);
-    g_posted.push_back({wParam, g_login->GetLoginResultText()});
+    g_posted.push_back({wParam, g_login->TakeLoginResultText()});
 }
 
 std::vector<Posted> PostedSoFar()
@@ -391,6 +391,45 @@ TEST_F(LoginThreadTest, ASetUpDuringARunIsLeftForTheNextRun)
     EXPECT_EQ(logins[1].account, "other");
     EXPECT_EQ(logins[1].secret, "pw-new");
     EXPECT_EQ(logins[1].server, "y");
+}
+
+// A game window's handling of the login result: the text is taken when the message is handled.
+std::vector<std::string> g_handledTexts;
+LRESULT CALLBACK ResultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == 1027) {
+        g_handledTexts.push_back(g_login->TakeLoginResultText());
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(LoginThreadTest, EachResultKeepsItsTextUntilTheWindowHandlesIt)
+{
+    // A refusal notice and the refused reply right after it: the window handles both messages
+    // only once the thread has ended.
+    AccountPeer peer({{Refusal(2), Code(1), Expect(), Reply(0, 0, 0, 0, "refused here")}});
+    WriteIni(ServerSection("z", peer.Port()));
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ResultProc;
+    wc.lpszClassName = "LoginTextWindow";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    HWND window = CreateWindowExA(0, "LoginTextWindow", "game", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    g_handledTexts.clear();
+
+    LoginThread& login = Make(false);
+    login.SetLoginResultWindow(window);
+    login.SetupNormalLogin("user", "pw", "z");
+    login.Start();
+    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+    MSG msg{};
+    while (PeekMessageA(&msg, window, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    EXPECT_EQ(g_handledTexts, (std::vector<std::string>{"同一IP登陆太频繁", "refused here"}));
+    DestroyWindow(window);
+    UnregisterClassA("LoginTextWindow", nullptr);
 }
 
 TEST_F(LoginThreadTest, MissingServerListFailsWithoutConnecting)
