@@ -8,6 +8,7 @@
 #include "lobby/AccountRecords.h"
 #include "lobby/CEncryptClient.h"
 #include "lobby/CRC5.h"
+#include "lobby/ServerPort.h"
 #include "lobby/WipeMemory.h"
 
 namespace {
@@ -369,8 +370,17 @@ void LoginThread::Run()
         return;
     }
     if (IniField* field = m_serverList.FindSection(String(setup.server.c_str()))) {
-        std::string address = field->GetValue("Address").c_str();
-        m_link.SetServer(address, static_cast<int16_t>(field->GetInt("LocalPort")), true);
+        const std::string address = field->GetValue("Address").c_str();
+        const std::string portText = field->GetValue("LocalPort").c_str();
+        uint16_t port = 0;
+        if (!ParseServerPort(portText, port)) {
+            LogPrintf(LOG_MAIN, LOG_ERR, "server.ini: LocalPort %s of %s is not a port", portText.c_str(),
+                      setup.server.c_str());
+            PostLoginResult("连接错误", 1);
+            return;
+        }
+        // The link keeps ports in 16 signed bits; the same bits stand for the port.
+        m_link.SetServer(address, static_cast<int16_t>(port), true);
     }
 
     WSADATA wsa;

@@ -448,6 +448,25 @@ TEST_F(LoginThreadTest, MissingServerListFailsWithoutConnecting)
     EXPECT_EQ(logged.find("conn account server err"), std::string::npos) << "no connect was tried";
 }
 
+TEST_F(LoginThreadTest, APortAbove65535IsRefused)
+{
+    // The number names the peer's port plus 65536: cut to 16 bits it would reach the peer.
+    AccountPeer peer({{Code(1), Expect(), Reply(1, 2, 3, 4, "10.0.0.1")}});
+    WriteIni("[z]\nAddress=127.0.0.1\nLocalPort=" + std::to_string(peer.Port() + 65536) + "\n");
+    LogTap log;
+    LoginThread& login = Make();
+    login.SetupNormalLogin("u", "p", "z");
+    login.Start();
+    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+    EXPECT_EQ(peer.Connections(), 0);
+    auto posted = PostedSoFar();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wParam, 1u);
+    EXPECT_EQ(posted[0].text, "连接错误");
+    EXPECT_NE(log.Take().find("LocalPort " + std::to_string(peer.Port() + 65536) + " of z is not a port"),
+              std::string::npos);
+}
+
 TEST_F(LoginThreadTest, StopEndsRetriesAndBlockedReads)
 {
     // An unknown section leaves the link without a server: connects fail until Stop.
