@@ -35,8 +35,16 @@ public:
     };
     Position SendPosition() const { return {m_send.i, m_send.j}; }
     Position RecvPosition() const { return {m_recv.i, m_recv.j}; }
-    void RewindSend(Position mark) { m_send.i = mark.i, m_send.j = mark.j; }
-    void RewindRecv(Position mark) { m_recv.i = mark.i, m_recv.j = mark.j; }
+    void RewindSend(Position mark)
+    {
+        m_send.i = mark.i;
+        m_send.j = mark.j;
+    }
+    void RewindRecv(Position mark)
+    {
+        m_recv.i = mark.i;
+        m_recv.j = mark.j;
+    }
 
     // Both directions start from the same tables and are re-keyed together, so their tables
     // stay equal; the send direction's are the ones shown.
