@@ -1,7 +1,5 @@
 #include "peers/AccountPeer.h"
 
-#include "peers/AccountPeerRecords.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -12,6 +10,8 @@
 #include <cstring>
 #include <optional>
 #include <span>
+
+#include "peers/AccountPeerRecords.h"
 
 namespace accountpeer {
 
