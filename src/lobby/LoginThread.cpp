@@ -19,6 +19,17 @@ constexpr int kWaitSliceMs = 50;
 // Fields of the login requests hold at most this many bytes of a secret (and a NUL).
 constexpr size_t kSecretFieldBytes = 128;
 
+// The read error logged when the body of a message of this type is cut short.
+const char* BodyReadError(uint16_t type)
+{
+    switch (type) {
+    case ACCOUNT_MSG_LOGIN_REPLY: return "read login reply err";
+    case ACCOUNT_MSG_ENCRYPT_CODE: return "read encrypt code err";
+    case ACCOUNT_MSG_REFUSAL: return "read ipblock err";
+    default: return "read ip block err";  // the ignored notice
+    }
+}
+
 }  // namespace
 
 LoginThread::LoginThread(const LoginSettings& settings) : m_settings(settings) {}
@@ -282,15 +293,6 @@ void LoginThread::HandleReply(const uint8_t* body)
     PostLoginResult("登录成功", 0);
 }
 
-bool LoginThread::ReadBody(CEncryptClient& enc, CEncryptClient::Position messageStart, uint8_t* data, size_t length)
-{
-    if (ReadExact(enc, data, length))
-        return true;
-    // The header of a message cut short does not count either.
-    enc.RewindRecv(messageStart);
-    return false;
-}
-
 LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& setup)
 {
     const CEncryptClient::Position start = enc.RecvPosition();
@@ -301,22 +303,24 @@ LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& se
     }
     AccountMsgHeader h;
     ParseAccountHeader(header, h);
-    uint8_t body[kLoginReplyBodyBytes];
+    // The type alone gives the body's length; other types have none, and the next bytes are
+    // taken as a header.
+    const size_t bodyLength = ServerBodyLength(h.type);
+    uint8_t body[kLoginReplyBodyBytes];  // the longest body
+    if (bodyLength > 0 && !ReadExact(enc, body, bodyLength)) {
+        // The header of a message cut short does not count either.
+        enc.RewindRecv(start);
+        LogPrintf(LOG_NETWORK, LOG_ERR, "%s", BodyReadError(h.type));
+        return Step::Failed;
+    }
+    const std::span<const uint8_t> whole(body, bodyLength);
     switch (h.type) {
     case ACCOUNT_MSG_LOGIN_REPLY:
-        if (!ReadBody(enc, start, body, kLoginReplyBodyBytes)) {
-            LogPrintf(LOG_NETWORK, LOG_ERR, "read login reply err");
-            return Step::Failed;
-        }
         HandleReply(body);
         return Step::Replied;
     case ACCOUNT_MSG_ENCRYPT_CODE: {
         uint32_t code = 0;
-        if (!ReadBody(enc, start, body, kEncryptCodeBodyBytes) ||
-            !ParseEncryptCode(std::span<const uint8_t>(body, kEncryptCodeBodyBytes), code)) {
-            LogPrintf(LOG_NETWORK, LOG_ERR, "read encrypt code err");
-            return Step::Failed;
-        }
+        ParseEncryptCode(whole, code);
         // A request not sent whole does not move the send stream either.
         const CEncryptClient::Position sendStart = enc.SendPosition();
         if (SendLogin(enc, setup, code))
@@ -326,25 +330,15 @@ LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& se
     }
     case ACCOUNT_MSG_REFUSAL: {
         uint16_t code = 0;
-        if (!ReadBody(enc, start, body, kRefusalBodyBytes) ||
-            !ParseRefusalCode(std::span<const uint8_t>(body, kRefusalBodyBytes), code)) {
-            LogPrintf(LOG_NETWORK, LOG_ERR, "read ipblock err");
-            return Step::Failed;
-        }
+        ParseRefusalCode(whole, code);
         if (const char* text = RefusalCodeText(code)) {
             LogPrintf(LOG_NETWORK, LOG_ERR, "%s", text);
             PostLoginResult(text, 1);
         }
         return Step::NextMessage;
     }
-    case ACCOUNT_MSG_NORMAL_LOGIN:
-        if (!ReadBody(enc, start, body, kNoticeBodyBytes)) {
-            LogPrintf(LOG_NETWORK, LOG_ERR, "read ip block err");
-            return Step::Failed;
-        }
-        return Step::NextMessage;
     default:
-        // The body length of other types is unknown: the next bytes are taken as a header.
+        // The 2-byte notice of type 1120 is read and ignored, as is a type without a body.
         return Step::NextMessage;
     }
 }

@@ -74,8 +74,6 @@ private:
     // Reads exactly length bytes and unscrambles them; bytes of a read cut short stay
     // scrambled and leave the receive stream where it was.
     bool ReadExact(CEncryptClient& enc, uint8_t* data, size_t length);
-    // A message's body: when it is cut short, the stream goes back to the message's start.
-    bool ReadBody(CEncryptClient& enc, CEncryptClient::Position messageStart, uint8_t* data, size_t length);
     bool SendScrambled(CEncryptClient& enc, uint8_t* data, size_t length, int timeoutMs);
     Step HandleOne(CEncryptClient& enc, const RunSetup& setup);
     bool SendLogin(CEncryptClient& enc, const RunSetup& setup, uint32_t code);
