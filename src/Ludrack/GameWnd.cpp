@@ -45,6 +45,9 @@ void StoreMousePosition(LPARAM lParam)
 
 void HandleLoginResult(WPARAM wParam)
 {
+    // Every posted result has its own text waiting; taken for each message, so the next
+    // message finds its own.
+    const std::string text = TakeLoginResultText();
     SystemEventMgr* events = SystemEventMgr::Instance();
     if (wParam == 0) {
         uint32_t accountId = 0, uin = 0, port = 0, data = 0;
@@ -59,7 +62,7 @@ void HandleLoginResult(WPARAM wParam)
         // here once the lobby library is part of the module.
     } else if (wParam == 1) {
         events->PushArgInt(static_cast<int>(kLoginResultMessage));
-        events->PushArgString(GetLoginResultText());
+        events->PushArgString(text);
         events->FireEvent(1, kLoginFailedEvent, -1);
     }
 }

@@ -82,9 +82,14 @@ void WriteToFile(const std::string& line)
     while (done < line.size()) {
         const size_t n = g_log.file.Write(line.data() + done, line.size() - done);
         if (n == 0)
-            return;  // a failed write ends this line only
+            break;  // a failed write ends this line only
         done += n;
     }
+    // Each line goes to disk at once, so a process that is killed leaves its last lines,
+    // above all the error that came before the end. The shell sends only error and fatal
+    // lines to the file, so this costs one write per such line.
+    if (FILE* file = g_log.file.GetFile())
+        std::fflush(file);
 }
 
 void SendToServer(int module, int level, const std::string& line)

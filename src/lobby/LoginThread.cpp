@@ -8,6 +8,7 @@
 #include "lobby/AccountRecords.h"
 #include "lobby/CEncryptClient.h"
 #include "lobby/CRC5.h"
+#include "lobby/ServerPort.h"
 #include "lobby/WipeMemory.h"
 
 namespace {
@@ -17,6 +18,17 @@ constexpr int kWaitSliceMs = 50;
 
 // Fields of the login requests hold at most this many bytes of a secret (and a NUL).
 constexpr size_t kSecretFieldBytes = 128;
+
+// The read error logged when the body of a message of this type is cut short.
+const char* BodyReadError(uint16_t type)
+{
+    switch (type) {
+    case ACCOUNT_MSG_LOGIN_REPLY: return "read login reply err";
+    case ACCOUNT_MSG_ENCRYPT_CODE: return "read encrypt code err";
+    case ACCOUNT_MSG_REFUSAL: return "read ipblock err";
+    default: return "read ip block err";  // the ignored notice
+    }
+}
 
 }  // namespace
 
@@ -103,14 +115,22 @@ void LoginThread::PostLoginResult(const std::string& text, WPARAM wParam)
     {
         std::lock_guard<std::mutex> lock(m_resultMutex);
         m_strResultText = text;
+        m_pendingTexts.push_back(text);
     }
     if (LoginResultPoster poster = m_pfnPoster.load()) {
         poster(kLoginResultMessage, wParam, 0);
         return;
     }
     HWND window = m_hGameWindow.load();
-    if (!window || !PostMessageA(window, kLoginResultMessage, wParam, 0))
+    if (!window || !PostMessageA(window, kLoginResultMessage, wParam, 0)) {
+        {
+            // No message will come for it. Only this thread adds texts, so the last is its own.
+            std::lock_guard<std::mutex> lock(m_resultMutex);
+            if (!m_pendingTexts.empty())
+                m_pendingTexts.pop_back();
+        }
         LogPrintf(LOG_MAIN, LOG_ERR, "login result not delivered: no game window");
+    }
 }
 
 void LoginThread::GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
@@ -128,6 +148,16 @@ std::string LoginThread::GetLoginResultText() const
 {
     std::lock_guard<std::mutex> lock(m_resultMutex);
     return m_strResultText;
+}
+
+std::string LoginThread::TakeLoginResultText()
+{
+    std::lock_guard<std::mutex> lock(m_resultMutex);
+    if (m_pendingTexts.empty())
+        return m_strResultText;
+    std::string text = std::move(m_pendingTexts.front());
+    m_pendingTexts.pop_front();
+    return text;
 }
 
 void LoginThread::PublishSocket()
@@ -193,10 +223,10 @@ bool LoginThread::ReadExact(CEncryptClient& enc, uint8_t* data, size_t length)
             break;
         got += static_cast<size_t>(n);
     }
-    // The stream goes on over the next connection: it steps over every byte that arrived,
-    // also those of a record cut short, as the server's side does over every byte it sent.
-    enc.DecryptRecv(data, got);
-    return got == length;
+    if (got != length)
+        return false;  // cut short: left scrambled, the stream does not move
+    enc.DecryptRecv(data, length);
+    return true;
 }
 
 bool LoginThread::SendScrambled(CEncryptClient& enc, uint8_t* data, size_t length, int timeoutMs)
@@ -218,11 +248,7 @@ bool LoginThread::SendLogin(CEncryptClient& enc, const RunSetup& setup, uint32_t
         if (!SendScrambled(enc, header.data(), header.size(), -1))
             return false;
         std::array<uint8_t, kWebLoginBodyBytes> body;
-        size_t length;
-        {
-            std::lock_guard<std::mutex> lock(m_setupMutex);
-            length = m_webToken.Reveal(secret);
-        }
+        const size_t length = setup.secret.Reveal(secret);
         PackWebLoginRequest(body, setup.account, std::string_view(secret.data(), length), setup.server);
         WipeMemory(secret.data(), secret.size());
         bool sent = SendScrambled(enc, body.data(), body.size(), m_settings.webSendTimeoutMs);
@@ -235,11 +261,7 @@ bool LoginThread::SendLogin(CEncryptClient& enc, const RunSetup& setup, uint32_t
     if (!SendScrambled(enc, header.data(), header.size(), -1))
         return false;
     std::array<uint8_t, kNormalLoginBodyBytes> body;
-    size_t length;
-    {
-        std::lock_guard<std::mutex> lock(m_setupMutex);
-        length = m_password.Reveal(secret);
-    }
+    const size_t length = setup.secret.Reveal(secret);
     bool packed = PackNormalLoginRequest(body, setup.account, std::string_view(secret.data(), length),
                                          setup.server, rc5);
     WipeMemory(secret.data(), secret.size());
@@ -273,6 +295,7 @@ void LoginThread::HandleReply(const uint8_t* body)
 
 LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& setup)
 {
+    const CEncryptClient::Position start = enc.RecvPosition();
     uint8_t header[kAccountHeaderBytes];
     if (!ReadExact(enc, header, sizeof header)) {
         LogPrintf(LOG_NETWORK, LOG_ERR, "read msg hdr err");
@@ -280,43 +303,42 @@ LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& se
     }
     AccountMsgHeader h;
     ParseAccountHeader(header, h);
-    uint8_t body[kLoginReplyBodyBytes];
+    // The type alone gives the body's length; other types have none, and the next bytes are
+    // taken as a header.
+    const size_t bodyLength = ServerBodyLength(h.type);
+    uint8_t body[kLoginReplyBodyBytes];  // the longest body
+    if (bodyLength > 0 && !ReadExact(enc, body, bodyLength)) {
+        // The header of a message cut short does not count either.
+        enc.RewindRecv(start);
+        LogPrintf(LOG_NETWORK, LOG_ERR, "%s", BodyReadError(h.type));
+        return Step::Failed;
+    }
+    const std::span<const uint8_t> whole(body, bodyLength);
     switch (h.type) {
     case ACCOUNT_MSG_LOGIN_REPLY:
-        if (!ReadExact(enc, body, kLoginReplyBodyBytes)) {
-            LogPrintf(LOG_NETWORK, LOG_ERR, "read login reply err");
-            return Step::Failed;
-        }
         HandleReply(body);
         return Step::Replied;
     case ACCOUNT_MSG_ENCRYPT_CODE: {
         uint32_t code = 0;
-        if (!ReadExact(enc, body, kEncryptCodeBodyBytes) || !ParseEncryptCode(std::span<const uint8_t>(body, 4), code)) {
-            LogPrintf(LOG_NETWORK, LOG_ERR, "read encrypt code err");
-            return Step::Failed;
-        }
-        return SendLogin(enc, setup, code) ? Step::NextMessage : Step::Failed;
+        ParseEncryptCode(whole, code);
+        // A request not sent whole does not move the send stream either.
+        const CEncryptClient::Position sendStart = enc.SendPosition();
+        if (SendLogin(enc, setup, code))
+            return Step::NextMessage;
+        enc.RewindSend(sendStart);
+        return Step::Failed;
     }
     case ACCOUNT_MSG_REFUSAL: {
         uint16_t code = 0;
-        if (!ReadExact(enc, body, kRefusalBodyBytes) || !ParseRefusalCode(std::span<const uint8_t>(body, 2), code)) {
-            LogPrintf(LOG_NETWORK, LOG_ERR, "read ipblock err");
-            return Step::Failed;
-        }
+        ParseRefusalCode(whole, code);
         if (const char* text = RefusalCodeText(code)) {
             LogPrintf(LOG_NETWORK, LOG_ERR, "%s", text);
             PostLoginResult(text, 1);
         }
         return Step::NextMessage;
     }
-    case ACCOUNT_MSG_NORMAL_LOGIN:
-        if (!ReadExact(enc, body, kNoticeBodyBytes)) {
-            LogPrintf(LOG_NETWORK, LOG_ERR, "read ip block err");
-            return Step::Failed;
-        }
-        return Step::NextMessage;
     default:
-        // The body length of other types is unknown: the next bytes are taken as a header.
+        // The 2-byte notice of type 1120 is read and ignored, as is a type without a body.
         return Step::NextMessage;
     }
 }
@@ -330,6 +352,7 @@ void LoginThread::Run()
         setup.account = m_strAccount;
         setup.server = m_strAccountServer;
         setup.web = m_bWebLogin;
+        setup.secret.SealCopyOf(setup.web ? m_webToken : m_password);
     }
     if (setup.web)
         LogPrintf(LOG_MAIN, LOG_ERR, "WebLogin start %s", setup.server.c_str());
@@ -341,8 +364,17 @@ void LoginThread::Run()
         return;
     }
     if (IniField* field = m_serverList.FindSection(String(setup.server.c_str()))) {
-        std::string address = field->GetValue("Address").c_str();
-        m_link.SetServer(address, static_cast<int16_t>(field->GetInt("LocalPort")), true);
+        const std::string address = field->GetValue("Address").c_str();
+        const std::string portText = field->GetValue("LocalPort").c_str();
+        uint16_t port = 0;
+        if (!ParseServerPort(portText, port)) {
+            LogPrintf(LOG_MAIN, LOG_ERR, "server.ini: LocalPort %s of %s is not a port", portText.c_str(),
+                      setup.server.c_str());
+            PostLoginResult("连接错误", 1);
+            return;
+        }
+        // The link keeps ports in 16 signed bits; the same bits stand for the port.
+        m_link.SetServer(address, static_cast<int16_t>(port), true);
     }
 
     WSADATA wsa;
@@ -391,3 +423,4 @@ void GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddres
     LoginThread::Instance().GetLoginResult(accountId, uin, lobbyAddress, lobbyPort, dataValue);
 }
 std::string GetLoginResultText() { return LoginThread::Instance().GetLoginResultText(); }
+std::string TakeLoginResultText() { return LoginThread::Instance().TakeLoginResultText(); }

@@ -4,18 +4,19 @@
 // thread through the login result message.
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
 #include "core/IniFile.h"
 #include "core/ThreadIf.h"
+#include "lobby/CEncryptClient.h"
 #include "lobby/LoginSettings.h"
 #include "lobby/SealedText.h"
 #include "network/ServerLink.h"
 #include "windows.h"
 
-class CEncryptClient;
 
 constexpr UINT kLoginResultMessage = WM_USER + 3;  // 1027
 
@@ -48,21 +49,30 @@ public:
     void PostLoginResult(const std::string& text, WPARAM wParam);
     void GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
                         uint32_t& dataValue) const;
+    // The text of the last result posted.
     std::string GetLoginResultText() const;
+    // The text of the oldest posted result not yet taken, for the handler of its message: a
+    // result posted right after another cannot replace the first one's text before it is read.
+    // With none waiting, the last result's text.
+    std::string TakeLoginResultText();
     bool IsWebLogin() const;
 
 private:
     enum class Step { NextMessage, Replied, Failed };
-    // What one run works with, taken from the set-up when the run starts.
+    // What one run works with, copied from the set-up when the run starts, so that a set-up
+    // made during the run waits for the next one instead of mixing two accounts.
     struct RunSetup {
         std::string account;
         std::string server;
         bool web = false;
+        SealedText secret;  // the web token or the password, as web says
     };
 
     bool ConnectWithLimit();
     // Waits for the socket in short slices, so that a stop request ends the wait at once.
     bool WaitSocketReady(bool forWrite, int timeoutMs);
+    // Reads exactly length bytes and unscrambles them; bytes of a read cut short stay
+    // scrambled and leave the receive stream where it was.
     bool ReadExact(CEncryptClient& enc, uint8_t* data, size_t length);
     bool SendScrambled(CEncryptClient& enc, uint8_t* data, size_t length, int timeoutMs);
     Step HandleOne(CEncryptClient& enc, const RunSetup& setup);
@@ -81,6 +91,7 @@ private:
     std::atomic<HWND> m_hGameWindow{nullptr};
     std::atomic<LoginResultPoster> m_pfnPoster{nullptr};
     std::string m_strResultText;
+    std::deque<std::string> m_pendingTexts;  // one per posted result not yet handled
     std::string m_strAccount;
     SealedText m_password;  // never logged; held sealed
     std::string m_strLobbyAddress;
@@ -112,3 +123,4 @@ void PostLoginResult(const std::string& text, WPARAM wParam);
 void GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
                     uint32_t& dataValue);
 std::string GetLoginResultText();
+std::string TakeLoginResultText();

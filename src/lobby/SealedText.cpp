@@ -26,6 +26,15 @@ void SealedText::Seal(std::string_view text)
     }
 }
 
+void SealedText::SealCopyOf(const SealedText& other)
+{
+    if (&other == this)
+        return;
+    Clear();
+    m_masked = other.m_masked;
+    m_pad = other.m_pad;
+}
+
 size_t SealedText::Reveal(std::span<char> out) const
 {
     const size_t n = std::min(out.size(), m_masked.size());

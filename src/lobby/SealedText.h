@@ -18,6 +18,8 @@ public:
     // Replaces the held text; the old one is wiped first.
     void Seal(std::string_view text);
     void Clear();
+    // Replaces the held text with other's, copied sealed: the clear text never appears.
+    void SealCopyOf(const SealedText& other);
     size_t Size() const { return m_masked.size(); }
 
     // Writes the clear text into out, cut to its size, and returns the bytes written. The

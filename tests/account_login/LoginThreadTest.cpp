@@ -20,7 +20,7 @@ using accountpeer::Step;
 
 namespace {
 
-// What the game window would receive: wParam and the result text at posting time.
+// What the game window would receive: wParam and the text it takes for the result.
 struct Posted {
     WPARAM wParam;
     std::string text;
@@ -33,7 +33,7 @@ void RecordPost(UINT message, WPARAM wParam, LPARAM)
 {
     EXPECT_EQ(message, 1027u);
     std::lock_guard<std::mutex> lock(g_postedMutex);
-    g_posted.push_back({wParam, g_login->GetLoginResultText()});
+    g_posted.push_back({wParam, g_login->TakeLoginResultText()});
 }
 
 std::vector<Posted> PostedSoFar()
@@ -156,6 +156,15 @@ Step Raw(uint16_t type, std::vector<uint8_t> body)
     return s;
 }
 
+// Of the message {type, body} only the first bytes are sent, then the server hangs up.
+Step Cut(uint16_t type, std::vector<uint8_t> body, uint32_t bytes)
+{
+    Step s{Step::Cut, bytes};
+    s.type = type;
+    s.body = std::move(body);
+    return s;
+}
+
 LRESULT CALLBACK PlainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcA(hwnd, message, wParam, lParam);
@@ -221,6 +230,7 @@ TEST_F(LoginThreadTest, LoginsReachTheGameWindowAndNoSecretIsLogged)
         auto logins = peer.Logins();
         ASSERT_EQ(logins.size(), 1u);
         EXPECT_EQ(logins[0].type, c.type);
+        EXPECT_EQ(logins[0].length, c.web ? 328 : 280);
         EXPECT_EQ(logins[0].lead, c.lead);
         EXPECT_EQ(logins[0].account, c.accountSent);
         EXPECT_EQ(logins[0].secret, c.secret);
@@ -271,18 +281,28 @@ TEST_F(LoginThreadTest, RefusalsShowTheirTextsAndTheThreadReadsOn)
 
 TEST_F(LoginThreadTest, BrokenConnectionsAreDroppedAndTheLoginRetried)
 {
-    // A server silent past the receive wait, and one that hangs up inside the login reply: the
-    // thread pauses, connects again and logs in; the streams carry on over the new connections.
+    // Silence past the receive wait, and messages cut short by a hang-up or by silence, in a
+    // header or in a body: the thread pauses, connects again and logs in. The streams carry on
+    // over the new connection; a message cut short moves neither side's.
+    const std::vector<uint8_t> replyBody(32, 0xEE);
     struct Case {
+        const char* name;
         std::vector<Step> first;
         const char* logged;
     };
     const Case cases[] = {
-        {{Step(Step::Silence)}, "read msg hdr err"},
-        {{Code(4), Expect(), Raw(1055, std::vector<uint8_t>(10, 0xEE)), Step(Step::Close)}, "read login reply err"},
+        {"silence", {Step(Step::Silence)}, "read msg hdr err"},
+        {"header cut", {Cut(1059, {1, 2, 3, 4}, 3)}, "read msg hdr err"},
+        {"header cut after a code", {Code(9), Expect(), Cut(1055, replyBody, 2)}, "read msg hdr err"},
+        {"code cut", {Cut(1059, {1, 2, 3, 4}, 6)}, "read encrypt code err"},
+        {"reply cut", {Code(4), Expect(), Cut(1055, replyBody, 14)}, "read login reply err"},
+        {"reply cut, then silence", {Code(4), Expect(), Raw(1055, std::vector<uint8_t>(10, 0xEE)),
+                                     Step(Step::Silence)}, "read login reply err"},
+        {"refusal cut", {Refusal(2), Cut(1212, {2, 0}, 5)}, "read ipblock err"},
+        {"notice cut", {Cut(1120, {1, 2}, 5)}, "read ip block err"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.logged);
+        SCOPED_TRACE(c.name);
         g_posted.clear();
         AccountPeer peer({c.first, {Code(3), Expect(), Reply(5, 6, 7000, 8, "10.1.2.3")}});
         WriteIni(ServerSection("web", peer.Port()));
@@ -293,15 +313,15 @@ TEST_F(LoginThreadTest, BrokenConnectionsAreDroppedAndTheLoginRetried)
         login.SetupNormalLogin("webuser", "ignored", "web");
         login.Start();
 
-        ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }));
+        ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
         EXPECT_EQ(peer.Connections(), 2);
         auto logins = peer.Logins();
         ASSERT_FALSE(logins.empty());
         EXPECT_EQ(logins.back().type, 1538);
         EXPECT_EQ(logins.back().secret, "token-abc");
         auto posted = PostedSoFar();
-        ASSERT_EQ(posted.size(), 1u);
-        EXPECT_EQ(posted[0].wParam, 0u);
+        ASSERT_FALSE(posted.empty());
+        EXPECT_EQ(posted.back().wParam, 0u);
         uint32_t id, uin, port, data;
         std::string address;
         login.GetLoginResult(id, uin, address, port, data);
@@ -309,6 +329,107 @@ TEST_F(LoginThreadTest, BrokenConnectionsAreDroppedAndTheLoginRetried)
         EXPECT_EQ(port, 7000u);
         EXPECT_NE(log.Take().find(c.logged), std::string::npos);
     }
+}
+
+TEST_F(LoginThreadTest, TwoRunsInARowAgainstOneServer)
+{
+    // A refused login, then a new run as the reconnect starts it: each run begins its streams
+    // at 0, as the server does after a whole reply.
+    AccountPeer peer({{Code(21), Expect(), Reply(0, 0, 0, 0, "no such user")},
+                      {Code(22), Expect(), Reply(9, 10, 7100, 12, "10.2.3.4")}});
+    WriteIni(ServerSection("z", peer.Port()));
+    LoginThread& login = Make();
+    login.SetupNormalLogin("first", "pw-one", "z");
+    login.Start();
+    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+    login.Stop();
+    login.SetupNormalLogin("second", "pw-two", "z");
+    login.Start();
+    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+
+    EXPECT_EQ(peer.Connections(), 2);
+    auto logins = peer.Logins();
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[0].account, "first");
+    EXPECT_EQ(logins[0].secret, "pw-one");
+    EXPECT_EQ(logins[1].account, "second");
+    EXPECT_EQ(logins[1].secret, "pw-two");
+    EXPECT_EQ(logins[1].length, 280);
+    auto posted = PostedSoFar();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].wParam, 1u);
+    EXPECT_EQ(posted[0].text, "no such user");
+    EXPECT_EQ(posted[1].wParam, 0u);
+    uint32_t id, uin, port, data;
+    std::string address;
+    login.GetLoginResult(id, uin, address, port, data);
+    EXPECT_EQ(id, 9u);
+    EXPECT_EQ(address, "10.2.3.4");
+}
+
+TEST_F(LoginThreadTest, ASetUpDuringARunIsLeftForTheNextRun)
+{
+    // The set-up changes while the first connection idles; the run's reconnect still logs in
+    // with the account and secret it started with, and the next run takes the new set-up.
+    AccountPeer peer({{Step(Step::Silence)}, {Code(5), Expect(), Reply(1, 2, 7200, 3, "10.3.4.5")}});
+    WriteIni(ServerSection("z", peer.Port()) + ServerSection("y", peer.Port()));
+    LoginThread& login = Make();
+    login.SetupNormalLogin("first", "pw-one", "z");
+    login.Start();
+    ASSERT_TRUE(WaitFor([&] { return peer.Connections() == 1; }));
+    login.SetupNormalLogin("other", "pw-new", "y");
+    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+    login.Stop();
+    login.Start();
+    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+
+    auto logins = peer.Logins();
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[0].account, "first");
+    EXPECT_EQ(logins[0].secret, "pw-one");
+    EXPECT_EQ(logins[0].server, "z");
+    EXPECT_EQ(logins[1].account, "other");
+    EXPECT_EQ(logins[1].secret, "pw-new");
+    EXPECT_EQ(logins[1].server, "y");
+}
+
+// A game window's handling of the login result: the text is taken when the message is handled.
+std::vector<std::string> g_handledTexts;
+LRESULT CALLBACK ResultProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == 1027) {
+        g_handledTexts.push_back(g_login->TakeLoginResultText());
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(LoginThreadTest, EachResultKeepsItsTextUntilTheWindowHandlesIt)
+{
+    // A refusal notice and the refused reply right after it: the window handles both messages
+    // only once the thread has ended.
+    AccountPeer peer({{Refusal(2), Code(1), Expect(), Reply(0, 0, 0, 0, "refused here")}});
+    WriteIni(ServerSection("z", peer.Port()));
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ResultProc;
+    wc.lpszClassName = "LoginTextWindow";
+    ASSERT_NE(RegisterClassExA(&wc), 0);
+    HWND window = CreateWindowExA(0, "LoginTextWindow", "game", 0, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(window);
+    g_handledTexts.clear();
+
+    LoginThread& login = Make(false);
+    login.SetLoginResultWindow(window);
+    login.SetupNormalLogin("user", "pw", "z");
+    login.Start();
+    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+    MSG msg{};
+    while (PeekMessageA(&msg, window, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    EXPECT_EQ(g_handledTexts, (std::vector<std::string>{"同一IP登陆太频繁", "refused here"}));
+    DestroyWindow(window);
+    UnregisterClassA("LoginTextWindow", nullptr);
 }
 
 TEST_F(LoginThreadTest, MissingServerListFailsWithoutConnecting)
@@ -325,6 +446,25 @@ TEST_F(LoginThreadTest, MissingServerListFailsWithoutConnecting)
     const std::string logged = log.Take();
     EXPECT_NE(logged.find("read ini/server.ini error"), std::string::npos);
     EXPECT_EQ(logged.find("conn account server err"), std::string::npos) << "no connect was tried";
+}
+
+TEST_F(LoginThreadTest, APortAbove65535IsRefused)
+{
+    // The number names the peer's port plus 65536: cut to 16 bits it would reach the peer.
+    AccountPeer peer({{Code(1), Expect(), Reply(1, 2, 3, 4, "10.0.0.1")}});
+    WriteIni("[z]\nAddress=127.0.0.1\nLocalPort=" + std::to_string(peer.Port() + 65536) + "\n");
+    LogTap log;
+    LoginThread& login = Make();
+    login.SetupNormalLogin("u", "p", "z");
+    login.Start();
+    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+    EXPECT_EQ(peer.Connections(), 0);
+    auto posted = PostedSoFar();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].wParam, 1u);
+    EXPECT_EQ(posted[0].text, "连接错误");
+    EXPECT_NE(log.Take().find("LocalPort " + std::to_string(peer.Port() + 65536) + " of z is not a port"),
+              std::string::npos);
 }
 
 TEST_F(LoginThreadTest, StopEndsRetriesAndBlockedReads)

@@ -81,6 +81,21 @@ TEST_F(LogTest, ErrLineReachesFileAndServerInItsLayout)
     EXPECT_EQ(FileText(), line);
 }
 
+TEST_F(LogTest, LinesAreOnDiskWhileTheLogIsOpen)
+{
+    // What a killed process leaves: the file as it stands, read without closing the log.
+    LogInit(m_file.string().c_str());
+    LogConfigure(LOG_INFO, "FILE");
+    const struct {
+        int level;
+        const char* text;
+    } lines[] = {{LOG_ERR, "error line"}, {LOG_INFO, "info line"}, {LOG_FATAL, "fatal line"}};
+    for (const auto& l : lines) {
+        LogPrintf(LOG_MAIN, l.level, "%s", l.text);
+        EXPECT_NE(gctest::ReadWholeFile(m_file).find(l.text), std::string::npos) << l.text;
+    }
+}
+
 TEST_F(LogTest, StampAndNamesOfEveryModuleAndLevel)
 {
     struct Case {

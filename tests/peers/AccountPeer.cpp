@@ -11,6 +11,8 @@
 #include <optional>
 #include <span>
 
+#include "peers/AccountPeerRecords.h"
+
 namespace accountpeer {
 
 namespace {
@@ -87,19 +89,61 @@ bool AccountPeer::ReadExact(int fd, uint8_t* p, size_t n)
             return false;
         got += size_t(r);
     }
-    if (got < n)
-        return false;
-    m_scrambler.UnscrambleFromModule(std::span<uint8_t>(p, n));
-    return true;
+    return got == n;
 }
 
-bool AccountPeer::SendMessage(int fd, uint16_t type, std::vector<uint8_t> body)
+bool AccountPeer::SendMessage(int fd, uint16_t type, std::vector<uint8_t> body, size_t limit)
 {
-    size_t total = 4 + body.size();
-    std::vector<uint8_t> m = {uint8_t(total), uint8_t(total >> 8), uint8_t(type), uint8_t(type >> 8)};
+    // A body shorter than its type's is a message cut short, as is a partial send.
+    const bool whole = limit >= account_peer::kHeaderSize + body.size() &&
+                       body.size() >= size_t(account_peer::ServerBodySize(type));
+    const account_peer::Header header{uint16_t(account_peer::kHeaderSize + body.size()), type};
+    const std::array<uint8_t, 4> head = account_peer::PackHeader(header);
+    std::vector<uint8_t> m(head.begin(), head.end());
     m.insert(m.end(), body.begin(), body.end());
+    m.resize(std::min(m.size(), limit));
+    const account_peer::StreamPosition mark = m_scrambler.ToModule();
     m_scrambler.ScrambleToModule(m);
+    if (!whole)
+        m_scrambler.RewindToModule(mark);
     return send(fd, m.data(), m.size(), MSG_NOSIGNAL) == ssize_t(m.size());
+}
+
+bool AccountPeer::ReadLogin(int fd)
+{
+    const account_peer::StreamPosition mark = m_scrambler.FromModule();
+    uint8_t head[account_peer::kHeaderSize];
+    if (!ReadExact(fd, head, sizeof head))
+        return false;
+    m_scrambler.UnscrambleFromModule(head);
+    const std::optional<account_peer::Header> header = account_peer::ParseHeader(head);
+    // The body's size follows from the type alone; a type the module never sends ends the talk.
+    const int size = header ? account_peer::RequestBodySize(header->type) : 0;
+    std::vector<uint8_t> body(size_t(std::max(size, 0)));
+    if (size == 0 || !ReadExact(fd, body.data(), body.size())) {
+        m_scrambler.RewindFromModule(mark);
+        return false;
+    }
+    m_scrambler.UnscrambleFromModule(body);
+
+    LoginSeen seen;
+    seen.type = header->type;
+    seen.length = header->length;
+    seen.lead = Rd32(body.data());
+    if (header->type == account_peer::kTypeNormalLogin) {
+        if (auto request = account_peer::ParseNormalLoginRequest(body)) {
+            seen.account = request->account;
+            seen.secret = DecodePasswordField(request->passwordField.data(), m_lastCode, request->account);
+            seen.server = request->serverName;
+        }
+    } else if (auto request = account_peer::ParseWebLoginRequest(body)) {
+        seen.account = request->account;
+        seen.secret = request->token;
+        seen.server = request->serverName;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_logins.push_back(seen);
+    return true;
 }
 
 bool AccountPeer::RunScript(int fd, const std::vector<Step>& script)
@@ -114,34 +158,10 @@ bool AccountPeer::RunScript(int fd, const std::vector<Step>& script)
                 return false;
             break;
         }
-        case Step::ExpectLogin: {
-            uint8_t hdr[4];
-            if (!ReadExact(fd, hdr, 4))
+        case Step::ExpectLogin:
+            if (!ReadLogin(fd))
                 return false;
-            LoginSeen seen;
-            seen.type = uint16_t(hdr[2] | hdr[3] << 8);
-            size_t length = size_t(hdr[0] | hdr[1] << 8);
-            if (length < 4 || length > 4 + 324)
-                return false;
-            std::vector<uint8_t> body(length - 4);
-            if (!ReadExact(fd, body.data(), body.size()) || body.size() < 260)
-                return false;
-            auto text = [&](size_t off, size_t n) {
-                return std::string(reinterpret_cast<char*>(&body[off]), strnlen(reinterpret_cast<char*>(&body[off]), n));
-            };
-            seen.lead = Rd32(&body[0]);
-            seen.account = text(4, 128);
-            if (seen.type == 1120 && body.size() == 276) {
-                seen.secret = DecodePasswordField(&body[132], m_lastCode, seen.account);
-                seen.server = text(260, 16);
-            } else if (body.size() == 324) {
-                seen.secret = text(132, 128);
-                seen.server = text(260, 64);
-            }
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_logins.push_back(seen);
             break;
-        }
         case Step::Reply: {
             std::vector<uint8_t> b;
             Wr32(b, s.a);
@@ -153,6 +173,8 @@ bool AccountPeer::RunScript(int fd, const std::vector<Step>& script)
             b.insert(b.end(), t.begin(), t.end());
             if (!SendMessage(fd, 1055, b))
                 return false;
+            // The client's run ends with a whole reply; its next run starts both streams at 0.
+            m_scrambler.ResetPositions();
             break;
         }
         case Step::Refusal:
@@ -163,6 +185,9 @@ bool AccountPeer::RunScript(int fd, const std::vector<Step>& script)
             if (!SendMessage(fd, s.type, s.body))
                 return false;
             break;
+        case Step::Cut:
+            SendMessage(fd, s.type, s.body, s.a);
+            return true;
         case Step::Close:
             return true;
         case Step::Silence: {

@@ -14,18 +14,21 @@
 namespace accountpeer {
 
 struct Step {
-    enum Kind { Code, ExpectLogin, Reply, Refusal, Raw, Silence, Close };  // Close: hang up at once
+    // Close: hang up at once. Cut: of the message {type, body} only the first a bytes (header
+    // included) are sent, then the peer hangs up.
+    enum Kind { Code, ExpectLogin, Reply, Refusal, Raw, Cut, Silence, Close };
     Step(Kind k, uint32_t a0 = 0, uint32_t b0 = 0, uint32_t c0 = 0, uint32_t d0 = 0)
         : kind(k), a(a0), b(b0), c(c0), d(d0) {}
     Kind kind;
     uint32_t a = 0, b = 0, c = 0, d = 0;  // Code: a = code; Reply: account id, uin, port, data
     std::string text;                     // Reply: address or reason
-    uint16_t type = 0;                    // Raw: message type; Refusal: code in a
-    std::vector<uint8_t> body;            // Raw: body bytes sent after the header
+    uint16_t type = 0;                    // Raw, Cut: message type; Refusal: code in a
+    std::vector<uint8_t> body;            // Raw, Cut: body bytes sent after the header
 };
 
 struct LoginSeen {
     uint16_t type = 0;
+    uint16_t length = 0;  // the header's total length
     uint32_t lead = 0;  // the request's first u32
     std::string account, secret, server;  // secret: the decoded password or the web token
 };
@@ -43,7 +46,9 @@ public:
 private:
     void Serve();
     bool RunScript(int fd, const std::vector<Step>& script);
-    bool SendMessage(int fd, uint16_t type, std::vector<uint8_t> body);
+    // Sends the first limit bytes of the message (all by default), scrambled.
+    bool SendMessage(int fd, uint16_t type, std::vector<uint8_t> body, size_t limit = SIZE_MAX);
+    bool ReadLogin(int fd);
     bool ReadExact(int fd, uint8_t* p, size_t n);
 
     std::vector<std::vector<Step>> m_scripts;
@@ -51,7 +56,6 @@ private:
     uint16_t m_port = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
-    // Both directions continue over reconnects, as the client's do.
     account_peer::PeerLinkScrambler m_scrambler;
     uint32_t m_lastCode = 0;
     mutable std::mutex m_mutex;

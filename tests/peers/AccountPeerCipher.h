@@ -36,6 +36,9 @@ public:
     // What the module sent with its send pair.
     void UnscrambleFromModule(std::span<uint8_t> bytes) { Xor(m_fromModule, bytes); }
     void ResetPositions() { m_toModule = {}; m_fromModule = {}; }
+    // Back to a position taken earlier: a message cut short does not count.
+    void RewindToModule(StreamPosition mark) { m_toModule = mark; }
+    void RewindFromModule(StreamPosition mark) { m_fromModule = mark; }
 
     StreamPosition ToModule() const { return m_toModule; }
     StreamPosition FromModule() const { return m_fromModule; }

@@ -68,6 +68,17 @@ int RequestBodySize(uint16_t type)
     }
 }
 
+int ServerBodySize(uint16_t type)
+{
+    switch (type) {
+    case kTypeEncryptCode: return 4;
+    case kTypeLoginReply: return kLoginReplyBodySize;
+    case kTypeRefusal: return 2;
+    case kTypeIgnoredNotice: return 2;
+    default: return 0;
+    }
+}
+
 std::vector<uint8_t> BuildEncryptCode(uint32_t code)
 {
     std::vector<uint8_t> out = Message(kTypeEncryptCode, 4);

@@ -34,6 +34,9 @@ std::optional<Header> ParseHeader(std::span<const uint8_t> bytes);
 
 // Body size of a request the module sends, by type; 0 for a type it never sends.
 int RequestBodySize(uint16_t type);
+// Body size of a message the server sends, by type, as the module reads it; 0 for a type whose
+// body the module does not read.
+int ServerBodySize(uint16_t type);
 
 // Whole messages (header and body) the server sends.
 std::vector<uint8_t> BuildEncryptCode(uint32_t code);

@@ -41,6 +41,10 @@ TEST(AccountPeerRecords, HeaderRoundTripAndRequestSizes)
     EXPECT_EQ(RequestBodySize(1120), 276);
     EXPECT_EQ(RequestBodySize(1538), 324);
     EXPECT_EQ(RequestBodySize(1055), 0);
+    // What the module reads after each header it receives; other types have no body.
+    const std::pair<uint16_t, int> server[] = {{1059, 4}, {1055, 32}, {1212, 2}, {1120, 2}, {1538, 0}, {777, 0}};
+    for (const auto& [type, size] : server)
+        EXPECT_EQ(ServerBodySize(type), size) << type;
 }
 
 std::vector<uint8_t> Body(size_t size, uint32_t lead)
