@@ -1,5 +1,6 @@
 #include "Ludrack/ScriptFunc/ScriptBinding.h"
 
+#include <limits>
 #include <string>
 
 int ScriptEmptyFunction(lua_State*) { return 0; }
@@ -19,7 +20,13 @@ int8_t ScriptToInt8(double value) { return static_cast<int8_t>(ScriptToUInt8(val
 uint8_t ScriptToUInt8(double value) { return static_cast<uint8_t>(ScriptToUInt32(value)); }
 
 // IEEE narrowing is defined for every double: out of range it rounds to an infinity.
-float ScriptToFloat(double value) { return static_cast<float>(value); }
+float ScriptToFloat(double value)
+{
+    // A double beyond the float range has no defined narrowing: give the infinity of its sign.
+    if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
 
 bool ScriptToFlag(double value) { return ScriptToInt64(value) != 0; }
 
