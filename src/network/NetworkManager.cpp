@@ -160,7 +160,7 @@ void NetworkManager::Run()
         if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (n == 0) {
-            EndReceiving("closed by the server");
+            EndReceiving("the server ended the connection");
             break;
         }
         if (n < 0) {

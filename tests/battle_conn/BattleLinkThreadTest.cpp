@@ -334,7 +334,7 @@ TEST_F(BattleLinkThread, TheServerEndingTheLinkLeavesOneLine)
         void (TestBattleServer::*end)();
         const char* line;
     } cases[] = {
-        {"orderly close", &TestBattleServer::CloseClient, " closed: closed by the server"},
+        {"orderly close", &TestBattleServer::CloseClient, " closed: the server ended the connection"},
         {"reset", &TestBattleServer::ResetClient, " closed: Connection reset by peer"},
     };
     for (const auto& c : cases) {
