@@ -321,7 +321,8 @@ TEST_F(BattleLinkThread, RefusedConnectionEndsTheLoop)
     EXPECT_TRUE(WaitUntil([&] { return !manager->IsAlive() && !manager->IsRunning(); }));
     const std::string text = log.Text();
     EXPECT_EQ(LinkEndLines(text), 1u) << text;
-    EXPECT_NE(text.find("battle link to 127.0.0.1:" + std::to_string(closedPort) + " closed: send failed: Connection refused"),
+    // The error's wording is the system's; the connect record's send is what meets it.
+    EXPECT_NE(text.find("battle link to 127.0.0.1:" + std::to_string(closedPort) + " closed: send failed: "),
               std::string::npos)
         << text;
     ExpectNoSessionSecret(text);
