@@ -2,16 +2,20 @@
 
 #include <cstdio>
 
+#include "Ludrack/GameObj.h"
+#include "core/Log.h"
 #include "network/FixedRecords.h"
 #include "network/NetworkManager.h"
 
 BattleConnectOutcome ConnectBattleServer(NetworkManager& manager, const char* address, uint16_t port,
-                                         uint32_t userId, uint32_t loginValue, uint32_t rekeyConstant)
+                                         uint32_t userId, uint32_t loginValue)
 {
     if (!address || *address == '\0')
         return BATTLE_NO_SERVER;
-    if (!manager.Connect(address, port) && !manager.Connect(address, port))
+    if (!manager.Connect(address, port) && !manager.Connect(address, port)) {
+        LogPrintf(LOG_MAIN, LOG_ERR, "connect to game server error");
         return BATTLE_SERVER_FAILED;
+    }
 
     manager.m_bScrambling.store(true, std::memory_order_release);
     char version[CMsgConnect::kVersionSize];
@@ -19,10 +23,12 @@ BattleConnectOutcome ConnectBattleServer(NetworkManager& manager, const char* ad
     CMsgConnect record;
     if (!record.Create(version, userId, MakeConnectCheckValue(userId, loginValue)))
         return BATTLE_OTHER_ERROR;
+    // The player's units are told apart from the others by this id from now on.
+    CGameObj::Instance()->m_uControlledUnitId = userId;
     const bool sent = manager.Send(record.GetData(), CMsgConnect::kSize);
-    manager.RekeySendScrambler(MakeRekeyValue(userId, loginValue, rekeyConstant));
-    // Started even after a failed send, so that the loop sees the broken link and clears the
-    // alive flag the scripts poll.
+    manager.RekeySendScrambler(MakeRekeyValue(userId, loginValue, manager.Settings().rekeyConstant));
+    // Started even after a failed send: the loop sees the closed link and ends at once, as
+    // after any other end of the connection.
     manager.Start();
     return sent ? BATTLE_CONNECTED : BATTLE_OTHER_ERROR;
 }

@@ -3,8 +3,6 @@
 // connect record, re-key the send direction and start the receive thread.
 #include <cstdint>
 
-#include "network/HandshakeValues.h"
-
 class NetworkManager;
 
 // The outcome the lobby reports to the scripts.
@@ -18,9 +16,10 @@ enum BattleConnectOutcome {
 // The record carries it as decimal text ("107").
 inline constexpr unsigned kBattleClientVersion = 107;
 
-// Connects the manager to address:port and runs the handshake in its fixed order: scrambling
-// on, the 28-byte connect record (version "107", user id, check value) as the first scrambled
-// bytes, the send tables re-keyed, the receive thread started.
+// Connects the manager to address:port (two attempts; "connect to game server error" logged when
+// both fail) and runs the handshake in its fixed order: scrambling on, the connect record
+// (version "107", user id, check value) filled, the user id stored as the world's controlled
+// unit, the record's 28 bytes sent as the first scrambled bytes, the send tables re-keyed with
+// the manager's re-key constant, the receive thread started.
 BattleConnectOutcome ConnectBattleServer(NetworkManager& manager, const char* address, uint16_t port,
-                                         uint32_t userId, uint32_t loginValue,
-                                         uint32_t rekeyConstant = kDefaultRekeyConstant);
+                                         uint32_t userId, uint32_t loginValue);

@@ -17,9 +17,10 @@ void Connection::Close()
     }
 }
 
-std::string SocketErrorText()
+std::string SocketErrorText() { return SocketErrorText(errno); }
+
+std::string SocketErrorText(int err)
 {
-    const int err = errno;
     char buffer[256];
     // The GNU form returns a pointer that may or may not be the buffer.
     const char* text = strerror_r(err, buffer, sizeof(buffer));

@@ -48,5 +48,6 @@ bool SelectTimeout(int timeoutMs, timeval& out);
 // that select cannot watch.
 bool WaitSocket(SOCKET socket, bool forWrite, bool watchErrors, int timeoutMs);
 
-// The C library's text for the current error number.
+// The C library's text for an error number, the current one by default.
+std::string SocketErrorText(int err);
 std::string SocketErrorText();

@@ -1,7 +1,5 @@
 #include "network/FrameHeader.h"
 
-#include <cstring>
-
 #include "core/ByteOrder.h"
 
 bool WriteFrameHeader(std::span<uint8_t> out, const FrameHeader& header)
@@ -44,17 +42,4 @@ bool ParseFrame(std::span<const uint8_t> frame, FrameHeader& header, std::span<c
     header = read;
     payload = frame.subspan(kFrameHeaderSize);
     return true;
-}
-
-size_t PackFrame(uint16_t id, std::span<const uint8_t> payload, std::span<uint8_t> out)
-{
-    if (payload.size() > static_cast<size_t>(kMaxFramePayload))
-        return 0;
-    const size_t length = payload.size() + kFrameHeaderSize;
-    if (out.size() < length)
-        return 0;
-    WriteFrameHeader(out, {static_cast<uint16_t>(length), id});
-    if (!payload.empty())
-        std::memcpy(out.data() + kFrameHeaderSize, payload.data(), payload.size());
-    return length;
 }

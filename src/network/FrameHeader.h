@@ -37,7 +37,3 @@ FrameCut CutFrame(std::span<const uint8_t> stream, FrameHeader& header);
 // Takes one whole frame: true when the header is sound and its length equals the bytes given;
 // then the payload is the frame less its header.
 bool ParseFrame(std::span<const uint8_t> frame, FrameHeader& header, std::span<const uint8_t>& payload);
-
-// Writes header and payload into out; returns the frame length, or 0 when the payload exceeds
-// 1020 bytes or out cannot hold the frame.
-size_t PackFrame(uint16_t id, std::span<const uint8_t> payload, std::span<uint8_t> out);

@@ -346,13 +346,17 @@ TableFrameResult EncodeLuaTableFrame(lua_State* L, int tableIndex, uint16_t id, 
         LogPrintf(LOG_MAIN, LOG_ERR, "args->mObject->GetDescriptor null");
         return TableFrameResult::NoDescriptor;
     }
-    Walk sizing{L};
-    const size_t size = CountTable(sizing, descriptor, t);
-    if (sizing.error) {
-        lua_pushstring(L, sizing.error);
+    // The size and the encoding both work on the table at the stack top.
+    lua_pushvalue(L, t);
+    const char* error = nullptr;
+    const uint32_t size = GetMessageContextSize(L, descriptor, &error);
+    if (error) {
+        lua_pop(L, 1);
+        lua_pushstring(L, error);
         return TableFrameResult::ScriptError;
     }
-    if (size + kFrameHeaderSize > kMaxFrameSize) {
+    if (size + kFrameHeaderSize > static_cast<uint32_t>(kMaxFrameSize)) {
+        lua_pop(L, 1);
         LogPrintf(LOG_MAIN, LOG_ERR, "uType:%d encoded table exceeds a %d-byte frame", id, kMaxFrameSize);
         return TableFrameResult::TooLarge;
     }
@@ -363,11 +367,11 @@ TableFrameResult EncodeLuaTableFrame(lua_State* L, int tableIndex, uint16_t id, 
     {
         google::protobuf::io::ArrayOutputStream array(holder->m_buffer + kFrameHeaderSize, static_cast<int>(size));
         CodedOutputStream output(&array);
-        Walk walk{L};
-        written = WriteTable(walk, descriptor, t, &output);
+        written = SetMessageContext(L, descriptor, &output);
         output.Trim();
         written = written && !output.HadError() && output.ByteCount() == static_cast<int64_t>(size);
     }
+    lua_pop(L, 1);
     if (!written) {
         holder->ClearBuffer();
         LogPrintf(LOG_MAIN, LOG_ERR, "uType:%d encoded table does not match its size", id);

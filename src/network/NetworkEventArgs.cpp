@@ -44,9 +44,7 @@ bool NetworkEventArgs::Unpack(const uint8_t* frame, size_t size)
     if (!mObject || !frame)
         return false;
     FrameHeader header;
-    if (!ReadFrameHeader(std::span<const uint8_t>(frame, size), header))
-        return false;
-    if (!IsValidFrameLength(header.length) || header.length > size)
+    if (CutFrame(std::span<const uint8_t>(frame, size), header) != FrameCut::Complete)
         return false;
     m_nLength = header.length;
     m_nId = header.id;

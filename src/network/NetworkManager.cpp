@@ -1,11 +1,14 @@
 #include "network/NetworkManager.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <span>
 #include <string>
 
 #include "MsgGeneration.pb.h"
 #include "core/Log.h"
-#include "network/FrameHeader.h"
+#include "core/types/Referenced.h"
+#include "network/NetworkEventArgs.h"
 #include "network/NetworkLock.h"
 #include "network/message/WireMessageIo.h"
 
@@ -13,11 +16,24 @@ namespace {
 
 NetworkManager* g_pNetworkManager = nullptr;
 
+// The clock value a ping reply carries back: only a whole reply of the round-trip kind that
+// has its time field counts, since an absent time would read as 0 and the clock itself would
+// become the round trip.
+std::optional<uint32_t> PingReplyTime(std::span<const uint8_t> payload)
+{
+    MsgPing ping;
+    if (ParseWireMessage(ping, payload.data(), static_cast<int>(payload.size())) != WireParseResult::Parsed)
+        return std::nullopt;
+    if (!ping.has_time() || ping.action() != MsgPing::actionCalcPing)
+        return std::nullopt;
+    return ping.time();
+}
+
 }  // namespace
 
-NetworkManager::NetworkManager()
-    : m_sendState(MakeScramblerState()), m_receiveState(MakeScramblerState()),
-      m_receiveBuffer(kReceiveBufferSize)
+NetworkManager::NetworkManager(const BattleLinkSettings& settings)
+    : m_settings(settings), m_sendState(MakeScramblerState(settings.scramblerRecipe)),
+      m_receiveState(MakeScramblerState(settings.scramblerRecipe)), m_receiveBuffer(kReceiveBufferSize)
 {
 }
 
@@ -59,12 +75,16 @@ bool NetworkManager::Connect(const char* host, uint16_t port)
         return false;
     }
     ++m_nSocketStarts;
-    if (!m_pRing)
-        m_pRing = std::make_unique<WheelBuff>();
 
     // A receive thread still reading the previous connection must be gone before its socket
     // and record are replaced.
     StopReceiveThread();
+    // The dead stream's last partial frame would otherwise be glued onto the new stream's first
+    // bytes and cut as a bogus frame.
+    if (m_pRing)
+        m_pRing->Clear();
+    else
+        m_pRing = std::make_unique<WheelBuff>();
 
     m_link.SetServer(host, static_cast<int16_t>(port), false);
     if (!m_link.Connect()) {
@@ -85,22 +105,44 @@ bool NetworkManager::Send(uint8_t* data, int length)
         return false;
     if (m_bScrambling.load(std::memory_order_acquire))
         ScrambleBuffer(m_sendState, length, data);
-    return SendAll(length, m_record, data, -1) > 0;
+    errno = 0;
+    const int sent = SendAll(length, m_record, data, m_settings.sendTimeoutMs);
+    if (sent == length)
+        return true;
+    // A frame sent in part leaves the server's cutter out of step, and a server that takes
+    // nothing would hold every later send: either way this link is done.
+    const int err = errno;
+    if (err != 0)
+        CloseLink("send failed: " + SocketErrorText(err));
+    else
+        CloseLink("send found no room for " + std::to_string(m_settings.sendTimeoutMs) + " ms");
+    return false;
 }
 
 void NetworkManager::RekeySendScrambler(uint32_t k) { RekeyScramblerTables(m_sendState, k); }
 
-void NetworkManager::EndStream()
+void NetworkManager::CloseLink(const std::string& why)
 {
-    ScopedLock lock(GetNetworkLock());
-    m_bAlive = false;
+    bool first = false;
+    {
+        ScopedLock lock(GetNetworkLock());
+        first = m_bAlive;
+        m_bAlive = false;
+    }
     RequestStop();
+    if (m_record.m_socket != INVALID_SOCKET)
+        shutdown(static_cast<int>(m_record.m_socket), SHUT_RDWR);
+    if (first)
+        LogPrintf(LOG_NETWORK, LOG_ERR, "battle link to %s:%u closed: %s", m_link.Host().c_str(),
+                  static_cast<unsigned>(static_cast<uint16_t>(m_link.Port())), why.c_str());
 }
 
-void NetworkManager::DropStream()
+void NetworkManager::EndReceiving(const std::string& why)
 {
-    shutdown(static_cast<int>(m_record.m_socket), SHUT_RDWR);
-    EndStream();
+    // The owner's own stop shuts the socket down too; that is no fault of the link.
+    if (IsStopRequested())
+        return;
+    CloseLink(why);
 }
 
 void NetworkManager::Run()
@@ -110,15 +152,20 @@ void NetworkManager::Run()
         const SocketWait wait = WaitForIncoming(s, kWaitMs);
         if (wait == SocketWait::TimedOut)
             continue;
-        ssize_t n = -1;
-        if (wait == SocketWait::Ready) {
-            n = recv(static_cast<int>(s), m_receiveBuffer.data(), m_receiveBuffer.size(), 0);
-            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
-                continue;
+        if (wait == SocketWait::Failed) {
+            EndReceiving("the socket cannot be watched");
+            break;
         }
-        if (n <= 0) {
-            // Closed by the server, a receive error, or a socket the wait cannot watch.
-            EndStream();
+        const ssize_t n = recv(static_cast<int>(s), m_receiveBuffer.data(), m_receiveBuffer.size(), 0);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (n == 0) {
+            EndReceiving("the server ended the connection");
+            break;
+        }
+        if (n < 0) {
+            // A reset, or a refused connect that the non-blocking connect could not report.
+            EndReceiving(SocketErrorText());
             break;
         }
         const int received = static_cast<int>(n);
@@ -126,42 +173,44 @@ void NetworkManager::Run()
             ScrambleBuffer(m_receiveState, received, m_receiveBuffer.data());
         if (!m_pRing->Write(m_receiveBuffer.data(), received)) {
             // Dropping the block would put the stream out of step for good.
-            LogPrintf(LOG_NETWORK, LOG_ERR, "battle receive ring full (%d bytes free, %d received), connection closed",
-                      m_pRing->Free(), received);
-            DropStream();
+            EndReceiving("receive ring full (" + std::to_string(m_pRing->Free()) + " bytes free, " +
+                         std::to_string(received) + " received)");
             break;
         }
-        if (!CutFrames()) {
-            DropStream();
+        FrameHeader refused;
+        if (!CutFrames(refused)) {
+            EndReceiving("frame length " + std::to_string(refused.length) + " (id " + std::to_string(refused.id) +
+                         ") out of range");
             break;
         }
     }
 }
 
-bool NetworkManager::CutFrames()
+bool NetworkManager::CutFrames(FrameHeader& refused)
 {
     ScopedLock lock(GetNetworkLock());
-    uint8_t headerBytes[kFrameHeaderSize];
-    while (m_pRing->Read(headerBytes, kFrameHeaderSize, false)) {
+    for (;;) {
+        // The cutter judges contiguous bytes: the ring's front, at most one frame's worth, is
+        // copied out first; a whole frame is then already in the frame buffer.
+        const int available = std::min(m_pRing->Size(), kMaxFrameSize);
+        m_pRing->Read(m_frameBuffer, available, false);
+        const std::span<const uint8_t> front(m_frameBuffer, static_cast<size_t>(available));
         FrameHeader header;
-        ReadFrameHeader(headerBytes, header);
-        if (!IsValidFrameLength(header.length)) {
-            LogPrintf(LOG_NETWORK, LOG_ERR, "battle frame length %u (id %u) out of range, connection closed",
-                      static_cast<unsigned>(header.length), static_cast<unsigned>(header.id));
+        const FrameCut cut = CutFrame(front, header);
+        if (cut == FrameCut::NeedMore)
+            return true;  // the rest of the frame comes in a later block
+        if (cut == FrameCut::Invalid) {
+            refused = header;
             return false;
         }
-        if (!m_pRing->Read(m_frameBuffer, header.length, true))
-            break;  // the rest of the frame comes in a later block
+        m_pRing->Discard(header.length);
         if (header.id == kMsgIdPing) {
-            MsgPing ping;
-            if (ParseWireMessage(ping, m_frameBuffer + kFrameHeaderSize, header.length - kFrameHeaderSize) ==
-                    WireParseResult::Parsed &&
-                ping.action() == MsgPing::actionCalcPing)
-                m_uRoundTrip = timeGetTime() - ping.time();
+            const auto payload = front.subspan(kFrameHeaderSize, header.length - kFrameHeaderSize);
+            if (const std::optional<uint32_t> sentAt = PingReplyTime(payload))
+                m_uRoundTrip = timeGetTime() - *sentAt;
         }
         QueueFrame(header.length, header.id, m_frameBuffer);
     }
-    return true;
 }
 
 bool NetworkManager::QueueFrame(uint16_t length, uint16_t id, const uint8_t* frame)
@@ -200,16 +249,13 @@ double NetworkManager::Ping(std::optional<uint64_t> heroUnitId, uint32_t navigat
 {
     ScopedLock lock(GetNetworkLock());
     if (heroUnitId) {
-        MsgPing ping;
-        ping.set_action(MsgPing::actionCalcPing);
-        ping.set_iduser(static_cast<uint32_t>(*heroUnitId));
-        ping.set_time(timeGetTime());
-        uint8_t frame[kMaxFrameSize] = {};
-        int written = 0;
-        if (SerializeWireMessage(ping, frame + kFrameHeaderSize, kMaxFramePayload, &written)) {
-            WriteFrameHeader(frame, {static_cast<uint16_t>(written + kFrameHeaderSize), kMsgIdPing});
-            Send(frame, written + kFrameHeaderSize);
-        }
+        auto request = std::make_unique<MsgPing>();
+        request->set_action(MsgPing::actionCalcPing);
+        request->set_iduser(static_cast<uint32_t>(*heroUnitId));
+        request->set_time(timeGetTime());
+        ref_ptr<NetworkEventArgs> frame = new NetworkEventArgs(kMsgIdPing, std::move(request));
+        if (frame->Pack(kMsgIdPing))
+            Send(frame->m_buffer, frame->m_nLength);
     }
     return static_cast<double>(m_uRoundTrip) + static_cast<double>(navigationDelay);
 }

@@ -8,11 +8,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/GameEvent.h"
 #include "core/ThreadIf.h"
+#include "network/BattleLinkSettings.h"
 #include "network/Connection.h"
+#include "network/FrameHeader.h"
 #include "network/LinkScrambler.h"
 #include "network/ServerLink.h"
 #include "network/WheelBuff.h"
@@ -33,17 +36,20 @@ public:
 
     using FrameReceiver = std::function<void(const NetFrame&)>;
 
-    NetworkManager();
+    explicit NetworkManager(const BattleLinkSettings& settings = BattleLinkSettings());
     // Stops and joins the receive thread, frees the queued frames, closes the socket.
     ~NetworkManager() override;
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
 
     // Opens the connection without waiting for it (a refusal shows in the first send and in
-    // the receive loop); resets both scramblers' indices and sets the alive flag.
+    // the receive loop); empties the ring, resets both scramblers' indices (the tables stay as
+    // the last handshake left them, as the server's do) and sets the alive flag.
     bool Connect(const char* host, uint16_t port);
-    // Scrambles the buffer in place when scrambling is on, then sends all of it without a time
-    // limit. False when not connected or nothing was sent. Main thread only; takes no lock.
+    // Scrambles the buffer in place when scrambling is on, then sends all of it, each wait for
+    // room bounded by the send time-out setting. True when every byte went out; otherwise the
+    // link is closed (logged, alive flag cleared) and the result is false. False, sending
+    // nothing, when not connected. Main thread only; takes no lock of its own.
     bool Send(uint8_t* data, int length);
     void RekeySendScrambler(uint32_t k);
 
@@ -60,6 +66,7 @@ public:
     // Returns the last round-trip time plus the navigation map's delay.
     double Ping(std::optional<uint64_t> heroUnitId, uint32_t navigationDelay);
 
+    const BattleLinkSettings& Settings() const { return m_settings; }
     bool IsAlive() const;
     uint32_t LastRoundTrip() const;
     size_t QueuedFrames() const;
@@ -74,14 +81,19 @@ public:
 private:
     friend void DestroyNetworkManager();
 
-    // Ends the receive side after a fault: the peer sees the connection close at once, the
-    // descriptor itself stays open until the main thread replaces or destroys it.
-    void DropStream();
-    void EndStream();
-    // Cuts every whole frame off the ring's front; false on a header whose length is not 4..1024.
-    bool CutFrames();
+    // Ends the current connection after a fault, from either thread: the first call per
+    // connection logs why and clears the alive flag; every call stops the receive loop and
+    // shuts the socket down, so the server sees the end at once. The descriptor stays open
+    // until the main thread replaces or destroys it.
+    void CloseLink(const std::string& why);
+    // The receive loop's end: quiet when the owner asked for it, a closed link otherwise.
+    void EndReceiving(const std::string& why);
+    // Cuts every whole frame off the ring's front; false, with the header, on a header whose
+    // length is not 4..1024.
+    bool CutFrames(FrameHeader& refused);
     void StopReceiveThread();
 
+    BattleLinkSettings m_settings;
     ServerLink m_link;
     ConnectionRecord m_record;
     std::unique_ptr<WheelBuff> m_pRing;
@@ -94,7 +106,7 @@ private:
     int m_nDrainDepth = 0;
     bool m_bDestroyPending = false;
     std::vector<uint8_t> m_receiveBuffer;
-    uint8_t m_frameBuffer[1024] = {};
+    uint8_t m_frameBuffer[kMaxFrameSize] = {};
 };
 
 // The singleton, created on first call.

@@ -41,9 +41,25 @@ bool WheelBuff::Read(uint8_t* out, int n, bool consume)
     const int first = std::min(n, m_nCapacity - m_nRead);
     std::memcpy(out, m_pBuffer.get() + m_nRead, static_cast<size_t>(first));
     std::memcpy(out + first, m_pBuffer.get(), static_cast<size_t>(n - first));
-    if (consume) {
+    if (consume)
+        Discard(n);
+    return true;
+}
+
+bool WheelBuff::Discard(int n)
+{
+    if (n < 0 || Size() < n)
+        return false;
+    if (n > 0) {
         m_nRead = (m_nRead + n) % m_nCapacity;
         m_bFull = false;
     }
     return true;
+}
+
+void WheelBuff::Clear()
+{
+    m_nRead = 0;
+    m_nWrite = 0;
+    m_bFull = false;
 }

@@ -18,6 +18,11 @@ public:
     // Copies n bytes from the front; false, copying nothing, when fewer are stored. Consuming
     // removes them; a peek (consume false) changes nothing.
     bool Read(uint8_t* out, int n, bool consume = true);
+    // Removes n bytes from the front without copying them (after a peek); false, removing
+    // nothing, when fewer are stored.
+    bool Discard(int n);
+    // Empties the ring: a new connection's stream must not follow the old one's leftovers.
+    void Clear();
 
     int Size() const;
     int Capacity() const { return m_nCapacity; }

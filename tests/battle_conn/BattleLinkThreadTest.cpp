@@ -2,14 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "Ludrack/GameObj.h"
 #include "MsgGeneration.pb.h"
 #include "network/BattleHandshake.h"
+#include "network/BattleLinkSettings.h"
+#include "network/HandshakeValues.h"
 #include "network/NetworkManager.h"
 #include "network/message/MsgIdTable.h"
 #include "peers/TestBattleServer.h"
@@ -49,8 +54,36 @@ private:
     std::atomic<DWORD> m_now{1000};
 };
 
+// How many lines of the text tell of the battle link's end.
+size_t LinkEndLines(const std::string& text)
+{
+    size_t count = 0;
+    for (size_t at = text.find("battle link to "); at != std::string::npos; at = text.find("battle link to ", at + 1))
+        ++count;
+    return count;
+}
+
+// None of the session's derived values, nor the login value, in any usual spelling.
+void ExpectNoSessionSecret(const std::string& text)
+{
+    for (const uint32_t secret : {kLogin, MakeConnectCheckValue(kUser, kLogin), MakeRekeyValue(kUser, kLogin)}) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "%x", secret);
+        char upper[16];
+        std::snprintf(upper, sizeof(upper), "%X", secret);
+        for (const std::string& form : {std::to_string(secret), std::string(hex), std::string(upper)})
+            EXPECT_EQ(text.find(form), std::string::npos) << form << " in " << text;
+    }
+}
+
 class BattleLinkThread : public ::testing::Test {
 protected:
+    ~BattleLinkThread() override
+    {
+        manager.reset();
+        CGameObj::Destroy();  // the handshake stores the controlled unit in the world
+    }
+
     void Open()
     {
         ASSERT_EQ(ConnectBattleServer(*manager, "127.0.0.1", server.Port(), kUser, kLogin), BATTLE_CONNECTED);
@@ -269,7 +302,7 @@ TEST_F(BattleLinkThread, BadLengthHeaderClosesTheLink)
         std::vector<uint16_t> ids;
         link->DispatchFrames([&](const NetFrame& f) { ids.push_back(f.id); });
         EXPECT_EQ(ids, (std::vector<uint16_t>{2001})) << length;
-        EXPECT_NE(log.Text().find("NETWORK(ERR): battle frame length " + std::to_string(length) + " (id 8721) out of range"),
+        EXPECT_NE(log.Text().find("closed: frame length " + std::to_string(length) + " (id 8721) out of range"),
                   std::string::npos)
             << length;
     }
@@ -282,30 +315,204 @@ TEST_F(BattleLinkThread, RefusedConnectionEndsTheLoop)
         TestBattleServer gone(kLogin);
         closedPort = gone.Port();
     }
+    gctest::LogCapture log;
     // The non-blocking connect reports the refusal only in the send and in the wait.
     EXPECT_EQ(ConnectBattleServer(*manager, "127.0.0.1", closedPort, kUser, kLogin), BATTLE_OTHER_ERROR);
     EXPECT_TRUE(WaitUntil([&] { return !manager->IsAlive() && !manager->IsRunning(); }));
+    const std::string text = log.Text();
+    EXPECT_EQ(LinkEndLines(text), 1u) << text;
+    // The error's wording is the system's; the connect record's send is what meets it.
+    EXPECT_NE(text.find("battle link to 127.0.0.1:" + std::to_string(closedPort) + " closed: send failed: "),
+              std::string::npos)
+        << text;
+    ExpectNoSessionSecret(text);
 }
 
-TEST_F(BattleLinkThread, ReconnectStopsTheOldLoopAndKeepsTheTables)
+TEST_F(BattleLinkThread, TheServerEndingTheLinkLeavesOneLine)
+{
+    const struct {
+        const char* what;
+        void (TestBattleServer::*end)();
+        const char* line;
+    } cases[] = {
+        {"orderly close", &TestBattleServer::CloseClient, " closed: the server ended the connection"},
+        {"reset", &TestBattleServer::ResetClient, " closed: Connection reset by peer"},
+    };
+    for (const auto& c : cases) {
+        gctest::LogCapture log;
+        Open();
+        (server.*c.end)();
+        ASSERT_TRUE(WaitUntil([&] { return !manager->IsAlive() && !manager->IsRunning(); })) << c.what;
+        manager->Ping(kUser, 0);  // a send on the ended link adds no second line
+        const std::string text = log.Text();
+        EXPECT_EQ(LinkEndLines(text), 1u) << c.what << ": " << text;
+        EXPECT_NE(text.find("NETWORK(ERR): battle link to 127.0.0.1:" + std::to_string(server.Port()) + c.line),
+                  std::string::npos)
+            << c.what << ": " << text;
+        ExpectNoSessionSecret(text);
+    }
+}
+
+TEST_F(BattleLinkThread, OurOwnCloseLeavesNoLinkEndLine)
+{
+    gctest::LogCapture log;
+    Open();
+    manager.reset();
+    EXPECT_EQ(LinkEndLines(log.Text()), 0u);
+}
+
+TEST_F(BattleLinkThread, ASendToAServerThatStopsReadingEndsAfterTheTimeOut)
+{
+    BattleLinkSettings settings;
+    settings.sendTimeoutMs = 100;
+    manager = std::make_unique<NetworkManager>(settings);
+    gctest::LogCapture log;
+    Open();  // the server reads the connect record and nothing after it
+    const std::vector<uint8_t> frame = Plain(2001, std::vector<uint8_t>(1020, 0x5A));
+    const auto start = std::chrono::steady_clock::now();
+    bool refused = false;
+    for (int n = 0; n < 100000 && !refused; ++n) {
+        std::vector<uint8_t> bytes = frame;  // scrambled in place
+        refused = !manager->Send(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    ASSERT_TRUE(refused);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_FALSE(manager->IsAlive());
+    EXPECT_TRUE(WaitUntil([&] { return !manager->IsRunning(); }));
+
+    // Later sends fail at once, without a further line.
+    const auto again = std::chrono::steady_clock::now();
+    std::vector<uint8_t> bytes = frame;
+    EXPECT_FALSE(manager->Send(bytes.data(), static_cast<int>(bytes.size())));
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(50));
+    const std::string text = log.Text();
+    EXPECT_EQ(LinkEndLines(text), 1u) << text;
+    EXPECT_NE(text.find(" closed: send found no room for 100 ms"), std::string::npos) << text;
+}
+
+TEST_F(BattleLinkThread, PingRepliesWithoutAWholeTimeLeaveTheRoundTrip)
+{
+    TestClock clock;
+    Open();
+    clock.Set(5000);
+    manager->Ping(kUser, 0);
+    const auto ping = server.NextFrame();
+    ASSERT_TRUE(ping);
+    clock.Set(5037);
+    ASSERT_TRUE(server.AnswerPing(*ping));
+    ASSERT_EQ(Collect(1).size(), 1u);
+    ASSERT_EQ(manager->LastRoundTrip(), 37u);
+
+    const auto bytesOf = [](const MsgPing& message) {
+        std::vector<uint8_t> bytes(message.ByteSizeLong());
+        message.SerializePartialToArray(bytes.data(), static_cast<int>(bytes.size()));
+        return bytes;
+    };
+    MsgPing noTime;
+    noTime.set_action(MsgPing::actionCalcPing);
+    noTime.set_iduser(kUser);
+    MsgPing whole = noTime;
+    whole.set_time(300000);  // three varint bytes
+    std::vector<uint8_t> cut = bytesOf(whole);
+    cut.pop_back();
+    std::vector<uint8_t> trailing = bytesOf(whole);
+    trailing.push_back(0xFF);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> payload;
+    } cases[] = {
+        {"empty", {}},
+        {"no time field", bytesOf(noTime)},
+        {"time cut short", cut},
+        {"bytes after the message", trailing},
+    };
+    for (const auto& c : cases) {
+        clock.Set(9000);
+        ASSERT_TRUE(server.SendFrame(kMsgIdPing, c.payload)) << c.what;
+        const auto got = Collect(1);
+        ASSERT_EQ(got.size(), 1u) << c.what;
+        EXPECT_EQ(got[0].id, kMsgIdPing) << c.what;  // still dispatched
+        EXPECT_EQ(manager->LastRoundTrip(), 37u) << c.what;
+    }
+}
+
+// A deployment's own table recipe and re-key constant, against a server given the same ones.
+TEST_F(BattleLinkThread, OtherProtocolConstantsReachAServerThatSharesThem)
+{
+    BattleLinkSettings settings;
+    settings.scramblerRecipe = {{0x21, 0x14, 0x67, 0x0B}, {0x9E, 0x32, 0x05, 0xC7}};
+    settings.rekeyConstant = 0x2468ACE1u;
+    battlepeer::TableConstants tables;
+    tables.seed1 = 0x21, tables.m1 = 0x14, tables.a1 = 0x67, tables.b1 = 0x0B;
+    tables.seed2 = 0x9E, tables.m2 = 0x32, tables.a2 = 0x05, tables.b2 = 0xC7;
+    TestBattleServer other(kLogin, tables, 0x2468ACE1u);
+    manager = std::make_unique<NetworkManager>(settings);
+
+    ASSERT_EQ(ConnectBattleServer(*manager, "127.0.0.1", other.Port(), kUser, kLogin), BATTLE_CONNECTED);
+    ASSERT_TRUE(other.Accept());
+    const auto record = other.NextFrame();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->id, battlepeer::kConnectId);
+    EXPECT_TRUE(other.CheckValueMatches());
+    EXPECT_EQ(CGameObj::Instance()->m_uControlledUnitId, kUser);
+
+    manager->Ping(kUser, 0);  // readable only through the re-key with the other constant
+    const auto ping = other.NextFrame();
+    ASSERT_TRUE(ping);
+    EXPECT_EQ(ping->id, kMsgIdPing);
+    const auto frame = Plain(2002, {4, 5, 6});
+    ASSERT_TRUE(other.SendRaw(frame));
+    const auto got = Collect(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].bytes, frame);
+}
+
+TEST_F(BattleLinkThread, BothConnectAttemptsFailingIsLogged)
+{
+    gctest::LogCapture log;
+    // No host to resolve: each attempt fails at once.
+    EXPECT_EQ(ConnectBattleServer(*manager, ":1", 1, kUser, kLogin), BATTLE_SERVER_FAILED);
+    EXPECT_FALSE(manager->IsRunning());
+    EXPECT_FALSE(manager->m_bScrambling);
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("MAIN(ERR): connect to game server error"), std::string::npos) << text;
+}
+
+// The test server keeps its tables across a reconnect and re-keys them again after the next
+// connect record, as the client does with its send tables: the second session decodes only
+// when both sides carry the same tables over.
+TEST_F(BattleLinkThread, ReconnectStartsFromAnEmptyRingAndKeepsTheTables)
 {
     Open();
-    ASSERT_TRUE(server.SendFrame(2001, std::vector<uint8_t>{1}));
+    // The old stream ends in the middle of a frame.
+    const auto whole = Plain(2001, {1});
+    const auto cut = Plain(2003, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    std::vector<uint8_t> last = whole;
+    last.insert(last.end(), cut.begin(), cut.begin() + 6);
+    ASSERT_TRUE(server.SendRaw(last));
+    server.CloseClient();
+    ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(); }));
     ASSERT_EQ(Collect(1).size(), 1u);
+
     ASSERT_EQ(ConnectBattleServer(*manager, "127.0.0.1", server.Port(), kUser, kLogin), BATTLE_CONNECTED);
     ASSERT_TRUE(server.Accept());
     const auto record = server.NextFrame();
     ASSERT_TRUE(record);
+    EXPECT_EQ(record->id, battlepeer::kConnectId);
     EXPECT_TRUE(server.CheckValueMatches());
     manager->Ping(kUser, 0);
     const auto ping = server.NextFrame();
     ASSERT_TRUE(ping);
     EXPECT_EQ(ping->id, kMsgIdPing);
-    ASSERT_TRUE(server.SendFrame(2002, std::vector<uint8_t>{2}));
+
+    const auto first = Plain(2002, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    ASSERT_TRUE(server.SendRaw(first));
     const auto got = Collect(1);
     ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].id, 2002);
+    EXPECT_EQ(got[0].bytes, first);
+    Sleep(20);  // a glued stream would have been refused by now
     EXPECT_TRUE(manager->IsAlive());
+    EXPECT_TRUE(manager->IsRunning());
 }
 
 TEST_F(BattleLinkThread, DestroyWhileTheThreadWaits)

@@ -58,4 +58,29 @@ TEST(WheelBuff, RefusesWhatDoesNotFitOrIsNotThere)
     EXPECT_EQ(std::vector<uint8_t>(out, out + 8), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 1, 2}));
 }
 
+TEST(WheelBuff, DiscardSkipsAcrossTheWrapAndClearEmpties)
+{
+    WheelBuff ring(10);
+    const auto first = Counting(8, 0);
+    uint8_t out[10] = {};
+    ASSERT_TRUE(ring.Write(first.data(), 8));
+    ASSERT_TRUE(ring.Read(out, 6));
+    const auto second = Counting(8, 50);  // runs past the end: 10 bytes stored, full
+    ASSERT_TRUE(ring.Write(second.data(), 8));
+    EXPECT_FALSE(ring.Discard(11));
+    EXPECT_EQ(ring.Size(), 10);
+    ASSERT_TRUE(ring.Discard(5));  // the full flag goes with the bytes
+    EXPECT_EQ(ring.Size(), 5);
+    ASSERT_TRUE(ring.Read(out, 5));
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 5), (std::vector<uint8_t>{53, 54, 55, 56, 57}));
+
+    ASSERT_TRUE(ring.Write(first.data(), 7));
+    ring.Clear();
+    EXPECT_EQ(ring.Size(), 0);
+    EXPECT_FALSE(ring.Read(out, 1));
+    EXPECT_TRUE(ring.Write(second.data(), 8));
+    ASSERT_TRUE(ring.Read(out, 1));
+    EXPECT_EQ(out[0], 50);
+}
+
 }  // namespace

@@ -82,27 +82,4 @@ TEST(FrameHeader, ParseFrameNeedsASoundHeaderAndExactlyItsLength)
     EXPECT_FALSE(ParseFrame(tooLong, header, payload));
 }
 
-TEST(FrameHeader, PackFrameWritesHeaderAndPayload)
-{
-    std::array<uint8_t, 1024> out{};
-    const std::vector<uint8_t> payload = {0x08, 0x00, 0x10, 0x05};
-    ASSERT_EQ(PackFrame(1038, payload, out), 8u);
-    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 8),
-              (std::vector<uint8_t>{0x08, 0x00, 0x0E, 0x04, 0x08, 0x00, 0x10, 0x05}));
-
-    EXPECT_EQ(PackFrame(7, {}, out), 4u);
-    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 4), (std::vector<uint8_t>{0x04, 0x00, 0x07, 0x00}));
-
-    const std::vector<uint8_t> largest(1020, 0x5A);
-    ASSERT_EQ(PackFrame(9999, largest, out), 1024u);
-    EXPECT_EQ(out[0], 0x00);
-    EXPECT_EQ(out[1], 0x04);
-    EXPECT_EQ(out[1023], 0x5A);
-
-    const std::vector<uint8_t> oversize(1021, 0);
-    EXPECT_EQ(PackFrame(9999, oversize, out), 0u);
-    std::array<uint8_t, 7> small{};
-    EXPECT_EQ(PackFrame(1038, payload, small), 0u);
-}
-
 }  // namespace

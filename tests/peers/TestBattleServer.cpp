@@ -19,14 +19,16 @@ uint32_t SessionCheckValue(uint32_t userId, uint32_t loginValue)
     return (userId + loginValue) ^ rotated;
 }
 
-uint32_t SessionRekeyValue(uint32_t userId, uint32_t loginValue)
+uint32_t SessionRekeyValue(uint32_t userId, uint32_t loginValue, uint32_t rekeyConstant)
 {
-    return ((userId ^ loginValue) + kRekeyConstant) ^ (userId << 13);
+    return ((userId ^ loginValue) + rekeyConstant) ^ (userId << 13);
 }
 
-TestBattleServer::TestBattleServer(uint32_t loginValue)
+TestBattleServer::TestBattleServer(uint32_t loginValue, const TableConstants& tables, uint32_t rekeyConstant)
     : m_loginValue(loginValue),
-      m_link([loginValue](const PeerConnect& c) { return SessionRekeyValue(c.userId, loginValue); })
+      m_link([loginValue, rekeyConstant](const PeerConnect& c) {
+          return SessionRekeyValue(c.userId, loginValue, rekeyConstant);
+      }, tables)
 {
     m_listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr {};
@@ -153,6 +155,15 @@ void TestBattleServer::CloseClient()
     if (m_client >= 0)
         close(m_client);
     m_client = -1;
+}
+
+void TestBattleServer::ResetClient()
+{
+    if (m_client >= 0) {
+        const linger abort {1, 0};  // a zero linger time sends a reset on close
+        setsockopt(m_client, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+    }
+    CloseClient();
 }
 
 bool TestBattleServer::WaitClientClosed(int timeoutMs)

@@ -19,11 +19,14 @@ namespace battlepeer {
 // The session values both sides derive from the user id and the login value.
 constexpr uint32_t kRekeyConstant = 0x6B43A9B5u;
 uint32_t SessionCheckValue(uint32_t userId, uint32_t loginValue);
-uint32_t SessionRekeyValue(uint32_t userId, uint32_t loginValue);
+uint32_t SessionRekeyValue(uint32_t userId, uint32_t loginValue, uint32_t rekeyConstant = kRekeyConstant);
 
 class TestBattleServer {
 public:
-    explicit TestBattleServer(uint32_t loginValue);
+    // A deployment may run other table constants and another re-key constant; the server is
+    // then given the same ones its clients use.
+    explicit TestBattleServer(uint32_t loginValue, const TableConstants& tables = TableConstants(),
+                              uint32_t rekeyConstant = kRekeyConstant);
     ~TestBattleServer();
     TestBattleServer(const TestBattleServer&) = delete;
     TestBattleServer& operator=(const TestBattleServer&) = delete;
@@ -55,6 +58,8 @@ public:
     bool AnswerPing(const PeerFrame& ping);
 
     void CloseClient();
+    // Drops the client with a reset instead of an orderly close.
+    void ResetClient();
     // True once the client has closed its side (end of stream or reset).
     bool WaitClientClosed(int timeoutMs = 5000);
 

@@ -1,0 +1,18 @@
+#pragma once
+// What a deployment may change about the battle link: the protocol constants it shares with its
+// battle server, and how long a send may wait for a server that stops reading. The defaults are
+// the values the link has always used.
+#include <cstdint>
+
+#include "network/HandshakeValues.h"
+#include "network/LinkScrambler.h"
+
+struct BattleLinkSettings {
+    // The keystream tables both directions start from.
+    ScramblerRecipe scramblerRecipe = kDefaultScramblerRecipe;
+    // Mixed into the re-key value of every handshake.
+    uint32_t rekeyConstant = kDefaultRekeyConstant;
+    // Longest wait of one send for room in the socket; after it the link is closed, since a
+    // frame sent in part leaves the stream out of step. Negative: no limit.
+    int sendTimeoutMs = 5000;
+};
