@@ -184,7 +184,7 @@ TEST_F(NavMap, PlaysOneFrameEvery50msAndReportsTheBufferedDelay)
     EXPECT_EQ(map->GetDelay(), 0u);
     for (uint32_t f = 10; f <= 13; ++f)
         Push(FrameAnnounce { f });
-    EXPECT_EQ(map->GetDelay(), 200u);
+    EXPECT_EQ(map->GetDelay(), 150u);  // the first is due at the next Tick
     EXPECT_EQ(map->GetFrame(), 0u);
 
     struct Step {
@@ -192,7 +192,7 @@ TEST_F(NavMap, PlaysOneFrameEvery50msAndReportsTheBufferedDelay)
         unsigned frame, delay;
     } steps[] = {
         { 0, 10, 150 },   // the first frame starts the clock
-        { 49, 10, 150 },  // not yet
+        { 49, 10, 101 },  // not yet: frame 13 is due in 101 ms
         { 1, 11, 100 },
         { 0, 11, 100 },
         { 500, 13, 0 },   // late frames are played at once
@@ -220,7 +220,7 @@ TEST_F(NavMap, PlaysOneFrameEvery50msAndReportsTheBufferedDelay)
     EXPECT_FALSE(map->PushFrame(lying.data(), static_cast<unsigned>(lying.size())));
     EXPECT_EQ(map->GetDelay(), 0u);
     Push(FrameAnnounce { 20 });  // numbers may skip, as long as they rise
-    EXPECT_EQ(map->GetDelay(), 50u);
+    EXPECT_EQ(map->GetDelay(), 0u);  // late: played at the next Tick
 }
 
 TEST_F(NavMap, WalksAroundAnObstacleAtItsSpeedAndStopsAtTheTarget)
@@ -283,6 +283,38 @@ TEST_F(NavMap, AStopFrameEndsTheWalkWhereTheServerSays)
     EXPECT_EQ(y, 1.25f);
 }
 
+TEST_F(NavMap, AJumpInFrameNumbersHoldsNothingBack)
+{
+    Make(kOpen);
+    for (uint32_t f : { 1u, 2u, 900u, 901u, 5000u })
+        Push(FrameAnnounce { f });
+    Tick();
+    EXPECT_EQ(map->GetFrame(), 1u);
+    EXPECT_EQ(map->GetDelay(), 200u);  // four more, 50 ms apart
+    const struct {
+        uint32_t frame;
+        unsigned delay;
+    } steps[] = { { 2, 150 }, { 900, 100 }, { 901, 50 }, { 5000, 0 } };
+    for (const auto& step : steps) {
+        now += 50;
+        Tick();
+        EXPECT_EQ(map->GetFrame(), step.frame);
+        EXPECT_EQ(map->GetDelay(), step.delay);
+    }
+
+    // After a stall every announcement already past its time is played at once, in order.
+    for (uint32_t f = 5001; f <= 5004; ++f)
+        Push(FrameAnnounce { f });
+    now += 1000;
+    EXPECT_EQ(map->GetDelay(), 0u);
+    Tick();
+    EXPECT_EQ(map->GetFrame(), 5004u);
+    const std::vector<Event> frames = EventsOf('f');
+    ASSERT_EQ(frames.size(), 9u);
+    EXPECT_EQ(frames[4].id, 5000);
+    EXPECT_EQ(frames[8].id, 5004);
+}
+
 TEST_F(NavMap, AnUnreachableTargetLeadsToTheNearestReachableCell)
 {
     Make({ 0, 0, 1, { "..#.", "..#.", "..#." } });
@@ -319,6 +351,63 @@ TEST_F(NavMap, AnUnreachableTargetLeadsToTheNearestReachableCell)
     EXPECT_EQ(cb.Texts(), (std::vector<std::string> { Event({ 'f', frame - 1 }).Text() }));
     float x, y;
     EXPECT_FALSE(map->GetObjectPos(20, x, y));
+}
+
+// A big open mask with a walled pocket far from the start: the pocket's point is answered from
+// the regions (no search of the grid), the walk ends beside the pocket, and a line is logged.
+TEST_F(NavMap, APointInASealedPocketOfABigMaskLeadsBesideThePocket)
+{
+    MaskDrawing big { 0, 0, 1, std::vector<std::string>(1000, std::string(1000, '.')) };
+    for (int i = 900; i <= 904; ++i) {
+        big.rows[900][i] = big.rows[904][i] = '#';
+        big.rows[i][900] = big.rows[i][904] = '#';
+    }
+    Make(big);
+    Push(UnitMove { 4, 880.5f, 902.5f, 902.5f, 902.5f, 400.0f, 2 });  // 20 units a frame
+    for (uint32_t f = 1; f <= 3; ++f, now += 50) {
+        Push(FrameAnnounce { f });
+        Tick();
+    }
+    const std::vector<Event> stops = EventsOf('s');
+    ASSERT_EQ(stops.size(), 1u);
+    // Four cells lie 3 from the point; the tie goes to the lowest row.
+    EXPECT_EQ(stops[0].x, 902.5f);
+    EXPECT_EQ(stops[0].y, 899.5f);
+}
+
+// Moves past a Tick's search bound wait, in order, for the next Tick, and still arrive.
+TEST_F(NavMap, MovesPastATicksSearchBoundWaitForTheNextTick)
+{
+    MaskDrawing maze { 0, 0, 1, std::vector<std::string>(40, std::string(40, '.')) };
+    for (int r = 0; r < 39; ++r)
+        maze.rows[r][20] = '#';  // the way from left to right goes round the wall's end at row 39
+    first = LoadDrawing(maze);
+    second = LoadDrawing(maze);
+    ASSERT_TRUE(first && second);
+    map = IRtsMap::CreateRtsMap(first, second, &cb, [this] { return now; }, KqvSettings { 300 });
+    ASSERT_NE(map, nullptr);
+
+    // Four walkers round the wall, each search some 300 cells: the first spends the Tick's bound.
+    for (uint64_t unit = 1; unit <= 4; ++unit)
+        Push(UnitMove { unit, 10.5f, 0.5f + static_cast<float>(unit), 30.5f, 0.5f + static_cast<float>(unit), 200.0f, 0 });
+    Push(Notify { 9 });
+    Push(FrameAnnounce { 1 });
+    Tick();
+    EXPECT_TRUE(cb.events.empty());  // the moves behind the spent budget hold the frame back
+    for (uint32_t f = 2; f <= 60; ++f) {
+        now += 50;
+        Push(FrameAnnounce { f });
+        Tick();
+    }
+    const std::vector<Event> notes = EventsOf('n');
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(cb.events.front().kind, 'n');  // nothing overtook the waiting moves
+    const std::vector<Event> stops = EventsOf('s');
+    ASSERT_EQ(stops.size(), 4u);
+    for (const Event& stop : stops) {
+        EXPECT_EQ(stop.x, 30.5f);
+        EXPECT_EQ(stop.y, 0.5f + static_cast<float>(stop.id));
+    }
 }
 
 TEST_F(NavMap, FramesFedInRandomChunksGiveTheSameReports)
@@ -395,13 +484,13 @@ TEST_F(NavMap, LocalStepKeepsTheClockWithoutAServer)
     ASSERT_TRUE(map->SeekToPoint(3, 2.5f, 0.5f, 0, 20.0f, 0));
 
     map->LocalStep();
-    EXPECT_EQ(map->GetDelay(), 50u);
+    EXPECT_EQ(map->GetDelay(), 0u);  // due now: a game without a server lags nothing
     Tick();
     EXPECT_EQ(cb.Texts(), (std::vector<std::string> { Event({ 'm', 3, 1.5f, 0.5f, 0.0f, 0 }).Text(),
                               Event({ 'f', 1 }).Text() }));
     now += 100;
     map->LocalStep();
-    EXPECT_EQ(map->GetDelay(), 100u);
+    EXPECT_EQ(map->GetDelay(), 0u);
     Tick();
     EXPECT_EQ(map->GetFrame(), 3u);
     ASSERT_EQ(EventsOf('s').size(), 1u);
@@ -410,7 +499,7 @@ TEST_F(NavMap, LocalStepKeepsTheClockWithoutAServer)
     // After a long stall the local clock resumes from the present.
     now += 100000;
     map->LocalStep();
-    EXPECT_EQ(map->GetDelay(), 50u);
+    EXPECT_EQ(map->GetDelay(), 0u);
     Tick();
     EXPECT_EQ(map->GetFrame(), 4u);
 

@@ -13,6 +13,7 @@ namespace {
 constexpr unsigned kMaxSide = 4096;
 constexpr unsigned kMaxCells = 1u << 20;
 constexpr float kDiagonal = 1.41421356f;
+constexpr int kSteps[8][2] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { 1, -1 }, { -1, 1 }, { -1, -1 } };
 
 // A whole number from 1 to kMaxSide, or 0.
 unsigned Side(float v)
@@ -83,6 +84,7 @@ CMaskData* CMaskData::Create(float originX, float originY, float cellSize, float
         seen[cell] = true;
         mask->m_walkable[cell] = n.fWalkable == 1.0f ? 1 : 0;
     }
+    mask->LabelRegions();
     return mask;
 }
 
@@ -135,8 +137,100 @@ bool CMaskData::IsValidPlace(float x, float y, float) const
     return CellOf(x, y, c, r) && IsWalkableCell(c, r);
 }
 
-bool CMaskData::Search(uint32_t start, int goalColumn, int goalRow, float goalX, float goalY, bool nearest,
-    std::vector<uint32_t>& cells)
+bool CMaskData::Step(int column, int row, int dc, int dr) const
+{
+    if (!IsWalkableCell(column + dc, row + dr))
+        return false;
+    // No corner cutting: a diagonal needs both side cells open.
+    return !(dc && dr) || (IsWalkableCell(column + dc, row) && IsWalkableCell(column, row + dr));
+}
+
+void CMaskData::LabelRegions()
+{
+    m_region.assign(m_walkable.size(), 0);
+    std::vector<uint32_t> pending;
+    uint32_t region = 0;
+    for (uint32_t seed = 0; seed < m_walkable.size(); ++seed) {
+        if (!Walkable(seed) || m_region[seed])
+            continue;
+        m_region[seed] = ++region;
+        pending.push_back(seed);
+        while (!pending.empty()) {
+            const uint32_t cell = pending.back();
+            pending.pop_back();
+            const int c = static_cast<int>(cell % m_nColumns);
+            const int r = static_cast<int>(cell / m_nColumns);
+            for (const auto& step : kSteps) {
+                if (!Step(c, r, step[0], step[1]))
+                    continue;
+                const uint32_t next = static_cast<uint32_t>(r + step[1]) * m_nColumns + static_cast<uint32_t>(c + step[0]);
+                if (!m_region[next]) {
+                    m_region[next] = region;
+                    pending.push_back(next);
+                }
+            }
+        }
+    }
+}
+
+bool CMaskData::Reaches(uint32_t start, uint32_t region) const
+{
+    if (!region)
+        return false;
+    if (Walkable(start))
+        return m_region[start] == region;
+    const int c = static_cast<int>(start % m_nColumns);
+    const int r = static_cast<int>(start / m_nColumns);
+    for (const auto& step : kSteps)
+        if (Step(c, r, step[0], step[1])
+            && m_region[static_cast<uint32_t>(r + step[1]) * m_nColumns + static_cast<uint32_t>(c + step[0])] == region)
+            return true;
+    return false;
+}
+
+bool CMaskData::NearestReachable(uint32_t start, float gx, float gy, uint32_t& found) const
+{
+    // Rings of cells around the grid cell nearest to the point; a cell of ring k lies at least
+    // k - offset from the point, which ends the search once the best cell is nearer than that.
+    const int cols = static_cast<int>(m_nColumns);
+    const int rows = static_cast<int>(m_nRows);
+    const int cx = std::clamp(static_cast<int>(std::lround(std::clamp(gx, -1.0f, static_cast<float>(cols)))), 0, cols - 1);
+    const int cy = std::clamp(static_cast<int>(std::lround(std::clamp(gy, -1.0f, static_cast<float>(rows)))), 0, rows - 1);
+    const float offset = std::max(std::fabs(gx - static_cast<float>(cx)), std::fabs(gy - static_cast<float>(cy)));
+    const int maxRing = std::max(std::max(cx, cols - 1 - cx), std::max(cy, rows - 1 - cy));
+    bool any = false;
+    float best = 0.0f;
+    auto consider = [&](int c, int r) {
+        if (c < 0 || r < 0 || c >= cols || r >= rows)
+            return;
+        const uint32_t cell = static_cast<uint32_t>(r) * m_nColumns + static_cast<uint32_t>(c);
+        if (cell != start && !Reaches(start, m_region[cell]))
+            return;
+        const float d = std::hypot(static_cast<float>(c) - gx, static_cast<float>(r) - gy);
+        if (!any || d < best || (d == best && cell < found)) {
+            any = true;
+            best = d;
+            found = cell;
+        }
+    };
+    for (int k = 0; k <= maxRing; ++k) {
+        if (any && static_cast<float>(k) - offset > best)
+            break;
+        for (int c = cx - k; c <= cx + k; ++c) {
+            consider(c, cy - k);
+            if (k)
+                consider(c, cy + k);
+        }
+        for (int r = cy - k + 1; r <= cy + k - 1; ++r) {
+            consider(cx - k, r);
+            consider(cx + k, r);
+        }
+    }
+    return any;
+}
+
+bool CMaskData::Search(uint32_t start, uint32_t goal, float goalX, float goalY, std::vector<uint32_t>& cells,
+    unsigned& expanded)
 {
     const size_t total = m_walkable.size();
     if (m_stamp.empty()) {
@@ -149,16 +243,11 @@ bool CMaskData::Search(uint32_t start, int goalColumn, int goalRow, float goalX,
         std::fill(m_stamp.begin(), m_stamp.end(), 0);
         m_nSearch = 1;
     }
-    const bool goalOnGrid = goalColumn >= 0;
-    const uint32_t goal = goalOnGrid ? static_cast<uint32_t>(goalRow) * m_nColumns + static_cast<uint32_t>(goalColumn) : 0;
-    // Distances in cells from a cell to the goal point, for the heuristic and the nearest cell.
+    // Distances in cells from a cell to the goal point, for the heuristic.
     const float gx = (goalX - m_fOriginX) / m_fCellSize - 0.5f;
     const float gy = (goalY - m_fOriginY) / m_fCellSize - 0.5f;
     auto toGoal = [&](uint32_t cell) {
         return Octile(static_cast<float>(cell % m_nColumns) - gx, static_cast<float>(cell / m_nColumns) - gy);
-    };
-    auto straight = [&](uint32_t cell) {
-        return std::hypot(static_cast<float>(cell % m_nColumns) - gx, static_cast<float>(cell / m_nColumns) - gy);
     };
 
     using Entry = std::pair<float, uint32_t>;
@@ -170,36 +259,26 @@ bool CMaskData::Search(uint32_t start, int goalColumn, int goalRow, float goalX,
     open.push({ toGoal(start), start });
     bool reached = false;
     uint32_t best = start;
-    float bestDistance = straight(start);
+    expanded = 0;
 
-    static constexpr int kSteps[8][2] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { 1, -1 }, { -1, 1 }, { -1, -1 } };
     while (!open.empty()) {
         const uint32_t cell = open.top().second;
         open.pop();
         if (m_closed[cell])
             continue;
         m_closed[cell] = 1;
-        if (goalOnGrid && cell == goal) {
+        ++expanded;
+        if (cell == goal) {
             reached = true;
             best = cell;
             break;
         }
-        const float distance = straight(cell);
-        if (distance < bestDistance || (distance == bestDistance && m_cost[cell] < m_cost[best])) {
-            best = cell;
-            bestDistance = distance;
-        }
         const int c = static_cast<int>(cell % m_nColumns);
         const int r = static_cast<int>(cell / m_nColumns);
         for (const auto& step : kSteps) {
-            const int nc = c + step[0];
-            const int nr = r + step[1];
-            if (!IsWalkableCell(nc, nr))
+            if (!Step(c, r, step[0], step[1]))
                 continue;
-            // No corner cutting: a diagonal needs both side cells open.
-            if (step[0] && step[1] && (!IsWalkableCell(c + step[0], r) || !IsWalkableCell(c, r + step[1])))
-                continue;
-            const uint32_t next = static_cast<uint32_t>(nr) * m_nColumns + static_cast<uint32_t>(nc);
+            const uint32_t next = static_cast<uint32_t>(r + step[1]) * m_nColumns + static_cast<uint32_t>(c + step[0]);
             const float cost = m_cost[cell] + (step[0] && step[1] ? kDiagonal : 1.0f);
             if (m_stamp[next] == m_nSearch && (m_closed[next] || m_cost[next] <= cost))
                 continue;
@@ -210,8 +289,6 @@ bool CMaskData::Search(uint32_t start, int goalColumn, int goalRow, float goalX,
             open.push({ cost + toGoal(next), next });
         }
     }
-    if (!reached && !nearest)
-        return false;
     cells.clear();
     for (uint32_t cell = best;; cell = m_parent[cell]) {
         cells.push_back(cell);
@@ -243,9 +320,13 @@ int CMaskData::FindPath(float x1, float y1, float x2, float y2)
         m_path.push_back({ x2, y2 });
         return 1;
     }
-    std::vector<uint32_t> cells;
     const uint32_t start = static_cast<uint32_t>(sr) * m_nColumns + static_cast<uint32_t>(sc);
-    if (!Search(start, gc, gr, x2, y2, false, cells))
+    const uint32_t goal = static_cast<uint32_t>(gr) * m_nColumns + static_cast<uint32_t>(gc);
+    if (m_region[start] != m_region[goal])
+        return 0;  // no way between them: nothing to search
+    std::vector<uint32_t> cells;
+    unsigned expanded = 0;
+    if (!Search(start, goal, x2, y2, cells, expanded))
         return 0;
     m_path.push_back({ x1, y1 });
     AppendCorners(cells, m_path);
@@ -263,25 +344,37 @@ bool CMaskData::GetPathNode(int index, float& x, float& y, float& z) const
     return true;
 }
 
-bool CMaskData::Route(float x1, float y1, float x2, float y2, std::vector<KqvPoint>& out)
+bool CMaskData::Route(float x1, float y1, float x2, float y2, std::vector<KqvPoint>& out, RouteEnd& end,
+    unsigned& expanded)
 {
     out.clear();
+    expanded = 0;
     int sc, sr;
     if (!CellOf(x1, y1, sc, sr))
         return false;
+    const uint32_t start = static_cast<uint32_t>(sr) * m_nColumns + static_cast<uint32_t>(sc);
     int gc = -1, gr = -1;
-    if (!CellOf(x2, y2, gc, gr))
-        gc = gr = -1;
-    if (gc == sc && gr == sr) {
+    const bool goalOnGrid = CellOf(x2, y2, gc, gr);
+    if (goalOnGrid && gc == sc && gr == sr) {
+        end = RouteEnd::Target;
         out.push_back({ x2, y2 });
         return true;
     }
+    uint32_t goal = goalOnGrid ? static_cast<uint32_t>(gr) * m_nColumns + static_cast<uint32_t>(gc) : 0;
+    end = RouteEnd::Target;
+    if (!goalOnGrid || !Reaches(start, m_region[goal])) {
+        end = RouteEnd::Nearest;
+        const float gx = (x2 - m_fOriginX) / m_fCellSize - 0.5f;
+        const float gy = (y2 - m_fOriginY) / m_fCellSize - 0.5f;
+        if (!NearestReachable(start, gx, gy, goal) || goal == start)
+            return true;  // nowhere nearer to go
+    }
+    // The search heads for the cell it can reach, so that its estimate stays exact.
+    const KqvPoint aim = end == RouteEnd::Target ? KqvPoint { x2, y2 } : Centre(goal);
     std::vector<uint32_t> cells;
-    const uint32_t start = static_cast<uint32_t>(sr) * m_nColumns + static_cast<uint32_t>(sc);
-    const bool reached = Search(start, gc, gr, x2, y2, true, cells);
-    if (!reached && cells.size() == 1)
-        return true;  // nowhere nearer to go
+    // The goal lies in a region the start reaches, so the search ends there.
+    Search(start, goal, aim.x, aim.y, cells, expanded);
     AppendCorners(cells, out);
-    out.push_back(reached ? KqvPoint { x2, y2 } : Centre(cells.back()));
+    out.push_back(end == RouteEnd::Target ? KqvPoint { x2, y2 } : Centre(cells.back()));
     return true;
 }

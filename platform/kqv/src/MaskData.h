@@ -23,10 +23,17 @@ public:
     bool GetPathNode(int index, float& x, float& y, float& z) const override;
 
     bool Contains(float x, float y) const;
-    // The points a walker heads for, in order, after leaving (x1, y1). When (x2, y2) cannot be
-    // reached the route ends at the centre of the reachable cell nearest to it. A blocked start
-    // cell may still be left. False when the start lies off the grid.
-    bool Route(float x1, float y1, float x2, float y2, std::vector<KqvPoint>& out);
+
+    enum class RouteEnd {
+        Target,   // the route ends at (x2, y2)
+        Nearest,  // (x2, y2) cannot be reached: the route ends at the reachable cell nearest to it
+    };
+    // The points a walker heads for, in order, after leaving (x1, y1). A blocked start cell may
+    // still be left. Whether (x2, y2) can be reached is answered from the connected regions, so an
+    // unreachable point costs no search of the grid; a search covers at most the start's region,
+    // and expanded tells how many cells it took. False when the start lies off the grid.
+    bool Route(float x1, float y1, float x2, float y2, std::vector<KqvPoint>& out, RouteEnd& end,
+        unsigned& expanded);
 
 private:
     CMaskData(float originX, float originY, float cellSize, unsigned columns, unsigned rows);
@@ -35,11 +42,20 @@ private:
     bool CellOf(float x, float y, int& column, int& row) const;
     KqvPoint Centre(uint32_t cell) const;
     bool Walkable(uint32_t cell) const { return m_walkable[cell] != 0; }
-    // A* over walkable cells. Fills cells from the start to the goal, or, when nearest is set and
-    // the goal is not reached, to the explored cell closest to (goalX, goalY). True when the goal
-    // cell was reached.
-    bool Search(uint32_t start, int goalColumn, int goalRow, float goalX, float goalY, bool nearest,
-        std::vector<uint32_t>& cells);
+    // A* over walkable cells from start to goal (counting the cells it expands). Fills cells from
+    // the start to the goal; true when the goal cell was reached.
+    bool Search(uint32_t start, uint32_t goal, float goalX, float goalY, std::vector<uint32_t>& cells,
+        unsigned& expanded);
+    // Labels every walkable cell with its connected region (1 up), blocked cells 0, moving as the
+    // search does.
+    void LabelRegions();
+    bool Step(int column, int row, int dc, int dr) const;
+    // Whether a walker in cell start can reach a cell of the region (a blocked start through its
+    // open neighbours).
+    bool Reaches(uint32_t start, uint32_t region) const;
+    // The cell reachable from start nearest to the grid point (gx, gy) (cell units, centres at
+    // whole numbers), searched in rings around it; ties go to the lower row, then column.
+    bool NearestReachable(uint32_t start, float gx, float gy, uint32_t& cell) const;
     // Centres of the cells where the path turns, first and last cell excluded.
     void AppendCorners(const std::vector<uint32_t>& cells, std::vector<KqvPoint>& out) const;
 
@@ -49,6 +65,7 @@ private:
     unsigned m_nColumns;
     unsigned m_nRows;
     std::vector<uint8_t> m_walkable;
+    std::vector<uint32_t> m_region;  // per cell: its connected region, 0 for a blocked cell
     std::vector<KqvPoint> m_path;  // the last FindPath result
 
     // Search scratch, made on the first search; a cell's entries count only when its stamp is the
