@@ -375,8 +375,9 @@ TEST_F(NavMap, APointInASealedPocketOfABigMaskLeadsBesideThePocket)
     EXPECT_EQ(stops[0].y, 899.5f);
 }
 
-// Moves past a Tick's search bound wait, in order, for the next Tick, and still arrive.
-TEST_F(NavMap, MovesPastATicksSearchBoundWaitForTheNextTick)
+// Route searches keep within a Tick's bound: they go on over the following Ticks, one walk after
+// the other, while the frames play on time; the walkers stand meanwhile and still arrive.
+TEST_F(NavMap, RouteSearchesSpreadOverTicksWithinTheirBound)
 {
     MaskDrawing maze { 0, 0, 1, std::vector<std::string>(40, std::string(40, '.')) };
     for (int r = 0; r < 39; ++r)
@@ -387,26 +388,25 @@ TEST_F(NavMap, MovesPastATicksSearchBoundWaitForTheNextTick)
     map = IRtsMap::CreateRtsMap(first, second, &cb, [this] { return now; }, KqvSettings { 300 });
     ASSERT_NE(map, nullptr);
 
-    // Four walkers round the wall, each search some 300 cells: the first spends the Tick's bound.
     for (uint64_t unit = 1; unit <= 4; ++unit)
         Push(UnitMove { unit, 10.5f, 0.5f + static_cast<float>(unit), 30.5f, 0.5f + static_cast<float>(unit), 200.0f, 0 });
     Push(Notify { 9 });
     Push(FrameAnnounce { 1 });
     Tick();
-    EXPECT_TRUE(cb.events.empty());  // the moves behind the spent budget hold the frame back
-    for (uint32_t f = 2; f <= 60; ++f) {
+    // Each search takes several Ticks' worth of cells: nobody walks yet, the rest played.
+    EXPECT_EQ(cb.Texts(), (std::vector<std::string> { Event({ 'n', 9 }).Text(), Event({ 'f', 1 }).Text() }));
+    for (uint32_t f = 2; f <= 80; ++f) {
         now += 50;
         Push(FrameAnnounce { f });
         Tick();
     }
-    const std::vector<Event> notes = EventsOf('n');
-    ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(cb.events.front().kind, 'n');  // nothing overtook the waiting moves
+    EXPECT_EQ(EventsOf('f').size(), 80u);
     const std::vector<Event> stops = EventsOf('s');
     ASSERT_EQ(stops.size(), 4u);
-    for (const Event& stop : stops) {
-        EXPECT_EQ(stop.x, 30.5f);
-        EXPECT_EQ(stop.y, 0.5f + static_cast<float>(stop.id));
+    for (size_t i = 0; i < stops.size(); ++i) {
+        EXPECT_EQ(stops[i].id, static_cast<long long>(i + 1));  // routed, so arriving, in order
+        EXPECT_EQ(stops[i].x, 30.5f);
+        EXPECT_EQ(stops[i].y, 0.5f + static_cast<float>(stops[i].id));
     }
 }
 

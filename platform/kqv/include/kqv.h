@@ -69,11 +69,11 @@ protected:
 using KqvClock = std::function<uint32_t()>;
 
 // The bound of the path searches of one Tick, in cells expanded (a cell costs well under a
-// microsecond), so that many moves arriving together do not stretch one Tick.
+// microsecond), so that no mask and no number of moves stretches one Tick.
 struct KqvSettings {
-    // Once a Tick's searches have expanded this many cells, the next move waits for the next
-    // Tick, and so does everything buffered behind it. One search covers at most the region of
-    // the mask its unit stands in; a point it cannot reach costs no search.
+    // A search that would pass it goes on in the next Tick, and the walks behind it wait their
+    // turn; a walking unit stands until its route is found. A point that cannot be reached costs
+    // no search.
     unsigned searchCellsPerTick = 1u << 17;
 };
 
@@ -99,7 +99,8 @@ public:
     // along its route; a step that ends the route is reported as a stop), then reports the frame.
     // Moves, stops, notices and clock questions take effect when reached. A move walks to its
     // point, or (with a log line) to the reachable cell nearest to it; a move whose start lies
-    // off the mask is refused with a log line. Searches keep within KqvSettings.
+    // off the mask is refused with a log line. Route searches keep within KqvSettings: a move
+    // takes effect when reached, and its unit stands until its route is found.
     virtual void Tick() = 0;
     // Inside a callback the map goes away when the running Tick returns.
     virtual void Release() = 0;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <queue>
 #include <utility>
 
 namespace {
@@ -229,8 +228,7 @@ bool CMaskData::NearestReachable(uint32_t start, float gx, float gy, uint32_t& f
     return any;
 }
 
-bool CMaskData::Search(uint32_t start, uint32_t goal, float goalX, float goalY, std::vector<uint32_t>& cells,
-    unsigned& expanded)
+void CMaskData::SearchBegin(uint32_t start, float goalX, float goalY)
 {
     const size_t total = m_walkable.size();
     if (m_stamp.empty()) {
@@ -244,35 +242,40 @@ bool CMaskData::Search(uint32_t start, uint32_t goal, float goalX, float goalY, 
         m_nSearch = 1;
     }
     // Distances in cells from a cell to the goal point, for the heuristic.
-    const float gx = (goalX - m_fOriginX) / m_fCellSize - 0.5f;
-    const float gy = (goalY - m_fOriginY) / m_fCellSize - 0.5f;
-    auto toGoal = [&](uint32_t cell) {
-        return Octile(static_cast<float>(cell % m_nColumns) - gx, static_cast<float>(cell / m_nColumns) - gy);
-    };
-
-    using Entry = std::pair<float, uint32_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    m_fGoalX = (goalX - m_fOriginX) / m_fCellSize - 0.5f;
+    m_fGoalY = (goalY - m_fOriginY) / m_fCellSize - 0.5f;
+    m_open.clear();
     m_stamp[start] = m_nSearch;
     m_cost[start] = 0.0f;
     m_parent[start] = start;
     m_closed[start] = 0;
-    open.push({ toGoal(start), start });
-    bool reached = false;
-    uint32_t best = start;
-    expanded = 0;
+    m_open.push_back({ Octile(static_cast<float>(start % m_nColumns) - m_fGoalX,
+                           static_cast<float>(start / m_nColumns) - m_fGoalY),
+        start });
+}
 
-    while (!open.empty()) {
-        const uint32_t cell = open.top().second;
-        open.pop();
-        if (m_closed[cell])
+bool CMaskData::SearchRun(uint32_t goal, unsigned maxCells, unsigned& expanded)
+{
+    auto toGoal = [&](uint32_t cell) {
+        return Octile(static_cast<float>(cell % m_nColumns) - m_fGoalX, static_cast<float>(cell / m_nColumns) - m_fGoalY);
+    };
+    const auto later = std::greater<OpenEntry>();
+    expanded = 0;
+    while (!m_open.empty()) {
+        const uint32_t cell = m_open.front().second;
+        if (m_closed[cell]) {
+            std::pop_heap(m_open.begin(), m_open.end(), later);
+            m_open.pop_back();
             continue;
+        }
+        if (cell == goal)
+            return true;
+        if (expanded >= maxCells)
+            return false;
+        std::pop_heap(m_open.begin(), m_open.end(), later);
+        m_open.pop_back();
         m_closed[cell] = 1;
         ++expanded;
-        if (cell == goal) {
-            reached = true;
-            best = cell;
-            break;
-        }
         const int c = static_cast<int>(cell % m_nColumns);
         const int r = static_cast<int>(cell / m_nColumns);
         for (const auto& step : kSteps) {
@@ -286,17 +289,24 @@ bool CMaskData::Search(uint32_t start, uint32_t goal, float goalX, float goalY, 
             m_cost[next] = cost;
             m_parent[next] = cell;
             m_closed[next] = 0;
-            open.push({ cost + toGoal(next), next });
+            m_open.push_back({ cost + toGoal(next), next });
+            std::push_heap(m_open.begin(), m_open.end(), later);
         }
     }
+    return true;
+}
+
+void CMaskData::SearchCells(uint32_t start, uint32_t goal, std::vector<uint32_t>& cells) const
+{
     cells.clear();
-    for (uint32_t cell = best;; cell = m_parent[cell]) {
+    if (m_stamp[goal] != m_nSearch)
+        return;
+    for (uint32_t cell = goal;; cell = m_parent[cell]) {
         cells.push_back(cell);
         if (cell == start)
             break;
     }
     std::reverse(cells.begin(), cells.end());
-    return reached;
 }
 
 void CMaskData::AppendCorners(const std::vector<uint32_t>& cells, std::vector<KqvPoint>& out) const
@@ -324,9 +334,13 @@ int CMaskData::FindPath(float x1, float y1, float x2, float y2)
     const uint32_t goal = static_cast<uint32_t>(gr) * m_nColumns + static_cast<uint32_t>(gc);
     if (m_region[start] != m_region[goal])
         return 0;  // no way between them: nothing to search
-    std::vector<uint32_t> cells;
+    m_bRouting = false;
+    SearchBegin(start, x2, y2);
     unsigned expanded = 0;
-    if (!Search(start, goal, x2, y2, cells, expanded))
+    SearchRun(goal, static_cast<unsigned>(m_walkable.size()), expanded);
+    std::vector<uint32_t> cells;
+    SearchCells(start, goal, cells);
+    if (cells.empty())
         return 0;
     m_path.push_back({ x1, y1 });
     AppendCorners(cells, m_path);
@@ -344,11 +358,13 @@ bool CMaskData::GetPathNode(int index, float& x, float& y, float& z) const
     return true;
 }
 
-bool CMaskData::Route(float x1, float y1, float x2, float y2, std::vector<KqvPoint>& out, RouteEnd& end,
-    unsigned& expanded)
+bool CMaskData::BeginRoute(float x1, float y1, float x2, float y2, std::vector<KqvPoint>& out, RouteEnd& end,
+    bool& searching)
 {
     out.clear();
-    expanded = 0;
+    m_bRouting = false;
+    searching = false;
+    end = RouteEnd::Target;
     int sc, sr;
     if (!CellOf(x1, y1, sc, sr))
         return false;
@@ -356,12 +372,10 @@ bool CMaskData::Route(float x1, float y1, float x2, float y2, std::vector<KqvPoi
     int gc = -1, gr = -1;
     const bool goalOnGrid = CellOf(x2, y2, gc, gr);
     if (goalOnGrid && gc == sc && gr == sr) {
-        end = RouteEnd::Target;
         out.push_back({ x2, y2 });
         return true;
     }
     uint32_t goal = goalOnGrid ? static_cast<uint32_t>(gr) * m_nColumns + static_cast<uint32_t>(gc) : 0;
-    end = RouteEnd::Target;
     if (!goalOnGrid || !Reaches(start, m_region[goal])) {
         end = RouteEnd::Nearest;
         const float gx = (x2 - m_fOriginX) / m_fCellSize - 0.5f;
@@ -369,12 +383,33 @@ bool CMaskData::Route(float x1, float y1, float x2, float y2, std::vector<KqvPoi
         if (!NearestReachable(start, gx, gy, goal) || goal == start)
             return true;  // nowhere nearer to go
     }
-    // The search heads for the cell it can reach, so that its estimate stays exact.
-    const KqvPoint aim = end == RouteEnd::Target ? KqvPoint { x2, y2 } : Centre(goal);
+    // The search heads for the cell it can reach, so that its estimate stays exact, and ends
+    // there, since the start reaches that cell's region.
+    m_routeTarget = end == RouteEnd::Target ? KqvPoint { x2, y2 } : Centre(goal);
+    SearchBegin(start, m_routeTarget.x, m_routeTarget.y);
+    m_bRouting = true;
+    m_nRouteSearch = m_nSearch;
+    m_nRouteStart = start;
+    m_nRouteGoal = goal;
+    m_eRouteEnd = end;
+    searching = true;
+    return true;
+}
+
+bool CMaskData::ContinueRoute(unsigned maxCells, unsigned& expanded, std::vector<KqvPoint>& out)
+{
+    expanded = 0;
+    out.clear();
+    if (!m_bRouting || m_nRouteSearch != m_nSearch)
+        return true;  // dropped: nothing to follow
+    if (!SearchRun(m_nRouteGoal, maxCells, expanded))
+        return false;
+    m_bRouting = false;
     std::vector<uint32_t> cells;
-    // The goal lies in a region the start reaches, so the search ends there.
-    Search(start, goal, aim.x, aim.y, cells, expanded);
+    SearchCells(m_nRouteStart, m_nRouteGoal, cells);
+    if (cells.empty())
+        return true;
     AppendCorners(cells, out);
-    out.push_back(end == RouteEnd::Target ? KqvPoint { x2, y2 } : Centre(cells.back()));
+    out.push_back(m_eRouteEnd == RouteEnd::Target ? m_routeTarget : Centre(cells.back()));
     return true;
 }

@@ -3,6 +3,7 @@
 #include "kqv.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct KqvPoint {
@@ -28,12 +29,18 @@ public:
         Target,   // the route ends at (x2, y2)
         Nearest,  // (x2, y2) cannot be reached: the route ends at the reachable cell nearest to it
     };
-    // The points a walker heads for, in order, after leaving (x1, y1). A blocked start cell may
-    // still be left. Whether (x2, y2) can be reached is answered from the connected regions, so an
-    // unreachable point costs no search of the grid; a search covers at most the start's region,
-    // and expanded tells how many cells it took. False when the start lies off the grid.
-    bool Route(float x1, float y1, float x2, float y2, std::vector<KqvPoint>& out, RouteEnd& end,
-        unsigned& expanded);
+    // Routes are searched in steps, so that no search has to finish within one call. BeginRoute
+    // sets up the route from (x1, y1) to (x2, y2): whether the point can be reached is answered
+    // from the connected regions, so an unreachable point costs no search of the grid (end tells
+    // which it is). When no search is needed, out holds the route and searching is false; else
+    // ContinueRoute expands at most maxCells cells of the search and, once it reaches its goal,
+    // fills out and returns true. A route is the points a walker heads for, in order, after
+    // leaving (x1, y1); a blocked start cell may still be left. One route is searched at a time:
+    // BeginRoute or FindPath drops the one under way. BeginRoute is false when the start lies
+    // off the grid.
+    bool BeginRoute(float x1, float y1, float x2, float y2, std::vector<KqvPoint>& out, RouteEnd& end,
+        bool& searching);
+    bool ContinueRoute(unsigned maxCells, unsigned& expanded, std::vector<KqvPoint>& out);
 
 private:
     CMaskData(float originX, float originY, float cellSize, unsigned columns, unsigned rows);
@@ -42,10 +49,13 @@ private:
     bool CellOf(float x, float y, int& column, int& row) const;
     KqvPoint Centre(uint32_t cell) const;
     bool Walkable(uint32_t cell) const { return m_walkable[cell] != 0; }
-    // A* over walkable cells from start to goal (counting the cells it expands). Fills cells from
-    // the start to the goal; true when the goal cell was reached.
-    bool Search(uint32_t start, uint32_t goal, float goalX, float goalY, std::vector<uint32_t>& cells,
-        unsigned& expanded);
+    // A* over walkable cells towards the goal point (goalX, goalY), in steps: SearchBegin opens
+    // it at start, SearchRun expands at most maxCells more cells (counted in expanded) and is
+    // true once the goal cell is closed or nothing is left open; SearchCells gives the cells from
+    // the start to the goal.
+    void SearchBegin(uint32_t start, float goalX, float goalY);
+    bool SearchRun(uint32_t goal, unsigned maxCells, unsigned& expanded);
+    void SearchCells(uint32_t start, uint32_t goal, std::vector<uint32_t>& cells) const;
     // Labels every walkable cell with its connected region (1 up), blocked cells 0, moving as the
     // search does.
     void LabelRegions();
@@ -75,4 +85,16 @@ private:
     std::vector<uint32_t> m_parent;
     std::vector<uint8_t> m_closed;
     uint32_t m_nSearch = 0;
+    using OpenEntry = std::pair<float, uint32_t>;  // estimated whole cost, cell
+    std::vector<OpenEntry> m_open;                   // a heap, lowest cost first
+    float m_fGoalX = 0.0f;                           // the goal point in cell units
+    float m_fGoalY = 0.0f;
+
+    // The route under way.
+    bool m_bRouting = false;
+    uint32_t m_nRouteSearch = 0;  // the search it owns; another search drops it
+    uint32_t m_nRouteStart = 0;
+    uint32_t m_nRouteGoal = 0;
+    RouteEnd m_eRouteEnd = RouteEnd::Target;
+    KqvPoint m_routeTarget { 0, 0 };
 };

@@ -64,8 +64,6 @@ unsigned CRtsMap::GetDelay() const
     return last > now ? static_cast<unsigned>(std::min<uint64_t>(last - now, 0xFFFFFFFFu)) : 0;
 }
 
-bool CRtsMap::SearchesSpent() const { return m_bInTick && m_nTickCells >= m_settings.searchCellsPerTick; }
-
 void CRtsMap::Buffer(const kqv::Frame& frame)
 {
     if (const auto* a = std::get_if<kqv::FrameAnnounce>(&frame)) {
@@ -105,7 +103,7 @@ void CRtsMap::Tick()
         return;
     m_bInTick = true;
     m_nTickCells = 0;
-    bool deferred = false;
+    RunPlans();
     const uint64_t now = Now();
     while (!m_frames.empty() && !m_bReleasePending) {
         if (std::holds_alternative<kqv::FrameAnnounce>(m_frames.front())) {
@@ -117,17 +115,16 @@ void CRtsMap::Tick()
                 break;
             --m_nBufferedAnnounces;
             m_nNextDue += kqv::kFrameMs;
-        } else if (std::holds_alternative<kqv::UnitMove>(m_frames.front()) && SearchesSpent()) {
-            deferred = true;
-            break;
         }
         const kqv::Frame frame = std::move(m_frames.front());
         m_frames.pop_front();
         Play(frame);
     }
-    if (deferred && !m_bDeferring)
-        KqvLog("path searches of this tick spent (%u cells): the moves left wait for the next tick", m_nTickCells);
-    m_bDeferring = deferred;
+    const bool waiting = !m_plans.empty();
+    if (waiting && !m_bPlansWaiting)
+        KqvLog("path searches of this tick spent (%u cells): %zu walks wait for their routes", m_nTickCells,
+            m_plans.size());
+    m_bPlansWaiting = waiting;
     m_bInTick = false;
     if (m_bReleasePending)
         delete this;
@@ -173,26 +170,66 @@ void CRtsMap::PlayAnnounce(uint32_t frame)
 
 void CRtsMap::StartWalk(uint64_t id, float fromX, float fromY, float toX, float toY, float speed, unsigned moveType)
 {
-    std::vector<KqvPoint> route;
-    CMaskData::RouteEnd end = CMaskData::RouteEnd::Target;
-    unsigned expanded = 0;
-    if (!m_walkMask->Route(fromX, fromY, toX, toY, route, end, expanded)) {
+    if (!m_walkMask->Contains(fromX, fromY)) {
         KqvLog("move of unit %llu refused: start (%g, %g) is off the mask", static_cast<unsigned long long>(id),
             fromX, fromY);
         return;
     }
-    m_nTickCells += expanded;
-    if (end == CMaskData::RouteEnd::Nearest)
-        KqvLog("move of unit %llu: (%g, %g) cannot be reached, it walks to the nearest reachable cell",
-            static_cast<unsigned long long>(id), toX, toY);
     Unit& unit = m_units[id];
     unit.x = fromX;
     unit.y = fromY;
     unit.walking = true;
-    unit.route = std::move(route);
+    unit.route.clear();
     unit.next = 0;
     unit.speed = speed;
     unit.moveType = moveType;
+    unit.goalX = toX;
+    unit.goalY = toY;
+    if (++m_nLastPlan == 0)
+        m_nLastPlan = 1;
+    unit.plan = m_nLastPlan;
+    m_plans.push_back({ id, unit.plan });
+    if (m_bInTick)
+        RunPlans();
+}
+
+void CRtsMap::RunPlans()
+{
+    while (!m_plans.empty()) {
+        const PlanRequest request = m_plans.front();
+        const auto it = m_units.find(request.id);
+        // A unit that stopped, was placed, removed or given another walk meanwhile drops this one.
+        if (it == m_units.end() || it->second.plan != request.plan) {
+            m_bPlanStarted = false;
+            m_plans.pop_front();
+            continue;
+        }
+        Unit& unit = it->second;
+        bool done = true;
+        if (!m_bPlanStarted) {
+            CMaskData::RouteEnd end = CMaskData::RouteEnd::Target;
+            bool searching = false;
+            m_walkMask->BeginRoute(unit.x, unit.y, unit.goalX, unit.goalY, unit.route, end, searching);
+            if (end == CMaskData::RouteEnd::Nearest)
+                KqvLog("move of unit %llu: (%g, %g) cannot be reached, it walks to the nearest reachable cell",
+                    static_cast<unsigned long long>(request.id), unit.goalX, unit.goalY);
+            m_bPlanStarted = searching;
+            done = !searching;
+        }
+        if (m_bPlanStarted) {
+            if (m_nTickCells >= m_settings.searchCellsPerTick)
+                return;
+            unsigned expanded = 0;
+            done = m_walkMask->ContinueRoute(m_settings.searchCellsPerTick - m_nTickCells, expanded, unit.route);
+            m_nTickCells += expanded;
+            if (!done)
+                return;
+        }
+        m_bPlanStarted = false;
+        unit.plan = 0;
+        unit.next = 0;
+        m_plans.pop_front();
+    }
 }
 
 void CRtsMap::StepWalkers()
@@ -209,6 +246,8 @@ void CRtsMap::StepWalkers()
         if (it == m_units.end() || !it->second.walking)
             continue;
         Unit& u = it->second;
+        if (u.plan)
+            continue;  // stands until its route is found
         float budget = u.speed * (static_cast<float>(kqv::kFrameMs) / 1000.0f);
         while (budget > 0.0f && u.next < u.route.size()) {
             const KqvPoint target = u.route[u.next];

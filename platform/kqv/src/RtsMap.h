@@ -33,6 +33,12 @@ private:
         size_t next = 0;
         float speed = 0;
         unsigned moveType = 0;
+        float goalX = 0, goalY = 0;
+        uint32_t plan = 0;  // the route search it waits for, 0 for none; it stands meanwhile
+    };
+    struct PlanRequest {
+        uint64_t id;
+        uint32_t plan;
     };
 
     ~CRtsMap() = default;
@@ -41,8 +47,8 @@ private:
     uint64_t Now();
     uint64_t PeekNow() const;
     uint64_t LocalDueTime(uint32_t frame) const;
-    // Whether this Tick's searches have spent their bound.
-    bool SearchesSpent() const;
+    // Searches the waiting routes in order, within what is left of this Tick's bound.
+    void RunPlans();
     void Buffer(const kqv::Frame& frame);
     void Play(const kqv::Frame& frame);
     void PlayAnnounce(uint32_t frame);
@@ -53,8 +59,11 @@ private:
     IRtsMapCallBack* m_callBack;
     KqvClock m_clock;
     KqvSettings m_settings;
-    unsigned m_nTickCells = 0;  // cells the searches of the running Tick expanded
-    bool m_bDeferring = false;  // the last Tick left moves for the next one
+    unsigned m_nTickCells = 0;      // cells the searches of the running Tick expanded
+    std::deque<PlanRequest> m_plans;  // walks waiting for their route, oldest first
+    bool m_bPlanStarted = false;    // the front request's search is under way
+    uint32_t m_nLastPlan = 0;
+    bool m_bPlansWaiting = false;   // the last Tick ended with searches left (logged once)
     uint32_t m_nLastClock = 0;
     uint64_t m_nElapsed = 0;
 
