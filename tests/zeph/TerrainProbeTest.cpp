@@ -73,4 +73,15 @@ TEST(TerrainProbe, TheRaisedCornerIsFoundOnALongLowRay)
     EXPECT_GT(hit.x, 6.0f);
 }
 
+TEST(TerrainProbe, AFlatMapIsFoundByASlantedRay)
+{
+    // Its whole height range is one value: rounding must not clip the ground away.
+    ref_ptr<zeph::CHeightMap> map(new zeph::CHeightMap(20, 20, 100.0f, -1000.0f, -1000.0f));
+    ref_ptr<zeph::CTerrain> terrain(new zeph::CTerrain(map.get()));
+    Vector3 hit;
+    ASSERT_TRUE(terrain->Probe(Ray{{0, 0, 100}, {0, 0.6f, -0.8f}}, 10000.0f, hit));
+    EXPECT_NEAR(hit.y, 75.0f, 1e-3f);
+    EXPECT_NEAR(hit.z, 0.0f, 1e-3f);
+}
+
 }  // namespace

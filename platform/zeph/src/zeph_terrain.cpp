@@ -67,11 +67,13 @@ bool CTerrain::Probe(const Ray& ray, float maxDistance, Vector3& hit) const
 
     // Clip the ray to the box of the map's extent and its height range. Ray parameters are
     // doubles, so that a long ray cannot stall a step that rounds away.
+    // The height range gets a margin, so that rounding cannot clip away the ground of a flat map.
     double t0 = 0.0, t1 = maxDistance;
-    const double lo[3] = {map->GetOriginX(), map->GetOriginY(), map->GetLowestHeight()};
+    const double margin = 1.0 + 0.001 * (std::fabs(map->GetLowestHeight()) + std::fabs(map->GetHighestHeight()));
+    const double lo[3] = {map->GetOriginX(), map->GetOriginY(), map->GetLowestHeight() - margin};
     const double hi[3] = {lo[0] + static_cast<double>(map->GetCellSize()) * map->GetCellCountX(),
                           lo[1] + static_cast<double>(map->GetCellSize()) * map->GetCellCountY(),
-                          map->GetHighestHeight()};
+                          map->GetHighestHeight() + margin};
     const double po[3] = {o.x, o.y, o.z};
     const double pd[3] = {d.x, d.y, d.z};
     for (int k = 0; k < 3; ++k) {
