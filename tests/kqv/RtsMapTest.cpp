@@ -354,7 +354,9 @@ TEST_F(NavMap, AnUnreachableTargetLeadsToTheNearestReachableCell)
 }
 
 // A big open mask with a walled pocket far from the start: the pocket's point is answered from
-// the regions (no search of the grid), the walk ends beside the pocket, and a line is logged.
+// the regions, the walk ends beside the pocket, and a line is logged. With a Tick's searches held
+// to a few thousand cells the walk still ends at once, which a search of the million open cells
+// for a way in could not.
 TEST_F(NavMap, APointInASealedPocketOfABigMaskLeadsBesideThePocket)
 {
     MaskDrawing big { 0, 0, 1, std::vector<std::string>(1000, std::string(1000, '.')) };
@@ -362,7 +364,11 @@ TEST_F(NavMap, APointInASealedPocketOfABigMaskLeadsBesideThePocket)
         big.rows[900][i] = big.rows[904][i] = '#';
         big.rows[i][900] = big.rows[i][904] = '#';
     }
-    Make(big);
+    first = LoadDrawing(big);
+    second = LoadDrawing(big);
+    ASSERT_TRUE(first && second);
+    map = IRtsMap::CreateRtsMap(first, second, &cb, [this] { return now; }, KqvSettings { 4096 });
+    ASSERT_NE(map, nullptr);
     Push(UnitMove { 4, 880.5f, 902.5f, 902.5f, 902.5f, 400.0f, 2 });  // 20 units a frame
     for (uint32_t f = 1; f <= 3; ++f, now += 50) {
         Push(FrameAnnounce { f });
