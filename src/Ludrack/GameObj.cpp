@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "Ludrack/CameraCtrl.h"
@@ -96,6 +97,18 @@ CGameObj::~CGameObj()
     // 6. The effect holders are emptied here once they exist; then the model maps.
     m_mapModel7zPack.clear();
     m_mapModelSound.clear();
+}
+
+void CGameObj::QueueFrameMessage(const RawFrameRecord& record)
+{
+    if (m_dequeRawFrames.size() >= m_nMaxParkedFrames) {
+        FrameHeader header;
+        ReadFrameHeader(std::span<const uint8_t>(record.m_frame, kFrameHeaderSize), header);
+        LogPrintf(LOG_NETWORK, LOG_ERR, "QueueFrameMessage: %zu frames already parked, frame of id %u dropped",
+                  m_dequeRawFrames.size(), static_cast<unsigned>(header.id));
+        return;
+    }
+    m_dequeRawFrames.push_back(record);
 }
 
 void CGameObj::ProcessQueuedMessages(unsigned frameNumber)

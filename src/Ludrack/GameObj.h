@@ -92,7 +92,8 @@ public:
     // The navigation map over the mask of the map being played; nothing when one exists or the
     // mask cannot be read.
     void RtsMapInit();
-    // Releases the navigation map, then the second and the first mask data.
+    // Releases the navigation map, then the second and the first mask data, and drops the
+    // parked frames: they belong to the battle that ends with the map.
     void RtsMapDestroy();
 
     // Move targets and jumps (the per-frame step is UpdateRoleMotion).
@@ -101,8 +102,10 @@ public:
     void DelMoveTarget(uint64_t unitId) { m_mapMoveTarget.erase(unitId); }
     void AddPlayerJump(uint64_t unitId, float speed, unsigned durationMs);
 
-    // Parks a battle frame until the navigation library announces its lock-step frame.
-    void QueueFrameMessage(RawFrameRecord record) { m_dequeRawFrames.push_back(record); }
+    // Parks a battle frame until the navigation library announces its lock-step frame. A full
+    // queue refuses the frame with a log line, so that a server that never announces the frame
+    // cannot grow it without end.
+    void QueueFrameMessage(const RawFrameRecord& record);
     // Hands the parked frames, oldest first, to the parser with the gate on and this frame
     // number; stops at the first one not yet due, which stays parked with all behind it.
     void ProcessQueuedMessages(unsigned frameNumber);
@@ -143,6 +146,7 @@ public:
     bool m_bClickRangeEffect = false;
     ref_ptr<zeph::CPhysOper> m_pPhysOper;
     std::deque<RawFrameRecord> m_dequeRawFrames;  // parked lock-step frames, arrival order
+    size_t m_nMaxParkedFrames = 4096;             // a setting: about 4 MiB of parked frames
     uint32_t m_uServerTick = 0;
     uint32_t m_uTickSendTime = 0;
     int m_nClientDelay = 0;

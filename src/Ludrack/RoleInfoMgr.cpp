@@ -3,12 +3,14 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/LoadIniFile.h"
 #include "core/IniFile.h"
+#include "core/Log.h"
 #include "core/types/MathUtil.h"
 #include "units/TextNumbers.h"
 
 namespace {
 
 CRoleInfoMgr* g_pRoleInfoMgr = nullptr;
+constexpr int kDefaultMoveFrameLength = 300;
 
 template <class T>
 bool Find(const std::map<int64_t, T>& map, int64_t key, T& out)
@@ -61,7 +63,15 @@ bool CRoleInfoMgr::Load()
         m_mapWarFogOpenRange2[id] = intOf("WarFogOpenRange2");
         m_mapCanSeeHeight[id] = intOf("CanSeeHeight");
         m_mapMoveAllFrame[id] = intOf("MoveAllFrame");
-        m_mapMoveFrameLength[id] = intOf("MoveFrameLength");
+        // The run speed divides by the frame length: a role without a usable one runs at the
+        // default pace rather than at a speed made up from a division by zero.
+        int frameLength = intOf("MoveFrameLength");
+        if (frameLength <= 0) {
+            LogPrintf(LOG_RES, LOG_ERR, "RoleInfo.ini: role %lld has no MoveFrameLength above 0, %d used",
+                      static_cast<long long>(id), kDefaultMoveFrameLength);
+            frameLength = kDefaultMoveFrameLength;
+        }
+        m_mapMoveFrameLength[id] = frameLength;
         m_mapSelectEffectScale[id] = floatOf("SelectEffectScale");
         m_mapCommonEffectScale[id] = floatOf("CommonEffectScale");
         m_mapFileSize[id] = static_cast<float>(intOf("FileSize"));
@@ -92,7 +102,7 @@ float CRoleInfoMgr::GetBloodBarHeight(int64_t roleType) const
 
 int CRoleInfoMgr::GetMoveFrameLength(int64_t roleType) const
 {
-    int length = 300;
+    int length = kDefaultMoveFrameLength;
     Find(m_mapMoveFrameLength, roleType, length);
     return length;
 }

@@ -21,7 +21,7 @@ public:
     float GetWarFogOpenRange(int64_t roleType) const;
     float GetCanSeeHeight(int64_t roleType) const;
     float GetBloodBarHeight(int64_t roleType) const;     // 100 game units when absent
-    int GetMoveFrameLength(int64_t roleType) const;      // 300 when absent
+    int GetMoveFrameLength(int64_t roleType) const;      // 300 when absent or not above 0
     float GetSelectEffectScale(int64_t roleType) const;  // 1.0 when absent
     float GetCommonEffectScale(int64_t roleType) const;  // 1.0 when absent
     float GetFileSize(int64_t roleType) const;           // 0 when absent

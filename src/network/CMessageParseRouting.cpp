@@ -99,7 +99,12 @@ void CMessageParse::ReceiveMessage(const NetFrame* frame)
     }
     if (id >= kIdFirstLockStep) {
         if (id == kMsgIdTick || !world) return;
-        world->QueueFrameMessage(RawFrameRecord::FromFrame(frame->data.get(), frame->length));
+        // Without a navigation map no frame will be announced: parked frames would wait for a
+        // later battle's map, so they reach the scripts at once instead.
+        if (world->m_pRtsMap)
+            world->QueueFrameMessage(RawFrameRecord::FromFrame(frame->data.get(), frame->length));
+        else
+            ReceiveProtoMessage(frame->data.get(), false, 0);
         return;
     }
     ReceiveProtoMessage(frame->data.get(), false, 0);

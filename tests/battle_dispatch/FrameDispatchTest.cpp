@@ -83,14 +83,15 @@ TEST_F(FrameDispatch, FramesAreRoutedById)
     Receive(RawFrame(10022, std::vector<uint8_t>{0, 0, 0, 0}));      // dropped, not parked
     Receive(announce);                                               // no navigation map: dropped
     Receive(RawFrame(5555, std::vector<uint8_t>{8, 1}));             // unknown below 10000: dropped
-    Receive(RawFrame(10000, std::vector<uint8_t>{}));                // parked
+    Receive(RawFrame(10000, std::vector<uint8_t>{}));                // no navigation map: not parked
     MsgTest test;
     test.add_accountid(5);
     Receive(ProtoFrame(9999, test));                                 // decoded at once
     EXPECT_EQ(Calls(), "1010:77:true 9999:5:true");
-    EXPECT_EQ(Parked(), 1u);
+    EXPECT_EQ(Parked(), 0u);
 
     CGameObj::Instance()->m_pRtsMap = &navigation;
+    Receive(RawFrame(10000, std::vector<uint8_t>{}));                // parked
     Receive(announce);
     Receive(RawFrame(10030, std::vector<uint8_t>{}));
     Receive(RawFrame(10050, std::vector<uint8_t>{9}));
@@ -139,7 +140,9 @@ TEST_F(FrameDispatch, GateDefersStampedFramesAboveTheLimit)
 
 TEST_F(FrameDispatch, ParkedFramesLeaveInArrivalOrderWhenDue)
 {
+    RecordingRtsMap navigation;
     CGameObj* world = CGameObj::Instance();
+    world->m_pRtsMap = &navigation;
     Receive(DamageFrame(5));
     Receive(DamageFrame(7));
     Receive(DamageFrame(6));
@@ -168,6 +171,8 @@ TEST_F(FrameDispatch, HandlerReleasingParkedFramesItselfLosesNoneAndRepeatsNone)
 {
     ASSERT_TRUE(Run("function on10008(m) rec(10008, m.FrameNum) if m.FrameNum == 1 then ExecuteMsg() end end"))
         << m_strError;
+    RecordingRtsMap navigation;
+    CGameObj::Instance()->m_pRtsMap = &navigation;
     for (uint32_t n : {1u, 0u, 2u, 0u}) Receive(DamageFrame(n));
     CGameObj::Instance()->ProcessQueuedMessages(1);
     // Inside the first handler, frame 0 is released; then the outer walk stops at frame 2.

@@ -184,7 +184,7 @@ TEST_F(NavMap, PlaysOneFrameEvery50msAndReportsTheBufferedDelay)
     EXPECT_EQ(map->GetDelay(), 0u);
     for (uint32_t f = 10; f <= 13; ++f)
         Push(FrameAnnounce { f });
-    EXPECT_EQ(map->GetDelay(), 200u);
+    EXPECT_EQ(map->GetDelay(), 150u);  // the first is due at the next Tick
     EXPECT_EQ(map->GetFrame(), 0u);
 
     struct Step {
@@ -192,7 +192,7 @@ TEST_F(NavMap, PlaysOneFrameEvery50msAndReportsTheBufferedDelay)
         unsigned frame, delay;
     } steps[] = {
         { 0, 10, 150 },   // the first frame starts the clock
-        { 49, 10, 150 },  // not yet
+        { 49, 10, 101 },  // not yet: frame 13 is due in 101 ms
         { 1, 11, 100 },
         { 0, 11, 100 },
         { 500, 13, 0 },   // late frames are played at once
@@ -220,7 +220,7 @@ TEST_F(NavMap, PlaysOneFrameEvery50msAndReportsTheBufferedDelay)
     EXPECT_FALSE(map->PushFrame(lying.data(), static_cast<unsigned>(lying.size())));
     EXPECT_EQ(map->GetDelay(), 0u);
     Push(FrameAnnounce { 20 });  // numbers may skip, as long as they rise
-    EXPECT_EQ(map->GetDelay(), 50u);
+    EXPECT_EQ(map->GetDelay(), 0u);  // late: played at the next Tick
 }
 
 TEST_F(NavMap, WalksAroundAnObstacleAtItsSpeedAndStopsAtTheTarget)
@@ -283,6 +283,38 @@ TEST_F(NavMap, AStopFrameEndsTheWalkWhereTheServerSays)
     EXPECT_EQ(y, 1.25f);
 }
 
+TEST_F(NavMap, AJumpInFrameNumbersHoldsNothingBack)
+{
+    Make(kOpen);
+    for (uint32_t f : { 1u, 2u, 900u, 901u, 5000u })
+        Push(FrameAnnounce { f });
+    Tick();
+    EXPECT_EQ(map->GetFrame(), 1u);
+    EXPECT_EQ(map->GetDelay(), 200u);  // four more, 50 ms apart
+    const struct {
+        uint32_t frame;
+        unsigned delay;
+    } steps[] = { { 2, 150 }, { 900, 100 }, { 901, 50 }, { 5000, 0 } };
+    for (const auto& step : steps) {
+        now += 50;
+        Tick();
+        EXPECT_EQ(map->GetFrame(), step.frame);
+        EXPECT_EQ(map->GetDelay(), step.delay);
+    }
+
+    // After a stall every announcement already past its time is played at once, in order.
+    for (uint32_t f = 5001; f <= 5004; ++f)
+        Push(FrameAnnounce { f });
+    now += 1000;
+    EXPECT_EQ(map->GetDelay(), 0u);
+    Tick();
+    EXPECT_EQ(map->GetFrame(), 5004u);
+    const std::vector<Event> frames = EventsOf('f');
+    ASSERT_EQ(frames.size(), 9u);
+    EXPECT_EQ(frames[4].id, 5000);
+    EXPECT_EQ(frames[8].id, 5004);
+}
+
 TEST_F(NavMap, AnUnreachableTargetLeadsToTheNearestReachableCell)
 {
     Make({ 0, 0, 1, { "..#.", "..#.", "..#." } });
@@ -319,6 +351,69 @@ TEST_F(NavMap, AnUnreachableTargetLeadsToTheNearestReachableCell)
     EXPECT_EQ(cb.Texts(), (std::vector<std::string> { Event({ 'f', frame - 1 }).Text() }));
     float x, y;
     EXPECT_FALSE(map->GetObjectPos(20, x, y));
+}
+
+// A big open mask with a walled pocket far from the start: the pocket's point is answered from
+// the regions, the walk ends beside the pocket, and a line is logged. With a Tick's searches held
+// to a few thousand cells the walk still ends at once, which a search of the million open cells
+// for a way in could not.
+TEST_F(NavMap, APointInASealedPocketOfABigMaskLeadsBesideThePocket)
+{
+    MaskDrawing big { 0, 0, 1, std::vector<std::string>(1000, std::string(1000, '.')) };
+    for (int i = 900; i <= 904; ++i) {
+        big.rows[900][i] = big.rows[904][i] = '#';
+        big.rows[i][900] = big.rows[i][904] = '#';
+    }
+    first = LoadDrawing(big);
+    second = LoadDrawing(big);
+    ASSERT_TRUE(first && second);
+    map = IRtsMap::CreateRtsMap(first, second, &cb, [this] { return now; }, KqvSettings { 4096 });
+    ASSERT_NE(map, nullptr);
+    Push(UnitMove { 4, 880.5f, 902.5f, 902.5f, 902.5f, 400.0f, 2 });  // 20 units a frame
+    for (uint32_t f = 1; f <= 3; ++f, now += 50) {
+        Push(FrameAnnounce { f });
+        Tick();
+    }
+    const std::vector<Event> stops = EventsOf('s');
+    ASSERT_EQ(stops.size(), 1u);
+    // Four cells lie 3 from the point; the tie goes to the lowest row.
+    EXPECT_EQ(stops[0].x, 902.5f);
+    EXPECT_EQ(stops[0].y, 899.5f);
+}
+
+// Route searches keep within a Tick's bound: they go on over the following Ticks, one walk after
+// the other, while the frames play on time; the walkers stand meanwhile and still arrive.
+TEST_F(NavMap, RouteSearchesSpreadOverTicksWithinTheirBound)
+{
+    MaskDrawing maze { 0, 0, 1, std::vector<std::string>(40, std::string(40, '.')) };
+    for (int r = 0; r < 39; ++r)
+        maze.rows[r][20] = '#';  // the way from left to right goes round the wall's end at row 39
+    first = LoadDrawing(maze);
+    second = LoadDrawing(maze);
+    ASSERT_TRUE(first && second);
+    map = IRtsMap::CreateRtsMap(first, second, &cb, [this] { return now; }, KqvSettings { 300 });
+    ASSERT_NE(map, nullptr);
+
+    for (uint64_t unit = 1; unit <= 4; ++unit)
+        Push(UnitMove { unit, 10.5f, 0.5f + static_cast<float>(unit), 30.5f, 0.5f + static_cast<float>(unit), 200.0f, 0 });
+    Push(Notify { 9 });
+    Push(FrameAnnounce { 1 });
+    Tick();
+    // Each search takes several Ticks' worth of cells: nobody walks yet, the rest played.
+    EXPECT_EQ(cb.Texts(), (std::vector<std::string> { Event({ 'n', 9 }).Text(), Event({ 'f', 1 }).Text() }));
+    for (uint32_t f = 2; f <= 80; ++f) {
+        now += 50;
+        Push(FrameAnnounce { f });
+        Tick();
+    }
+    EXPECT_EQ(EventsOf('f').size(), 80u);
+    const std::vector<Event> stops = EventsOf('s');
+    ASSERT_EQ(stops.size(), 4u);
+    for (size_t i = 0; i < stops.size(); ++i) {
+        EXPECT_EQ(stops[i].id, static_cast<long long>(i + 1));  // routed, so arriving, in order
+        EXPECT_EQ(stops[i].x, 30.5f);
+        EXPECT_EQ(stops[i].y, 0.5f + static_cast<float>(stops[i].id));
+    }
 }
 
 TEST_F(NavMap, FramesFedInRandomChunksGiveTheSameReports)
@@ -395,13 +490,13 @@ TEST_F(NavMap, LocalStepKeepsTheClockWithoutAServer)
     ASSERT_TRUE(map->SeekToPoint(3, 2.5f, 0.5f, 0, 20.0f, 0));
 
     map->LocalStep();
-    EXPECT_EQ(map->GetDelay(), 50u);
+    EXPECT_EQ(map->GetDelay(), 0u);  // due now: a game without a server lags nothing
     Tick();
     EXPECT_EQ(cb.Texts(), (std::vector<std::string> { Event({ 'm', 3, 1.5f, 0.5f, 0.0f, 0 }).Text(),
                               Event({ 'f', 1 }).Text() }));
     now += 100;
     map->LocalStep();
-    EXPECT_EQ(map->GetDelay(), 100u);
+    EXPECT_EQ(map->GetDelay(), 0u);
     Tick();
     EXPECT_EQ(map->GetFrame(), 3u);
     ASSERT_EQ(EventsOf('s').size(), 1u);
@@ -410,7 +505,7 @@ TEST_F(NavMap, LocalStepKeepsTheClockWithoutAServer)
     // After a long stall the local clock resumes from the present.
     now += 100000;
     map->LocalStep();
-    EXPECT_EQ(map->GetDelay(), 50u);
+    EXPECT_EQ(map->GetDelay(), 0u);
     Tick();
     EXPECT_EQ(map->GetFrame(), 4u);
 

@@ -12,6 +12,7 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
 #include "Ludrack/MainTick.h"
+#include "Ludrack/RoleInfoMgr.h"
 #include "MsgGeneration.pb.h"
 #include "kqv_frames.h"
 #include "network/BattleHandshake.h"
@@ -72,7 +73,11 @@ TEST_F(MoveOrderRoadThreadTest, AMoveOrderRunsTheUnitToItsPointInLockStep)
     CGameObj::Instance()->RtsMapInit();
     ASSERT_NE(CGameObj::Instance()->m_pRtsMap, nullptr);
 
+    // The hero's role runs its animation once per 120 speed points: (240 + 60) / 120 = 2.5.
+    WriteFile("data/game/ini/RoleInfo.ini", "[31]\nMoveFrameLength=120\n");
+    ASSERT_TRUE(GetRoleInfoMgr()->Load());
     ref_ptr<RecordingPlayer> hero = AddUnit(kHero, 2.0f, 4.0f, 0.25f);
+    hero->SetInfo(1043, 31);
     hero->SetInfo(1046, 240);
     hero->SetInfo(1064, 60);
     hero->SetScale(0.01f, 0.01f, 0.01f);
@@ -150,7 +155,7 @@ TEST_F(MoveOrderRoadThreadTest, AMoveOrderRunsTheUnitToItsPointInLockStep)
     ASSERT_EQ(hero->m_vGiven.size(), 2u);
     EXPECT_EQ(hero->m_vGiven[0][0].m_nActionId, 105);
     EXPECT_EQ(hero->m_vGiven[0][0].m_nLoops, 0);
-    EXPECT_FLOAT_EQ(hero->m_vGiven[0][0].m_fSpeed, 1.0f);
+    EXPECT_FLOAT_EQ(hero->m_vGiven[0][0].m_fSpeed, 2.5f);
     EXPECT_EQ(hero->m_vGiven[1][0].m_nActionId, 100);
 
     // The navigation library's answer went back over the link.

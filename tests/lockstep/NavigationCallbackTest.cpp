@@ -6,6 +6,7 @@
 
 #include "LockstepFixture.h"
 #include "Ludrack/GameObj.h"
+#include "Ludrack/RoleInfoMgr.h"
 #include "MsgGeneration.pb.h"
 #include "network/RawFrameRecord.h"
 #include "units/PlayerMgr.h"
@@ -127,6 +128,26 @@ TEST_F(NavigationCallbackTest, RunSpeedFollowsMoveSpeedRoleFrameLengthAndModelSc
         EXPECT_FLOAT_EQ(unit->m_vGiven[0][0].m_fSpeed, c.expected);
         ++id;
     }
+}
+
+TEST_F(NavigationCallbackTest, ARoleSectionWithoutAFrameLengthRunsAtTheDefaultOfThreeHundred)
+{
+    WriteFile("data/game/ini/RoleInfo.ini", "[5]\nBloodBarHeight=120\n[6]\nMoveFrameLength=0\n");
+    ASSERT_TRUE(GetRoleInfoMgr()->Load());
+    for (uint64_t id : {1u, 2u, 3u}) {
+        ref_ptr<RecordingPlayer> unit = AddUnit(id, 0, 0);
+        unit->SetInfo(1043, id == 3 ? 6 : 5);
+        unit->SetInfo(1046, 600);
+        unit->SetScale(1.0f, 1.0f, 0.01f);
+        Nav().OnUnitMove(static_cast<int>(id), 1.0f, 1.0f, 0.0f, 1);
+        ASSERT_EQ(unit->m_vGiven.size(), 1u);
+        EXPECT_FLOAT_EQ(unit->m_vGiven[0][0].m_fSpeed, 2.0f);  // 600 / 300, not a fallback of 1
+    }
+    // One line per role when the table is read, none per move.
+    const std::string log = m_pLog->Text();
+    EXPECT_EQ(log.find("role 5 has no MoveFrameLength"), log.rfind("role 5 has no MoveFrameLength"));
+    EXPECT_NE(log.find("role 5 has no MoveFrameLength"), std::string::npos);
+    EXPECT_NE(log.find("role 6 has no MoveFrameLength"), std::string::npos);
 }
 
 TEST_F(NavigationCallbackTest, MovesOfUnknownUnitsAndWideIdsAreMatchedOnTheirLow32Bits)

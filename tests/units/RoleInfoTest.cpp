@@ -23,7 +23,7 @@ TEST_F(RoleInfo, SectionsGiveEveryMapAndMissingRoleTypesTheirDefaults)
     EXPECT_EQ(table->GetWarFogOpenRange(1001), 0.0f);
     EXPECT_EQ(table->GetCanSeeHeight(1001), 0.0f);  // a number that does not fit reads 0
     EXPECT_EQ(table->GetBloodBarHeight(1001), 0.0f);
-    EXPECT_EQ(table->GetMoveFrameLength(1001), 0);
+    EXPECT_EQ(table->GetMoveFrameLength(1001), 300);  // no usable divisor: the default, logged
     EXPECT_EQ(table->GetSelectEffectScale(1001), 0.0f);
 
     EXPECT_FLOAT_EQ(table->GetWarFogOpenRange(2002), 8.0f);

@@ -68,13 +68,22 @@ protected:
 // Milliseconds, wrapping at 2^32. An empty clock means timeGetTime.
 using KqvClock = std::function<uint32_t()>;
 
+// The bound of the path searches of one Tick, in cells expanded (a cell costs well under a
+// microsecond), so that no mask and no number of moves stretches one Tick.
+struct KqvSettings {
+    // A search that would pass it goes on in the next Tick, and the walks behind it wait their
+    // turn; a walking unit stands until its route is found. A point that cannot be reached costs
+    // no search.
+    unsigned searchCellsPerTick = 1u << 17;
+};
+
 class IRtsMap {
 public:
     // Both masks and the callback are required. The map walks units over the second mask, so that
     // its searches never overwrite a path the caller found with the first. The masks must outlive
     // the map. Null (with a log line) on a missing argument.
     static IRtsMap* CreateRtsMap(IMaskData* first, IMaskData* second, IRtsMapCallBack* callBack,
-        KqvClock clock = {});
+        KqvClock clock = {}, KqvSettings settings = {});
 
     // Last frame number played (0 before the first).
     virtual unsigned GetFrame() const = 0;
@@ -83,17 +92,19 @@ public:
     // not rise.
     virtual bool PushFrame(const unsigned char* frame, unsigned length) = 0;
     // Plays the buffered frames whose time has come, in arrival order. The first announcement
-    // played sets the clock's start; announcement n is due 50 ms after n - 1, and one not yet due
-    // holds back everything behind it. Late announcements are played at once, so the clock
+    // played sets the clock's start; each later one is due 50 ms after the one before it, whatever
+    // their numbers (a server's jump in numbers holds nothing back), and one not yet due holds
+    // back everything behind it. Late announcements are played at once, in order, so the clock
     // catches up. Each played announcement steps every walking unit by one frame (speed x 50 ms
     // along its route; a step that ends the route is reported as a stop), then reports the frame.
     // Moves, stops, notices and clock questions take effect when reached. A move walks to its
-    // point, or to the reachable cell nearest to it; a move whose start lies off the mask is
-    // refused with a log line.
+    // point, or (with a log line) to the reachable cell nearest to it; a move whose start lies
+    // off the mask is refused with a log line. Route searches keep within KqvSettings: a move
+    // takes effect when reached, and its unit stands until its route is found.
     virtual void Tick() = 0;
     // Inside a callback the map goes away when the running Tick returns.
     virtual void Release() = 0;
-    // Announcements buffered and not yet played, x 50 ms.
+    // Milliseconds from now until the last buffered announcement is due (0 when none waits).
     virtual unsigned GetDelay() const = 0;
     // Places a unit for a game without a server. type, a6 to a8 and the flag are accepted and not
     // used by this map; the reserved arguments are ignored. False for an id beyond 32 bits or a

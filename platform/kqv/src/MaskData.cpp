@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <queue>
 #include <utility>
 
 namespace {
@@ -13,6 +12,7 @@ namespace {
 constexpr unsigned kMaxSide = 4096;
 constexpr unsigned kMaxCells = 1u << 20;
 constexpr float kDiagonal = 1.41421356f;
+constexpr int kSteps[8][2] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { 1, -1 }, { -1, 1 }, { -1, -1 } };
 
 // A whole number from 1 to kMaxSide, or 0.
 unsigned Side(float v)
@@ -83,6 +83,7 @@ CMaskData* CMaskData::Create(float originX, float originY, float cellSize, float
         seen[cell] = true;
         mask->m_walkable[cell] = n.fWalkable == 1.0f ? 1 : 0;
     }
+    mask->LabelRegions();
     return mask;
 }
 
@@ -135,8 +136,99 @@ bool CMaskData::IsValidPlace(float x, float y, float) const
     return CellOf(x, y, c, r) && IsWalkableCell(c, r);
 }
 
-bool CMaskData::Search(uint32_t start, int goalColumn, int goalRow, float goalX, float goalY, bool nearest,
-    std::vector<uint32_t>& cells)
+bool CMaskData::Step(int column, int row, int dc, int dr) const
+{
+    if (!IsWalkableCell(column + dc, row + dr))
+        return false;
+    // No corner cutting: a diagonal needs both side cells open.
+    return !(dc && dr) || (IsWalkableCell(column + dc, row) && IsWalkableCell(column, row + dr));
+}
+
+void CMaskData::LabelRegions()
+{
+    m_region.assign(m_walkable.size(), 0);
+    std::vector<uint32_t> pending;
+    uint32_t region = 0;
+    for (uint32_t seed = 0; seed < m_walkable.size(); ++seed) {
+        if (!Walkable(seed) || m_region[seed])
+            continue;
+        m_region[seed] = ++region;
+        pending.push_back(seed);
+        while (!pending.empty()) {
+            const uint32_t cell = pending.back();
+            pending.pop_back();
+            const int c = static_cast<int>(cell % m_nColumns);
+            const int r = static_cast<int>(cell / m_nColumns);
+            for (const auto& step : kSteps) {
+                if (!Step(c, r, step[0], step[1]))
+                    continue;
+                const uint32_t next = static_cast<uint32_t>(r + step[1]) * m_nColumns + static_cast<uint32_t>(c + step[0]);
+                if (!m_region[next]) {
+                    m_region[next] = region;
+                    pending.push_back(next);
+                }
+            }
+        }
+    }
+}
+
+bool CMaskData::Reaches(uint32_t start, uint32_t region) const
+{
+    if (!region)
+        return false;
+    if (Walkable(start))
+        return m_region[start] == region;
+    const int c = static_cast<int>(start % m_nColumns);
+    const int r = static_cast<int>(start / m_nColumns);
+    for (const auto& step : kSteps)
+        if (Step(c, r, step[0], step[1])
+            && m_region[static_cast<uint32_t>(r + step[1]) * m_nColumns + static_cast<uint32_t>(c + step[0])] == region)
+            return true;
+    return false;
+}
+
+bool CMaskData::NearestReachable(uint32_t start, float gx, float gy, uint32_t& found) const
+{
+    // Rings of cells around the grid cell nearest to the point; a cell of ring k lies at least
+    // k - offset from the point, which ends the search once the best cell is nearer than that.
+    const int cols = static_cast<int>(m_nColumns);
+    const int rows = static_cast<int>(m_nRows);
+    const int cx = std::clamp(static_cast<int>(std::lround(std::clamp(gx, -1.0f, static_cast<float>(cols)))), 0, cols - 1);
+    const int cy = std::clamp(static_cast<int>(std::lround(std::clamp(gy, -1.0f, static_cast<float>(rows)))), 0, rows - 1);
+    const float offset = std::max(std::fabs(gx - static_cast<float>(cx)), std::fabs(gy - static_cast<float>(cy)));
+    const int maxRing = std::max(std::max(cx, cols - 1 - cx), std::max(cy, rows - 1 - cy));
+    bool any = false;
+    float best = 0.0f;
+    auto consider = [&](int c, int r) {
+        if (c < 0 || r < 0 || c >= cols || r >= rows)
+            return;
+        const uint32_t cell = static_cast<uint32_t>(r) * m_nColumns + static_cast<uint32_t>(c);
+        if (cell != start && !Reaches(start, m_region[cell]))
+            return;
+        const float d = std::hypot(static_cast<float>(c) - gx, static_cast<float>(r) - gy);
+        if (!any || d < best || (d == best && cell < found)) {
+            any = true;
+            best = d;
+            found = cell;
+        }
+    };
+    for (int k = 0; k <= maxRing; ++k) {
+        if (any && static_cast<float>(k) - offset > best)
+            break;
+        for (int c = cx - k; c <= cx + k; ++c) {
+            consider(c, cy - k);
+            if (k)
+                consider(c, cy + k);
+        }
+        for (int r = cy - k + 1; r <= cy + k - 1; ++r) {
+            consider(cx - k, r);
+            consider(cx + k, r);
+        }
+    }
+    return any;
+}
+
+void CMaskData::SearchBegin(uint32_t start, float goalX, float goalY)
 {
     const size_t total = m_walkable.size();
     if (m_stamp.empty()) {
@@ -149,57 +241,47 @@ bool CMaskData::Search(uint32_t start, int goalColumn, int goalRow, float goalX,
         std::fill(m_stamp.begin(), m_stamp.end(), 0);
         m_nSearch = 1;
     }
-    const bool goalOnGrid = goalColumn >= 0;
-    const uint32_t goal = goalOnGrid ? static_cast<uint32_t>(goalRow) * m_nColumns + static_cast<uint32_t>(goalColumn) : 0;
-    // Distances in cells from a cell to the goal point, for the heuristic and the nearest cell.
-    const float gx = (goalX - m_fOriginX) / m_fCellSize - 0.5f;
-    const float gy = (goalY - m_fOriginY) / m_fCellSize - 0.5f;
-    auto toGoal = [&](uint32_t cell) {
-        return Octile(static_cast<float>(cell % m_nColumns) - gx, static_cast<float>(cell / m_nColumns) - gy);
-    };
-    auto straight = [&](uint32_t cell) {
-        return std::hypot(static_cast<float>(cell % m_nColumns) - gx, static_cast<float>(cell / m_nColumns) - gy);
-    };
-
-    using Entry = std::pair<float, uint32_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
+    // Distances in cells from a cell to the goal point, for the heuristic.
+    m_fGoalX = (goalX - m_fOriginX) / m_fCellSize - 0.5f;
+    m_fGoalY = (goalY - m_fOriginY) / m_fCellSize - 0.5f;
+    m_open.clear();
     m_stamp[start] = m_nSearch;
     m_cost[start] = 0.0f;
     m_parent[start] = start;
     m_closed[start] = 0;
-    open.push({ toGoal(start), start });
-    bool reached = false;
-    uint32_t best = start;
-    float bestDistance = straight(start);
+    m_open.push_back({ Octile(static_cast<float>(start % m_nColumns) - m_fGoalX,
+                           static_cast<float>(start / m_nColumns) - m_fGoalY),
+        start });
+}
 
-    static constexpr int kSteps[8][2] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { 1, -1 }, { -1, 1 }, { -1, -1 } };
-    while (!open.empty()) {
-        const uint32_t cell = open.top().second;
-        open.pop();
-        if (m_closed[cell])
+bool CMaskData::SearchRun(uint32_t goal, unsigned maxCells, unsigned& expanded)
+{
+    auto toGoal = [&](uint32_t cell) {
+        return Octile(static_cast<float>(cell % m_nColumns) - m_fGoalX, static_cast<float>(cell / m_nColumns) - m_fGoalY);
+    };
+    const auto later = std::greater<OpenEntry>();
+    expanded = 0;
+    while (!m_open.empty()) {
+        const uint32_t cell = m_open.front().second;
+        if (m_closed[cell]) {
+            std::pop_heap(m_open.begin(), m_open.end(), later);
+            m_open.pop_back();
             continue;
+        }
+        if (cell == goal)
+            return true;
+        if (expanded >= maxCells)
+            return false;
+        std::pop_heap(m_open.begin(), m_open.end(), later);
+        m_open.pop_back();
         m_closed[cell] = 1;
-        if (goalOnGrid && cell == goal) {
-            reached = true;
-            best = cell;
-            break;
-        }
-        const float distance = straight(cell);
-        if (distance < bestDistance || (distance == bestDistance && m_cost[cell] < m_cost[best])) {
-            best = cell;
-            bestDistance = distance;
-        }
+        ++expanded;
         const int c = static_cast<int>(cell % m_nColumns);
         const int r = static_cast<int>(cell / m_nColumns);
         for (const auto& step : kSteps) {
-            const int nc = c + step[0];
-            const int nr = r + step[1];
-            if (!IsWalkableCell(nc, nr))
+            if (!Step(c, r, step[0], step[1]))
                 continue;
-            // No corner cutting: a diagonal needs both side cells open.
-            if (step[0] && step[1] && (!IsWalkableCell(c + step[0], r) || !IsWalkableCell(c, r + step[1])))
-                continue;
-            const uint32_t next = static_cast<uint32_t>(nr) * m_nColumns + static_cast<uint32_t>(nc);
+            const uint32_t next = static_cast<uint32_t>(r + step[1]) * m_nColumns + static_cast<uint32_t>(c + step[0]);
             const float cost = m_cost[cell] + (step[0] && step[1] ? kDiagonal : 1.0f);
             if (m_stamp[next] == m_nSearch && (m_closed[next] || m_cost[next] <= cost))
                 continue;
@@ -207,19 +289,24 @@ bool CMaskData::Search(uint32_t start, int goalColumn, int goalRow, float goalX,
             m_cost[next] = cost;
             m_parent[next] = cell;
             m_closed[next] = 0;
-            open.push({ cost + toGoal(next), next });
+            m_open.push_back({ cost + toGoal(next), next });
+            std::push_heap(m_open.begin(), m_open.end(), later);
         }
     }
-    if (!reached && !nearest)
-        return false;
+    return true;
+}
+
+void CMaskData::SearchCells(uint32_t start, uint32_t goal, std::vector<uint32_t>& cells) const
+{
     cells.clear();
-    for (uint32_t cell = best;; cell = m_parent[cell]) {
+    if (m_stamp[goal] != m_nSearch)
+        return;
+    for (uint32_t cell = goal;; cell = m_parent[cell]) {
         cells.push_back(cell);
         if (cell == start)
             break;
     }
     std::reverse(cells.begin(), cells.end());
-    return reached;
 }
 
 void CMaskData::AppendCorners(const std::vector<uint32_t>& cells, std::vector<KqvPoint>& out) const
@@ -243,9 +330,17 @@ int CMaskData::FindPath(float x1, float y1, float x2, float y2)
         m_path.push_back({ x2, y2 });
         return 1;
     }
-    std::vector<uint32_t> cells;
     const uint32_t start = static_cast<uint32_t>(sr) * m_nColumns + static_cast<uint32_t>(sc);
-    if (!Search(start, gc, gr, x2, y2, false, cells))
+    const uint32_t goal = static_cast<uint32_t>(gr) * m_nColumns + static_cast<uint32_t>(gc);
+    if (m_region[start] != m_region[goal])
+        return 0;  // no way between them: nothing to search
+    m_bRouting = false;
+    SearchBegin(start, x2, y2);
+    unsigned expanded = 0;
+    SearchRun(goal, static_cast<unsigned>(m_walkable.size()), expanded);
+    std::vector<uint32_t> cells;
+    SearchCells(start, goal, cells);
+    if (cells.empty())
         return 0;
     m_path.push_back({ x1, y1 });
     AppendCorners(cells, m_path);
@@ -263,25 +358,58 @@ bool CMaskData::GetPathNode(int index, float& x, float& y, float& z) const
     return true;
 }
 
-bool CMaskData::Route(float x1, float y1, float x2, float y2, std::vector<KqvPoint>& out)
+bool CMaskData::BeginRoute(float x1, float y1, float x2, float y2, std::vector<KqvPoint>& out, RouteEnd& end,
+    bool& searching)
 {
     out.clear();
+    m_bRouting = false;
+    searching = false;
+    end = RouteEnd::Target;
     int sc, sr;
     if (!CellOf(x1, y1, sc, sr))
         return false;
+    const uint32_t start = static_cast<uint32_t>(sr) * m_nColumns + static_cast<uint32_t>(sc);
     int gc = -1, gr = -1;
-    if (!CellOf(x2, y2, gc, gr))
-        gc = gr = -1;
-    if (gc == sc && gr == sr) {
+    const bool goalOnGrid = CellOf(x2, y2, gc, gr);
+    if (goalOnGrid && gc == sc && gr == sr) {
         out.push_back({ x2, y2 });
         return true;
     }
+    uint32_t goal = goalOnGrid ? static_cast<uint32_t>(gr) * m_nColumns + static_cast<uint32_t>(gc) : 0;
+    if (!goalOnGrid || !Reaches(start, m_region[goal])) {
+        end = RouteEnd::Nearest;
+        const float gx = (x2 - m_fOriginX) / m_fCellSize - 0.5f;
+        const float gy = (y2 - m_fOriginY) / m_fCellSize - 0.5f;
+        if (!NearestReachable(start, gx, gy, goal) || goal == start)
+            return true;  // nowhere nearer to go
+    }
+    // The search heads for the cell it can reach, so that its estimate stays exact, and ends
+    // there, since the start reaches that cell's region.
+    m_routeTarget = end == RouteEnd::Target ? KqvPoint { x2, y2 } : Centre(goal);
+    SearchBegin(start, m_routeTarget.x, m_routeTarget.y);
+    m_bRouting = true;
+    m_nRouteSearch = m_nSearch;
+    m_nRouteStart = start;
+    m_nRouteGoal = goal;
+    m_eRouteEnd = end;
+    searching = true;
+    return true;
+}
+
+bool CMaskData::ContinueRoute(unsigned maxCells, unsigned& expanded, std::vector<KqvPoint>& out)
+{
+    expanded = 0;
+    out.clear();
+    if (!m_bRouting || m_nRouteSearch != m_nSearch)
+        return true;  // dropped: nothing to follow
+    if (!SearchRun(m_nRouteGoal, maxCells, expanded))
+        return false;
+    m_bRouting = false;
     std::vector<uint32_t> cells;
-    const uint32_t start = static_cast<uint32_t>(sr) * m_nColumns + static_cast<uint32_t>(sc);
-    const bool reached = Search(start, gc, gr, x2, y2, true, cells);
-    if (!reached && cells.size() == 1)
-        return true;  // nowhere nearer to go
+    SearchCells(m_nRouteStart, m_nRouteGoal, cells);
+    if (cells.empty())
+        return true;
     AppendCorners(cells, out);
-    out.push_back(reached ? KqvPoint { x2, y2 } : Centre(cells.back()));
+    out.push_back(m_eRouteEnd == RouteEnd::Target ? m_routeTarget : Centre(cells.back()));
     return true;
 }

@@ -3,6 +3,7 @@
 #include "KqvLog.h"
 #include "win32_time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -16,18 +17,19 @@ bool Finite(float a, float b) { return std::isfinite(a) && std::isfinite(b); }
 
 }  // namespace
 
-IRtsMap* IRtsMap::CreateRtsMap(IMaskData* first, IMaskData* second, IRtsMapCallBack* callBack, KqvClock clock)
+IRtsMap* IRtsMap::CreateRtsMap(IMaskData* first, IMaskData* second, IRtsMapCallBack* callBack, KqvClock clock,
+    KqvSettings settings)
 {
     if (!first || !second || !callBack) {
         KqvLog("navigation map refused: a mask or the callback is missing");
         return nullptr;
     }
     // Every IMaskData comes from LoadMaskData, so it is ours.
-    return new CRtsMap(static_cast<CMaskData*>(second), callBack, std::move(clock));
+    return new CRtsMap(static_cast<CMaskData*>(second), callBack, std::move(clock), settings);
 }
 
-CRtsMap::CRtsMap(CMaskData* walkMask, IRtsMapCallBack* callBack, KqvClock clock)
-    : m_walkMask(walkMask), m_callBack(callBack), m_clock(std::move(clock))
+CRtsMap::CRtsMap(CMaskData* walkMask, IRtsMapCallBack* callBack, KqvClock clock, KqvSettings settings)
+    : m_walkMask(walkMask), m_callBack(callBack), m_clock(std::move(clock)), m_settings(settings)
 {
     m_nLastClock = m_clock ? m_clock() : timeGetTime();
 }
@@ -40,11 +42,26 @@ uint64_t CRtsMap::Now()
     return m_nElapsed;
 }
 
-uint64_t CRtsMap::DueTime(uint32_t frame) const
+uint64_t CRtsMap::PeekNow() const
 {
-    if (frame <= m_nAnchorFrame)
-        return m_nAnchorTime;
-    return m_nAnchorTime + static_cast<uint64_t>(frame - m_nAnchorFrame) * kqv::kFrameMs;
+    const uint32_t t = m_clock ? m_clock() : timeGetTime();
+    return m_nElapsed + static_cast<uint32_t>(t - m_nLastClock);
+}
+
+uint64_t CRtsMap::LocalDueTime(uint32_t frame) const
+{
+    if (frame <= m_nLocalAnchorFrame)
+        return m_nLocalAnchorTime;
+    return m_nLocalAnchorTime + static_cast<uint64_t>(frame - m_nLocalAnchorFrame) * kqv::kFrameMs;
+}
+
+unsigned CRtsMap::GetDelay() const
+{
+    if (m_nBufferedAnnounces == 0)
+        return 0;
+    const uint64_t now = PeekNow();
+    const uint64_t last = (m_bPaced ? m_nNextDue : now) + static_cast<uint64_t>(m_nBufferedAnnounces - 1) * kqv::kFrameMs;
+    return last > now ? static_cast<unsigned>(std::min<uint64_t>(last - now, 0xFFFFFFFFu)) : 0;
 }
 
 void CRtsMap::Buffer(const kqv::Frame& frame)
@@ -85,22 +102,29 @@ void CRtsMap::Tick()
     if (m_bInTick)
         return;
     m_bInTick = true;
+    m_nTickCells = 0;
+    RunPlans();
     const uint64_t now = Now();
     while (!m_frames.empty() && !m_bReleasePending) {
-        if (const auto* a = std::get_if<kqv::FrameAnnounce>(&m_frames.front())) {
-            if (!m_bAnchored) {
-                m_bAnchored = true;
-                m_nAnchorTime = now;
-                m_nAnchorFrame = a->frame;
+        if (std::holds_alternative<kqv::FrameAnnounce>(m_frames.front())) {
+            if (!m_bPaced) {
+                m_bPaced = true;
+                m_nNextDue = now;
             }
-            if (DueTime(a->frame) > now)
+            if (m_nNextDue > now)
                 break;
             --m_nBufferedAnnounces;
+            m_nNextDue += kqv::kFrameMs;
         }
         const kqv::Frame frame = std::move(m_frames.front());
         m_frames.pop_front();
         Play(frame);
     }
+    const bool waiting = !m_plans.empty();
+    if (waiting && !m_bPlansWaiting)
+        KqvLog("path searches of this tick spent (%u cells): %zu walks wait for their routes", m_nTickCells,
+            m_plans.size());
+    m_bPlansWaiting = waiting;
     m_bInTick = false;
     if (m_bReleasePending)
         delete this;
@@ -146,8 +170,7 @@ void CRtsMap::PlayAnnounce(uint32_t frame)
 
 void CRtsMap::StartWalk(uint64_t id, float fromX, float fromY, float toX, float toY, float speed, unsigned moveType)
 {
-    std::vector<KqvPoint> route;
-    if (!m_walkMask->Route(fromX, fromY, toX, toY, route)) {
+    if (!m_walkMask->Contains(fromX, fromY)) {
         KqvLog("move of unit %llu refused: start (%g, %g) is off the mask", static_cast<unsigned long long>(id),
             fromX, fromY);
         return;
@@ -156,10 +179,57 @@ void CRtsMap::StartWalk(uint64_t id, float fromX, float fromY, float toX, float 
     unit.x = fromX;
     unit.y = fromY;
     unit.walking = true;
-    unit.route = std::move(route);
+    unit.route.clear();
     unit.next = 0;
     unit.speed = speed;
     unit.moveType = moveType;
+    unit.goalX = toX;
+    unit.goalY = toY;
+    if (++m_nLastPlan == 0)
+        m_nLastPlan = 1;
+    unit.plan = m_nLastPlan;
+    m_plans.push_back({ id, unit.plan });
+    if (m_bInTick)
+        RunPlans();
+}
+
+void CRtsMap::RunPlans()
+{
+    while (!m_plans.empty()) {
+        const PlanRequest request = m_plans.front();
+        const auto it = m_units.find(request.id);
+        // A unit that stopped, was placed, removed or given another walk meanwhile drops this one.
+        if (it == m_units.end() || it->second.plan != request.plan) {
+            m_bPlanStarted = false;
+            m_plans.pop_front();
+            continue;
+        }
+        Unit& unit = it->second;
+        bool done = true;
+        if (!m_bPlanStarted) {
+            CMaskData::RouteEnd end = CMaskData::RouteEnd::Target;
+            bool searching = false;
+            m_walkMask->BeginRoute(unit.x, unit.y, unit.goalX, unit.goalY, unit.route, end, searching);
+            if (end == CMaskData::RouteEnd::Nearest)
+                KqvLog("move of unit %llu: (%g, %g) cannot be reached, it walks to the nearest reachable cell",
+                    static_cast<unsigned long long>(request.id), unit.goalX, unit.goalY);
+            m_bPlanStarted = searching;
+            done = !searching;
+        }
+        if (m_bPlanStarted) {
+            if (m_nTickCells >= m_settings.searchCellsPerTick)
+                return;
+            unsigned expanded = 0;
+            done = m_walkMask->ContinueRoute(m_settings.searchCellsPerTick - m_nTickCells, expanded, unit.route);
+            m_nTickCells += expanded;
+            if (!done)
+                return;
+        }
+        m_bPlanStarted = false;
+        unit.plan = 0;
+        unit.next = 0;
+        m_plans.pop_front();
+    }
 }
 
 void CRtsMap::StepWalkers()
@@ -176,6 +246,8 @@ void CRtsMap::StepWalkers()
         if (it == m_units.end() || !it->second.walking)
             continue;
         Unit& u = it->second;
+        if (u.plan)
+            continue;  // stands until its route is found
         float budget = u.speed * (static_cast<float>(kqv::kFrameMs) / 1000.0f);
         while (budget > 0.0f && u.next < u.route.size()) {
             const KqvPoint target = u.route[u.next];
@@ -252,11 +324,11 @@ void CRtsMap::LocalStep()
 {
     const uint64_t now = Now();
     uint32_t next = m_bAnyPushed ? m_nLastPushedFrame + 1 : 1;
-    if (!m_bAnchored || DueTime(next) + kLocalCatchUpFrames * kqv::kFrameMs < now) {
-        m_bAnchored = true;
-        m_nAnchorTime = now;
-        m_nAnchorFrame = next;
+    if (!m_bLocalAnchored || LocalDueTime(next) + kLocalCatchUpFrames * kqv::kFrameMs < now) {
+        m_bLocalAnchored = true;
+        m_nLocalAnchorTime = now;
+        m_nLocalAnchorFrame = next;
     }
-    while (DueTime(next) <= now)
+    while (LocalDueTime(next) <= now)
         Buffer(kqv::FrameAnnounce { next++ });
 }

@@ -31,6 +31,9 @@ public:
     float GetHeight(float x, float y) const;
     // The bits of the cell under (x, y); 0 off the map.
     uint8_t GetData(float x, float y) const;
+    // Bounds of every height the map ever held (0 included): no ground lies outside them.
+    float GetLowestHeight() const { return m_fLowest; }
+    float GetHighestHeight() const { return m_fHighest; }
 
 protected:
     ~CHeightMap() override = default;
@@ -43,6 +46,8 @@ private:
     float m_fOriginY;
     std::vector<float> m_vHeights;  // (cellsX + 1) x (cellsY + 1), x outer
     std::vector<uint8_t> m_vData;   // cellsX x cellsY, x outer
+    float m_fLowest = 0.0f;
+    float m_fHighest = 0.0f;
 };
 
 class CTerrain : public CNode {
@@ -58,7 +63,10 @@ public:
     void SetReady(bool ready) { m_bReady = ready; }
 
     // The first point within maxDistance along the ray where it meets the ground over the map;
-    // false (hit untouched) when it meets none or the ray is not finite.
+    // false (hit untouched) when it meets none, or the ray is not finite or has no direction.
+    // The march covers only the part of the ray over the map and between its lowest and highest
+    // ground, in at most kMaxProbeSteps steps, so every probe ends however long the ray.
+    static constexpr int kMaxProbeSteps = 1 << 16;
     bool Probe(const Ray& ray, float maxDistance, Vector3& hit) const;
 
 protected:

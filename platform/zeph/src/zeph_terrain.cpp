@@ -18,8 +18,10 @@ CHeightMap::CHeightMap(int cellsX, int cellsY, float cellSize, float originX, fl
 
 void CHeightMap::SetCornerHeight(int i, int j, float height)
 {
-    if (i < 0 || j < 0 || i > m_nCellsX || j > m_nCellsY) return;
+    if (i < 0 || j < 0 || i > m_nCellsX || j > m_nCellsY || !std::isfinite(height)) return;
     m_vHeights[static_cast<size_t>(i) * (m_nCellsY + 1) + j] = height;
+    m_fLowest = std::min(m_fLowest, height);
+    m_fHighest = std::max(m_fHighest, height);
 }
 
 void CHeightMap::SetCellData(int i, int j, uint8_t bits)
@@ -59,53 +61,63 @@ bool CTerrain::Probe(const Ray& ray, float maxDistance, Vector3& hit) const
     const Vector3& o = ray.origin;
     const Vector3& d = ray.direction;
     if (!map || !std::isfinite(o.x) || !std::isfinite(o.y) || !std::isfinite(o.z) || !std::isfinite(d.x) ||
-        !std::isfinite(d.y) || !std::isfinite(d.z) || !(maxDistance > 0.0f))
+        !std::isfinite(d.y) || !std::isfinite(d.z) || !(maxDistance > 0.0f) ||
+        (d.x == 0.0f && d.y == 0.0f && d.z == 0.0f))
         return false;
 
-    // Clip the ray to the map's extent in x and y, then walk it in quarter cells.
-    float t0 = 0.0f, t1 = maxDistance;
-    const float lo[2] = {map->GetOriginX(), map->GetOriginY()};
-    const float hi[2] = {lo[0] + map->GetCellSize() * map->GetCellCountX(),
-                         lo[1] + map->GetCellSize() * map->GetCellCountY()};
-    const float po[2] = {o.x, o.y};
-    const float pd[2] = {d.x, d.y};
-    for (int k = 0; k < 2; ++k) {
-        if (pd[k] == 0.0f) {
+    // Clip the ray to the box of the map's extent and its height range. Ray parameters are
+    // doubles, so that a long ray cannot stall a step that rounds away.
+    // The height range gets a margin, so that rounding cannot clip away the ground of a flat map.
+    double t0 = 0.0, t1 = maxDistance;
+    const double margin = 1.0 + 0.001 * (std::fabs(map->GetLowestHeight()) + std::fabs(map->GetHighestHeight()));
+    const double lo[3] = {map->GetOriginX(), map->GetOriginY(), map->GetLowestHeight() - margin};
+    const double hi[3] = {lo[0] + static_cast<double>(map->GetCellSize()) * map->GetCellCountX(),
+                          lo[1] + static_cast<double>(map->GetCellSize()) * map->GetCellCountY(),
+                          map->GetHighestHeight() + margin};
+    const double po[3] = {o.x, o.y, o.z};
+    const double pd[3] = {d.x, d.y, d.z};
+    for (int k = 0; k < 3; ++k) {
+        if (pd[k] == 0.0) {
             if (po[k] < lo[k] || po[k] > hi[k]) return false;
             continue;
         }
-        float a = (lo[k] - po[k]) / pd[k];
-        float b = (hi[k] - po[k]) / pd[k];
+        double a = (lo[k] - po[k]) / pd[k];
+        double b = (hi[k] - po[k]) / pd[k];
         if (a > b) std::swap(a, b);
         t0 = std::max(t0, a);
         t1 = std::min(t1, b);
     }
-    if (t0 > t1) return false;
+    if (!(t0 <= t1) || !std::isfinite(t1)) return false;
 
-    auto above = [&](float t) {
-        const Vector3 p = ray.getPoint(t);
+    auto point = [&](double t) {
+        return Vector3(static_cast<float>(po[0] + pd[0] * t), static_cast<float>(po[1] + pd[1] * t),
+                       static_cast<float>(po[2] + pd[2] * t));
+    };
+    auto above = [&](double t) {
+        const Vector3 p = point(t);
         return p.z - map->GetHeight(p.x, p.y);
     };
-    const float step = map->GetCellSize() * 0.25f;
-    float prev = t0;
-    float prevGap = above(prev);
-    if (prevGap <= 0.0f) {
-        hit = ray.getPoint(prev);
+    if (above(t0) <= 0.0f) {
+        hit = point(t0);
         return true;
     }
-    for (float t = std::min(t0 + step, t1);; t = std::min(t + step, t1)) {
-        const float gap = above(t);
-        if (gap <= 0.0f) {
-            float a = prev, b = t;
+    // Quarter cells along the ray, fewer and longer ones when that would exceed the bound.
+    const double length = (t1 - t0) * std::sqrt(pd[0] * pd[0] + pd[1] * pd[1] + pd[2] * pd[2]);
+    const double wanted = std::ceil(length / (map->GetCellSize() * 0.25));
+    const int steps = static_cast<int>(std::clamp(wanted, 1.0, static_cast<double>(kMaxProbeSteps)));
+    double prev = t0;
+    for (int i = 1; i <= steps; ++i) {
+        const double t = i == steps ? t1 : t0 + (t1 - t0) * i / steps;
+        if (above(t) <= 0.0f) {
+            double a = prev, b = t;
             for (int n = 0; n < 32; ++n) {
-                const float m = 0.5f * (a + b);
+                const double m = 0.5 * (a + b);
                 (above(m) > 0.0f ? a : b) = m;
             }
-            hit = ray.getPoint(b);
+            hit = point(b);
             return true;
         }
         prev = t;
-        if (t >= t1) break;
     }
     return false;
 }

@@ -1,0 +1,86 @@
+// The world's parked lock-step frames as the dispatcher hands them over: bounded, emptied with the
+// navigation map, and not parked at all while there is no map to announce their frame.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "LockstepFixture.h"
+#include "Ludrack/GameObj.h"
+#include "MsgGeneration.pb.h"
+#include "network/CMessageParse.h"
+#include "network/NetworkManager.h"
+
+namespace lockstep {
+namespace {
+
+class ParkedFramesTest : public LockstepTest {
+protected:
+    void SetUp() override
+    {
+        LockstepTest::SetUp();
+        ASSERT_TRUE(Run("function onMsg(m) rec('msg', m.FrameNum) end\n"
+                        "RegisterSystemEvent(5003, 'onMsg')\n"))
+            << m_strError;
+    }
+
+    // A damage message stamped for the frame, through the dispatcher as the main tick drains it.
+    void Receive(uint32_t frameNumber)
+    {
+        MsgDamage damage;
+        damage.set_framenum(frameNumber);
+        damage.set_playerid(1);
+        damage.set_skill(1);
+        damage.set_effect(1);
+        const std::vector<uint8_t> bytes = ProtoFrame(10008, damage);
+        NetFrame frame;
+        frame.length = static_cast<uint16_t>(bytes.size());
+        frame.id = 10008;
+        frame.data.reset(new uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), frame.data.get());
+        WorldMessageParse()->ReceiveMessage(&frame);
+    }
+    void MakeMap()
+    {
+        WriteMask("data/maps/kmrv/navgrid.mask", 4, 4);
+        CGameObj::Instance()->RtsMapInit();
+        ASSERT_NE(CGameObj::Instance()->m_pRtsMap, nullptr);
+    }
+    size_t Parked() const { return CGameObj::Instance()->m_dequeRawFrames.size(); }
+};
+
+TEST_F(ParkedFramesTest, WithoutANavigationMapFramesReachTheScriptsAtOnce)
+{
+    Receive(40);
+    EXPECT_EQ(Calls(), "msg:40");
+    EXPECT_EQ(Parked(), 0u);
+}
+
+TEST_F(ParkedFramesTest, AFrameOfOneBattleNeverComesOutInTheNext)
+{
+    MakeMap();
+    Receive(40);
+    EXPECT_EQ(Parked(), 1u);
+    EXPECT_EQ(Calls(), "");
+
+    CGameObj::Instance()->RtsMapDestroy();
+    EXPECT_EQ(Parked(), 0u);
+    MakeMap();
+    CGameObj::Instance()->m_RtsMapCallBack.OnFrame(100);
+    EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(ParkedFramesTest, AFullQueueDropsTheNewFrameWithALogLine)
+{
+    MakeMap();
+    CGameObj::Instance()->m_nMaxParkedFrames = 2;
+    for (uint32_t n : {5u, 6u, 7u}) Receive(n);
+    EXPECT_EQ(Parked(), 2u);
+    EXPECT_NE(m_pLog->Text().find("frame of id 10008 dropped"), std::string::npos);
+
+    CGameObj::Instance()->m_RtsMapCallBack.OnFrame(10);
+    EXPECT_EQ(Calls(), "msg:5 msg:6");
+}
+
+}  // namespace
+}  // namespace lockstep
