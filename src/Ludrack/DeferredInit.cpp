@@ -9,6 +9,7 @@
 #include "Ludrack/GameShell.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "core/Log.h"
 #include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
@@ -23,14 +24,20 @@ namespace {
 constexpr int kGameUpEvent = 10004;
 constexpr int kWindowTextProbe = 128;
 
-// Runs one start script through the script manager under its error handler.
-void RunScriptFile(const char* file)
+// Runs one start script of the work folder through the script manager under its error handler;
+// false, with a log line, when it cannot be read or fails.
+bool RunScriptFile(const char* file)
 {
     ScriptControl* manager = g_pScriptControl.get();
-    if (!manager || !manager->getLuaState()) return;
+    if (!manager || !manager->getLuaState()) {
+        LogPrintf(LOG_SCRIPT, LOG_ERR, "start script %s not run: no script manager", file);
+        return false;
+    }
     const int errFunc = manager->initErrorHandlerFunc();
-    manager->executeScriptFile_impl(file, "", errFunc, luaex_gettop(manager->getLuaState()));
+    const bool ok = manager->executeScriptFile_impl(file, "", errFunc, luaex_gettop(manager->getLuaState()));
     manager->cleanupErrorHandlerFunc();
+    if (!ok) LogPrintf(LOG_SCRIPT, LOG_ERR, "start script %s failed: %s", file, manager->getLastError().c_str());
+    return ok;
 }
 
 }  // namespace
@@ -51,17 +58,22 @@ BOOL CALLBACK FindHostFrame(HWND hwnd, LPARAM processId)
     return TRUE;
 }
 
-void RunStartScripts()
+bool RunStartScripts()
 {
     Tessaryn::System& gui = Tessaryn::System::getSingleton();
+    bool ok = true;
     if (g_bScriptsFromPack) {
-        RunScriptFile("main.lua");
+        ok = RunScriptFile("main.lua");
         gui.setReadFromPack(true);
         gui.setReadPackName("data/gamedata");
     } else {
-        RunScriptFile("main_nopack.lua");
+        ok = RunScriptFile("main_nopack.lua");
     }
-    gui.executeAppScriptFile("mainUI.lua");
+    if (!gui.executeAppScriptFile("mainUI.lua")) {
+        LogPrintf(LOG_SCRIPT, LOG_ERR, "start script mainUI.lua failed");
+        ok = false;
+    }
+    return ok;
 }
 
 void DeferredInit()
@@ -108,7 +120,7 @@ void DeferredInit()
     GetCameraCtrl()->CreateDriveMotion();
     // The overhead-display settings are loaded here once the overhead display exists.
 
-    RunStartScripts();
+    const bool scriptsRan = RunStartScripts();
 
     scene->SetAmbientColour(zeph::ColourValue(0.5451f, 0.6471f, 0.6294f, 0.7f));
     scene->SetDirectionalLight(zeph::ColourValue(0.493f, 0.65f, 0.95f, 2.1f), zeph::Vector3(-1.8f, 0.5f, -5.0f));
@@ -119,7 +131,8 @@ void DeferredInit()
     SystemEventMgr::Instance()->PushArgInt(0);
     SystemEventMgr::Instance()->FireEvent(1, kGameUpEvent, -1);
 
-    PostMessageA(g_hHostWnd, kGameUpMessage, 0, 0);
+    // A game whose start scripts did not run is not up: the host is not told that it is.
+    if (scriptsRan) PostMessageA(g_hHostWnd, kGameUpMessage, 0, 0);
     ShowWindow(g_hGameWnd, SW_SHOW);
     g_bDeferredInitPending = false;
 

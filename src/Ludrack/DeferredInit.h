@@ -4,6 +4,8 @@
 
 // Does its work once; later calls return at once.
 void DeferredInit();
-void RunStartScripts();
+// "main.lua" or "main_nopack.lua", then "mainUI.lua"; false (logged) when one could not be read
+// or failed.
+bool RunStartScripts();
 // EnumWindows callback: finds this process's host frame window (param: the process id).
 BOOL CALLBACK FindHostFrame(HWND hwnd, LPARAM processId);
