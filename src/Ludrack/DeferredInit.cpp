@@ -93,8 +93,12 @@ void DeferredInit()
     ShowWindow(g_hGameWnd, SW_SHOWNORMAL);
     zeph::GetCamera()->SetPosition(zeph::Vector3(0.0f, 0.0f, 0.0f));
 
-    // The overlay renderer starts here (COverlayRender::Init), subscribing the world's render
-    // callback, once the overlay renderer is part of the module.
+    // The overlay renderer's start: the world's render-started handler joins the GUI's main
+    // surface for the rest of the run (the engine's stop drops it). The renderer's geometry
+    // buffers (COverlayRender::Init) are made here once the overlay renderer is part of the module.
+    Tessaryn::System::getSingleton().getMainSurface().subscribeEvent(
+        Tessaryn::RenderingSurface::EventRenderStarted,
+        [](const Tessaryn::EventArgs& args) { return CGameObj::Instance()->OnRenderStarted(args); });
 
     Tessaryn::System::getSingleton().loadConfig("Config.xml");
     CGameObj::Instance()->m_bLooseFiles = g_bLooseFiles;
