@@ -6,6 +6,7 @@
 #include "Ludrack/GameShell.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/GameWnd.h"
+#include "Ludrack/InputManager.h"
 #include "Ludrack/MainTick.h"
 #include "core/CommandCallBack.h"
 #include "core/ModuleGlobals.h"
@@ -40,6 +41,8 @@ void ResetShellState()
     g_fGlowStrength = 0.0f;
     ResetFrameState();
     ResetWindowState();
+    // The input manager outlives the run, but held buttons and keys do not.
+    ResetInputState();
 }
 
 }  // namespace

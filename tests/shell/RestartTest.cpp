@@ -9,6 +9,7 @@
 
 #include "Ludrack/DebugLines.h"
 #include "Ludrack/GameShell.h"
+#include "Ludrack/InputManager.h"
 #include "ModuleHost.h"
 #include "core/CommandCallBack.h"
 #include "core/ModuleGlobals.h"
@@ -46,6 +47,10 @@ TEST(ShellRestart, EveryStartInOneProcessWorksAndStartsClean)
         ASSERT_NE(host.Init(true), nullptr);
         ASSERT_TRUE(host.Tick(2));
         ASSERT_EQ(host.GameUpMessages(), run);
+        // A button held when the game shut down is not held in the next run.
+        EXPECT_FALSE(IsInputMouseButtonDown(0));
+        SendMessageA(host.GameWindow(), WM_LBUTTONDOWN, 1, MAKELPARAM(5, 5));
+        EXPECT_TRUE(IsInputMouseButtonDown(0));
 
         ASSERT_TRUE(RunChunk(host, "SendProtoBufMsg({INFO = {'hi'}}, 9999)"));
         EXPECT_EQ(host.LuaNumber("TestMessages"), 1);
