@@ -2,9 +2,7 @@
 // model tables and the hand-overs to the neighbours.
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <locale>
 #include <string>
 
 #include "Ludrack/CameraCtrl.h"
@@ -14,6 +12,7 @@
 #include "WorldFixture.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
+#include "support/CommaLocale.h"
 #include "units/RoleModelConfig.h"
 
 using worldtest::WorldTest;
@@ -169,44 +168,14 @@ TEST_F(SettingsTest, ScriptGlobalsAreRegisteredAgainOnTheChannelsState)
     luaex_close(L);
 }
 
-namespace {
-
-// The process under a locale whose decimal separator is a comma, made for the test with the
-// system's locale compiler and picked up by the start-up's own switch to the user's locale.
-// Active() is false when the system cannot make one.
-class CommaDecimalLocale {
-public:
-    explicit CommaDecimalLocale(const std::string& folder) : m_folder(folder + "locale")
-    {
-        std::filesystem::create_directories(m_folder);
-        const std::string make = "localedef -i de_DE -f UTF-8 '" + m_folder + "/de_DE.UTF-8' >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0) return;
-        setenv("LOCPATH", m_folder.c_str(), 1);
-        setenv("LC_ALL", "de_DE.UTF-8", 1);
-        CRoleModelConfig::DestroyInstance();
-        CRoleModelConfig::GetInstance();
-        m_bActive = std::strtod("0.5", nullptr) == 0.0;
-    }
-    ~CommaDecimalLocale()
-    {
-        unsetenv("LC_ALL");
-        unsetenv("LOCPATH");
-        std::locale::global(std::locale::classic());
-        CRoleModelConfig::DestroyInstance();
-    }
-    bool Active() const { return m_bActive; }
-
-private:
-    std::string m_folder;
-    bool m_bActive = false;
-};
-
-}  // namespace
-
 TEST_F(SettingsTest, NumbersReadTheSameUnderACommaDecimalLocale)
 {
-    CommaDecimalLocale locale(m_strWork);
+    gctest::CommaDecimalLocale locale(m_strWork);
     if (!locale.Active()) GTEST_SKIP() << "no comma-decimal locale can be made here";
+    // The start-up's own switch to the user's locale, which the environment now names.
+    CRoleModelConfig::DestroyInstance();
+    CRoleModelConfig::GetInstance();
+    CRoleModelConfig::DestroyInstance();
 
     WriteIni("GameSetUp.ini", "[GameDefinition]\n");
     WriteIni("system.ini", "[Camera]\nSpeed=0.01\nMin=1500.5\n");
