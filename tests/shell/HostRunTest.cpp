@@ -1,6 +1,6 @@
 // The host program on the sample work folder, in both of its data modes: the packed folder that
 // scripts/pack-sample makes (the default mode) and the loose sample files (--loose). In both the
-// game comes up and the sample's units act.
+// game comes up and the sample's units act; without its start script it does not come up.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -68,6 +68,14 @@ TEST(HostRun, SampleComesUpPackedAndLoose)
         EXPECT_NE(result.output.find("finished its attack"), std::string::npos) << run.mode;
         EXPECT_NE(result.output.find("timer 1 sends unit 1 to attack"), std::string::npos) << run.mode;
     }
+
+    // Without its start script the game does not come up, and the host says so.
+    std::filesystem::remove(packed + "/main_nopack.lua");
+    const RunResult down = RunCommand(kHost + " --work '" + packed + "' --frames 20");
+    EXPECT_EQ(down.status, 1);
+    EXPECT_NE(down.output.find("ludrack_host: the game did not come up within 20 frames"), std::string::npos)
+        << down.output;
+    EXPECT_EQ(down.output.find("the game is up"), std::string::npos);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
