@@ -13,7 +13,6 @@
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
 #include "support/CommaLocale.h"
-#include "units/RoleModelConfig.h"
 
 using worldtest::WorldTest;
 
@@ -172,10 +171,6 @@ TEST_F(SettingsTest, NumbersReadTheSameUnderACommaDecimalLocale)
 {
     gctest::CommaDecimalLocale locale(m_strWork);
     if (!locale.Active()) GTEST_SKIP() << "no comma-decimal locale can be made here";
-    // The start-up's own switch to the user's locale, which the environment now names.
-    CRoleModelConfig::DestroyInstance();
-    CRoleModelConfig::GetInstance();
-    CRoleModelConfig::DestroyInstance();
 
     WriteIni("GameSetUp.ini", "[GameDefinition]\n");
     WriteIni("system.ini", "[Camera]\nSpeed=0.01\nMin=1500.5\n");

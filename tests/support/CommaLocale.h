@@ -5,8 +5,6 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <locale>
-#include <stdexcept>
 #include <string>
 
 namespace gctest {
@@ -19,19 +17,15 @@ public:
         const std::string make = "localedef -i de_DE -f UTF-8 '" + m_folder + "/de_DE.UTF-8' >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0) return;
         setenv("LOCPATH", m_folder.c_str(), 1);
-        setenv("LC_ALL", "de_DE.UTF-8", 1);
-        try {
-            std::locale::global(std::locale(""));
-        } catch (const std::runtime_error&) {
-            return;
-        }
+        // The C library's switch, as the start-up's switch to a named user locale makes it (the
+        // C++ library's own loader of named locales keeps a block of the C library's for good).
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) return;
         m_bActive = std::strtod("0.5", nullptr) == 0.0;
     }
     ~CommaDecimalLocale()
     {
-        unsetenv("LC_ALL");
+        std::setlocale(LC_ALL, "C");
         unsetenv("LOCPATH");
-        std::locale::global(std::locale::classic());
     }
     CommaDecimalLocale(const CommaDecimalLocale&) = delete;
     CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
