@@ -89,6 +89,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ludrack_host: %s\n%s\n", error.c_str(), HostUsage());
         return 2;
     }
+    if (options.help) {
+        std::printf("%s\n", HostUsage());
+        return 0;
+    }
     std::string workFolder;
     if (!ResolveWorkFolder(options.workFolder, workFolder)) {
         std::fprintf(stderr, "ludrack_host: work folder not found: %s\n", options.workFolder.c_str());
@@ -150,7 +154,8 @@ int main(int argc, char** argv)
     DestroyWindow(host);
     std::printf("ludrack_host: %d frames, module shut down\n", options.frames);
     if (!s_bGameUp) {
-        std::fprintf(stderr, "ludrack_host: the game did not come up within %d frames\n", options.frames);
+        std::fprintf(stderr, "ludrack_host: the game did not come up within %d frames (see %slog/kvl.log)\n",
+                     options.frames, workFolder.c_str());
         return 1;
     }
     return shutDown ? 0 : 1;

@@ -30,13 +30,23 @@ bool ParseSize(const char* text, int& width, int& height)
 
 const char* HostUsage()
 {
-    return "usage: ludrack_host --work DIR [--frames N] [--loose] [--pack-scripts] [--size WxH]";
+    return "usage: ludrack_host --work DIR [--frames N] [--loose] [--pack-scripts] [--size WxH]\n"
+           "  --work DIR       the game's work folder\n"
+           "  --frames N       frames to run before shutting down (300)\n"
+           "  --loose          read the data files from disk instead of the packs\n"
+           "  --pack-scripts   start with main.lua, the start script of the packed scripts\n"
+           "  --size WxH       size of the game window (1024x768)\n"
+           "  --help           print this and exit";
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return true;
+        }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         if (arg == "--work") {
             if (!value || !*value) return error = "--work needs a folder", false;

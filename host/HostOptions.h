@@ -9,8 +9,10 @@ struct HostOptions {
     bool scriptsFromPack = false;
     int width = 1024;
     int height = 768;
+    bool help = false;  // print the usage and stop
 };
 
-// False with a message in error for anything it cannot take.
+// False with a message in error for anything it cannot take; --help sets help and needs
+// nothing else.
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);
 const char* HostUsage();

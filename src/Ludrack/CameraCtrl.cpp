@@ -40,6 +40,9 @@ void DestroyCameraCtrl()
 
 void CCameraCtrl::CreateDriveMotion()
 {
+    // The motion manager holds its own reference: a replaced motion left there would go on
+    // moving the camera beside the new one.
+    if (m_pDriveMotion) zeph::GetMotionMgr()->removeMotion(m_pDriveMotion.get());
     m_pDriveMotion = zeph::CreateDriveMotion();
     if (!m_pDriveMotion) return;
     zeph::CSystem* system = zeph::GetSystem();

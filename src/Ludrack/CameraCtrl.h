@@ -23,8 +23,8 @@ public:
     CCameraCtrl(const CCameraCtrl&) = delete;
     CCameraCtrl& operator=(const CCameraCtrl&) = delete;
 
-    // Creates the drive motion (releasing an earlier one), gives it the main camera and
-    // registers it with the motion manager.
+    // Creates the drive motion (an earlier one is released and removed from the motion
+    // manager), gives it the main camera and registers it with the motion manager.
     void CreateDriveMotion();
     void Update();
     void SetMoveBounds(const zeph::Vector3& minimum, const zeph::Vector3& maximum);

@@ -13,7 +13,7 @@ struct LineHolder {
     ref_ptr<zeph::CLine> m_pLine;
 };
 
-// The key's box line with the new corners (one line per key is ever made); null when the
+// The key's box line with the new corners (one line per key per engine run); null when the
 // geometry is refused. The caller attaches it where it wants it.
 ref_ptr<zeph::CLine> BuildBoxLine(const zeph::Vector3& minCorner, const zeph::Vector3& maxCorner, uint64_t key);
 // Replaces the holder's grid with a new one over the current terrain, attached to the scene
@@ -22,7 +22,7 @@ bool BuildTerrainGridLine(LineHolder& holder);
 // Detaches the holder's line from its parent and lets it go; an empty or null holder is left
 // alone.
 void ReleaseLineNode(LineHolder* holder);
-// Lets every cached box line go (module unload).
+// Lets every cached box line go: they belong to the engine that the shutdown stops.
 void ReleaseBoxLines();
 
 // Grid colours: cells whose data has the blocked bit, and the rest.

@@ -26,14 +26,18 @@ constexpr int kWindowTextProbe = 128;
 
 }  // namespace
 
-void RunScriptFile(const char* file)
+bool RunScriptFile(const char* file)
 {
     ScriptControl* manager = g_pScriptControl.get();
-    if (!manager || !manager->getLuaState()) return;
+    if (!manager || !manager->getLuaState()) {
+        LogPrintf(LOG_SCRIPT, LOG_ERR, "script %s not run: no script manager", file);
+        return false;
+    }
     const int errFunc = manager->initErrorHandlerFunc();
-    if (!manager->executeScriptFile_impl(file, "", errFunc, luaex_gettop(manager->getLuaState())))
-        LogPrintf(LOG_SCRIPT, LOG_ERR, "%s", manager->getLastError().c_str());
+    const bool ok = manager->executeScriptFile_impl(file, "", errFunc, luaex_gettop(manager->getLuaState()));
     manager->cleanupErrorHandlerFunc();
+    if (!ok) LogPrintf(LOG_SCRIPT, LOG_ERR, "script %s failed: %s", file, manager->getLastError().c_str());
+    return ok;
 }
 
 BOOL CALLBACK FindHostFrame(HWND hwnd, LPARAM processId)
@@ -52,17 +56,22 @@ BOOL CALLBACK FindHostFrame(HWND hwnd, LPARAM processId)
     return TRUE;
 }
 
-void RunStartScripts()
+bool RunStartScripts()
 {
     Tessaryn::System& gui = Tessaryn::System::getSingleton();
+    bool ok = true;
     if (g_bScriptsFromPack) {
-        RunScriptFile("main.lua");
+        ok = RunScriptFile("main.lua");
         gui.setReadFromPack(true);
         gui.setReadPackName("data/gamedata");
     } else {
-        RunScriptFile("main_nopack.lua");
+        ok = RunScriptFile("main_nopack.lua");
     }
-    gui.executeAppScriptFile("mainUI.lua");
+    if (!gui.executeAppScriptFile("mainUI.lua")) {
+        LogPrintf(LOG_SCRIPT, LOG_ERR, "start script mainUI.lua failed");
+        ok = false;
+    }
+    return ok;
 }
 
 void DeferredInit()
@@ -82,8 +91,12 @@ void DeferredInit()
     ShowWindow(g_hGameWnd, SW_SHOWNORMAL);
     zeph::GetCamera()->SetPosition(zeph::Vector3(0.0f, 0.0f, 0.0f));
 
-    // The overlay renderer starts here (COverlayRender::Init), subscribing the world's render
-    // callback, once the overlay renderer is part of the module.
+    // The overlay renderer's start: the world's render-started handler joins the GUI's main
+    // surface for the rest of the run (the engine's stop drops it). The renderer's geometry
+    // buffers (COverlayRender::Init) are made here once the overlay renderer is part of the module.
+    Tessaryn::System::getSingleton().getMainSurface().subscribeEvent(
+        Tessaryn::RenderingSurface::EventRenderStarted,
+        [](const Tessaryn::EventArgs& args) { return CGameObj::Instance()->OnRenderStarted(args); });
 
     Tessaryn::System::getSingleton().loadConfig("Config.xml");
     CGameObj::Instance()->m_bLooseFiles = g_bLooseFiles;
@@ -110,7 +123,7 @@ void DeferredInit()
     GetCameraCtrl()->CreateDriveMotion();
     // The overhead-display settings are loaded here once the overhead display exists.
 
-    RunStartScripts();
+    const bool scriptsRan = RunStartScripts();
 
     scene->SetAmbientColour(zeph::ColourValue(0.5451f, 0.6471f, 0.6294f, 0.7f));
     scene->SetDirectionalLight(zeph::ColourValue(0.493f, 0.65f, 0.95f, 2.1f), zeph::Vector3(-1.8f, 0.5f, -5.0f));
@@ -121,7 +134,8 @@ void DeferredInit()
     SystemEventMgr::Instance()->PushArgInt(0);
     SystemEventMgr::Instance()->FireEvent(1, kGameUpEvent, -1);
 
-    PostMessageA(g_hHostWnd, kGameUpMessage, 0, 0);
+    // A game whose start scripts did not run is not up: the host is not told that it is.
+    if (scriptsRan) PostMessageA(g_hHostWnd, kGameUpMessage, 0, 0);
     ShowWindow(g_hGameWnd, SW_SHOW);
     g_bDeferredInitPending = false;
 

@@ -1,13 +1,14 @@
-#include <google/protobuf/stubs/common.h>
-
 #include "Ludrack/CameraCtrl.h"
 #include "Ludrack/CurrentTerrain.h"
+#include "Ludrack/DebugLines.h"
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/GameWnd.h"
+#include "Ludrack/InputManager.h"
 #include "Ludrack/MainTick.h"
+#include "core/CommandCallBack.h"
 #include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"
 #include "lobby/LoginThread.h"
@@ -41,6 +42,8 @@ void ResetShellState()
     g_fGlowStrength = 0.0f;
     ResetFrameState();
     ResetWindowState();
+    // The input manager outlives the run, but held buttons and keys do not.
+    ResetInputState();
 }
 
 }  // namespace
@@ -48,7 +51,8 @@ void ResetShellState()
 bool EngineShutdown()
 {
     ClipCursor(nullptr);
-    google::protobuf::ShutdownProtobufLibrary();
+    // The protocol-buffer library is shut down when the module unloads, not here: it cannot be
+    // started again in the same process, and the host may call engineInit again.
 
     // The simple-skill manager, then the map caches and map load callbacks (DestoryMap with
     // 0), are deleted here as their parts join the module.
@@ -73,6 +77,10 @@ bool EngineShutdown()
     // The replay manager is deleted here once it exists.
     DestroyEffectConfig();
 
+    // Per-engine caches made on first use: their script references and scene lines belong to
+    // this run's Lua state and engine.
+    CommandCallBackMgr::Instance()->Reset();
+    ReleaseBoxLines();
     if (g_pLuaState) {
         luaex_close(g_pLuaState);
         g_pLuaState = nullptr;

@@ -116,6 +116,12 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
         std::fprintf(stderr, "engineInit refused: %s missing\n", workFolder ? "engine text" : "work folder");
         return nullptr;
     }
+    if (g_hGameWnd) {
+        // One game per module: a second start would replace the window, the Lua state and the
+        // engine under the running game.
+        LogPrintf(LOG_MAIN, LOG_ERR, "engineInit refused: the game is already running");
+        return nullptr;
+    }
     s_pPreviousFilter = SetUnhandledExceptionFilter(ModuleCrashFilter);
     g_hBackgroundBrush = CreateSolidBrush(0);
 

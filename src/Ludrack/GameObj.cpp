@@ -14,6 +14,7 @@
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/SystemEventMgr.h"
+#include "core/types/MathUtil.h"
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
 #include "zeph_system.h"
@@ -33,14 +34,15 @@ uint16_t ReadClientVersion()
     return static_cast<uint16_t>(version);
 }
 
+// Settings numbers are read in the classic form whatever locale the start-up switched to.
 int IniInt(const IniFile& ini, const char* section, const char* key, const char* fallback)
 {
-    return std::atoi(ini.GetValueOr(section, key, fallback).c_str());
+    return ParseInt(ini.GetValueOr(section, key, fallback).c_str());
 }
 
 float IniFloat(const IniFile& ini, const char* section, const char* key, const char* fallback)
 {
-    return static_cast<float>(std::atof(ini.GetValueOr(section, key, fallback).c_str()));
+    return ParseFloat(ini.GetValueOr(section, key, fallback).c_str());
 }
 
 // The ini file parsed, or false (with a log line) when it is missing.

@@ -1,6 +1,5 @@
 // The world's navigation map over the map's walkability mask, the units' move targets and their
 // jumps.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/UnitInfoKeys.h"
 #include "core/VFile.h"
+#include "core/types/MathUtil.h"
 #include "core/types/Stream.h"
 #include "kqv.h"
 #include "units/PlayerMgr.h"
@@ -19,6 +19,22 @@ namespace {
 constexpr const char* kDefaultMaskPath = "data/maps/kmrv/navgrid.mask";
 constexpr const char* kDefaultMapPackPath = "data/maps/kmrv.q7p";
 constexpr int kMaskLineBuffer = 2048;
+
+// The first count blank-separated fields of a mask line, each beginning as a number does; the
+// numbers are read in the classic form whatever locale the start-up switched to.
+bool MaskFields(const char* line, size_t count, std::vector<std::string>& fields)
+{
+    fields = TokeniseString(line, " \t\r\n");
+    if (fields.size() < count) return false;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& f = fields[i];
+        const size_t digit = (f[0] == '-' || f[0] == '+') ? 1 : 0;
+        const bool point = digit < f.size() && f[digit] == '.';
+        const size_t first = point ? digit + 1 : digit;
+        if (first >= f.size() || f[first] < '0' || f[first] > '9') return false;
+    }
+    return true;
+}
 
 ref_ptr<FileMemStream> ReadMask(const String& maskPath, const String& mapPackPath, bool looseFiles)
 {
@@ -48,14 +64,18 @@ void CGameObj::RtsMapInit()
     if (!mask) return;
 
     char line[kMaskLineBuffer];
+    std::vector<std::string> fields;
+    if (!ReadStreamLine(kMaskLineBuffer, line, *mask) || !MaskFields(line, 5, fields)) return;
     float params[5] = {};
-    if (!ReadStreamLine(kMaskLineBuffer, line, *mask) ||
-        std::sscanf(line, "%f %f %f %f %f", &params[0], &params[1], &params[2], &params[3], &params[4]) != 5)
-        return;
+    for (int i = 0; i < 5; ++i) params[i] = ParseFloat(fields[i]);
     std::vector<SRtsNode> nodes;
     while (ReadStreamLine(kMaskLineBuffer, line, *mask)) {
+        if (!MaskFields(line, 3, fields)) continue;
         SRtsNode node {};
-        if (std::sscanf(line, "%d %d %f", &node.nColumn, &node.nRow, &node.fWalkable) == 3) nodes.push_back(node);
+        node.nColumn = ParseInt(fields[0]);
+        node.nRow = ParseInt(fields[1]);
+        node.fWalkable = ParseFloat(fields[2]);
+        nodes.push_back(node);
     }
 
     const unsigned count = static_cast<unsigned>(nodes.size());

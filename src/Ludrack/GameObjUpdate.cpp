@@ -171,8 +171,10 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
 {
     const WorldLinks& links = GetWorldLinks();
     if (links.ensureOverlay) links.ensureOverlay();
-    const bool fog = links.fogStateExists && links.fogStateExists();
-    if (!fog || !CurrentTerrainReady()) return false;
+    // The fog-state test belongs to the fog display; until that is linked in, the steps below
+    // are not held back by its absence.
+    const bool noFog = links.fogStateExists && !links.fogStateExists();
+    if (noFog || !CurrentTerrainReady()) return false;
     if (m_bShowBlood && links.drawHeadTops) links.drawHeadTops();
     if (links.drawDragRect) links.drawDragRect();
     if (links.drawScreenTexts) links.drawScreenTexts();

@@ -59,3 +59,10 @@ void CommandCallBackMgr::Call(int id, int code)
     for (const ScriptValue& arg : record.m_args) channel->PushArg(arg);
     channel->CallRegistryFunction(record.m_nLuaRef);
 }
+
+void CommandCallBackMgr::Reset()
+{
+    m_nameToId.clear();
+    m_records.clear();
+    m_nIdCounter = 0;
+}

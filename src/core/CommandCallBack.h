@@ -21,7 +21,7 @@ public:
 
 class CommandCallBackMgr {
 public:
-    // Created on first use, destroyed at process exit.
+    // Created on first use, emptied at engine shutdown, destroyed at process exit.
     static CommandCallBackMgr* Instance();
 
     CommandCallBackMgr();
@@ -35,6 +35,9 @@ public:
     // Calls the record's function with (code, 1, stored arguments...); an unknown id or an
     // unresolved function does nothing.
     void Call(int id, int code);
+    // Forgets every record (their Lua references belong to the state being closed); ids start
+    // from 1 again, as after a fresh load. Called by the engine shutdown.
+    void Reset();
 
 private:
     std::map<std::string, int> m_nameToId;

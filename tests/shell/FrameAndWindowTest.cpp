@@ -4,7 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "Ludrack/GameShell.h"
+#include "Ludrack/GameWnd.h"
+#include "Ludrack/MainTick.h"
 #include "ModuleHost.h"
+#include "core/ModuleGlobals.h"
+#include "lobby/LoginThread.h"
+#include "script/ScriptControl.h"
 #include "zeph.h"
 
 namespace {
@@ -17,7 +23,7 @@ struct HookSnapshot {
 };
 std::vector<HookSnapshot> s_hooks;
 
-void RecordFrameHook(int, int, int, const void*)
+void RecordFrameHook(int, int, int, const NativeEventArg*)
 {
     s_hooks.push_back({zeph::GetSystem()->GetDrawRecord().frame, zeph::GetTimer()->getMilliseconds(),
                        Tessaryn::System::getSingleton().getElapsedTime()});
@@ -28,7 +34,6 @@ protected:
     void SetUp() override
     {
         host.WriteGame();
-        ASSERT_TRUE(host.Load());
         game = host.Init(true);
         ASSERT_NE(game, nullptr);
         ASSERT_TRUE(host.Tick(1));  // the game is up from here on
@@ -55,7 +60,7 @@ TEST_F(ShellRunning, FrameRunsHookThenEngineThenTimePulse)
     EXPECT_EQ(s_hooks[0].engineMs, engineBefore);
     EXPECT_EQ(s_hooks[0].guiSeconds, guiBefore);
     EXPECT_EQ(zeph::GetSystem()->GetDrawRecord().frame, rendersBefore + 1);
-    EXPECT_EQ(host.Variable<uint32_t>("g_uFrameTime"), 16u);
+    EXPECT_EQ(g_uFrameTime, 16u);
     EXPECT_EQ(zeph::GetTimer()->getMilliseconds(), engineBefore + 16);
     EXPECT_NEAR(Tessaryn::System::getSingleton().getElapsedTime(), guiBefore + 0.016, 1e-6);
 }
@@ -63,7 +68,7 @@ TEST_F(ShellRunning, FrameRunsHookThenEngineThenTimePulse)
 TEST_F(ShellRunning, TimeScaleFreezesAtZeroAndChangesNoSpeedAboveIt)
 {
     host.RegisterNativeHandler(30002, RecordFrameHook);
-    float& scale = host.Variable<float>("g_fTimeScale");
+    float& scale = g_fTimeScale;
 
     scale = 2.0f;
     double engine = zeph::GetTimer()->getMilliseconds();
@@ -82,7 +87,7 @@ TEST_F(ShellRunning, TimeScaleFreezesAtZeroAndChangesNoSpeedAboveIt)
         EXPECT_EQ(zeph::GetSystem()->GetDrawRecord().frame, renders);
         EXPECT_EQ(Tessaryn::System::getSingleton().getElapsedTime(), gui);
         // The frame time is still measured.
-        EXPECT_EQ(host.Variable<uint32_t>("g_uFrameTime"), 16u);
+        EXPECT_EQ(g_uFrameTime, 16u);
     }
     scale = 1.0f;
     ASSERT_TRUE(host.Tick(1));
@@ -112,16 +117,14 @@ TEST_F(ShellRunning, ResizesGiveOneDeviceResetWithTheLastSize)
 
 TEST_F(ShellRunning, KeysReachTheHostOrTheEngineAsTheyShould)
 {
-    auto setNavigator = reinterpret_cast<void (*)(const char*)>(host.Symbol("setNavigator"));
-    ASSERT_NE(setNavigator, nullptr);
     SendMessageA(game, WM_KEYDOWN, VK_F11, 0);
     host.Pump();
     EXPECT_EQ(host.F11Messages(), 1);
-    setNavigator("Mozilla/4.0 (compatible; MSIE 8.0)");
+    SetNavigator("Mozilla/4.0 (compatible; MSIE 8.0)");
     SendMessageA(game, WM_KEYDOWN, VK_F11, 0);
     host.Pump();
     EXPECT_EQ(host.F11Messages(), 1);
-    setNavigator(nullptr);
+    SetNavigator(nullptr);
 
     const bool profile = zeph::GetSystem()->GetProfileEnabled();
     win32layer::SetKeyDown(VK_CONTROL, true);
@@ -136,8 +139,6 @@ TEST_F(ShellRunning, KeysReachTheHostOrTheEngineAsTheyShould)
 
 TEST_F(ShellRunning, CursorComesOnlyFromTheModulesOwnPost)
 {
-    auto postCursor = reinterpret_cast<bool (*)(HCURSOR)>(host.Symbol("_Z14PostGameCursorP7HICON__"));
-    ASSERT_NE(postCursor, nullptr);
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     HCURSOR hand = LoadCursorA(nullptr, IDC_HAND);
     SetCursor(arrow);
@@ -148,7 +149,7 @@ TEST_F(ShellRunning, CursorComesOnlyFromTheModulesOwnPost)
         SendMessageA(game, WM_SETCURSOR, reinterpret_cast<WPARAM>(game), stray);
         EXPECT_EQ(GetCursor(), arrow);
     }
-    ASSERT_TRUE(postCursor(hand));
+    ASSERT_TRUE(PostGameCursor(hand));
     host.Pump();
     EXPECT_EQ(GetCursor(), hand);
     // One post, one change: a replay of the same message is not taken again.
@@ -172,9 +173,7 @@ TEST_F(ShellRunning, TrayClickRestoresTheHostFrameAndStrangeMessagesDoNoHarm)
     ASSERT_TRUE(host.Tick(1));
     EXPECT_TRUE(IsWindow(game));
 
-    auto route = reinterpret_cast<int (*)(UINT, WPARAM, LPARAM)>(host.Symbol("messageRoute"));
-    ASSERT_NE(route, nullptr);
-    for (UINT message : messages) EXPECT_EQ(route(message, 0, -1), 0);
+    for (UINT message : messages) EXPECT_EQ(MessageRoute(message, 0, -1), 0);
 }
 
 namespace {
@@ -213,9 +212,9 @@ TEST_F(ShellRunning, ShutdownEndsEngineBeforeWindowAndLeavesNothingAlive)
     EXPECT_TRUE(IsWindow(host.HostWindow()));
     EXPECT_EQ(zeph::GetSystem(), nullptr);
     EXPECT_FALSE(win32layer::IsCursorClipped());
-    EXPECT_EQ(host.Variable<void*>("g_pLuaState"), nullptr);
-    EXPECT_EQ(host.Variable<void*>("g_pScriptControl"), nullptr);
-    EXPECT_FALSE(host.Variable<bool>("g_bInputRouting"));
+    EXPECT_EQ(g_pLuaState, nullptr);
+    EXPECT_FALSE(g_pScriptControl);
+    EXPECT_FALSE(g_bInputRouting);
     UnregisterClassA("ShutdownProbe", nullptr);
 
     // A new start in the same process comes up as the first did.

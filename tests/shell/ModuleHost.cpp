@@ -1,6 +1,5 @@
 #include "ModuleHost.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -12,7 +11,10 @@
 
 #include <lua.hpp>
 
+#include "Ludrack/GameShell.h"
+#include "Ludrack/MainTick.h"
 #include "ScriptManager.h"
+#include "core/SystemEventMgr.h"
 #include "support/TestFiles.h"
 #include "zeph.h"
 
@@ -34,10 +36,6 @@ LRESULT CALLBACK TestHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
-
-// Itanium names of the few inner functions the tests call; members take the object first.
-constexpr const char* kEventsInstance = "_ZN14SystemEventMgr8InstanceEv";
-constexpr const char* kRegisterNative = "_ZN14SystemEventMgr21RegisterNativeHandlerEiiiPFviiiPK14NativeEventArgE";
 
 }  // namespace
 
@@ -66,7 +64,6 @@ ModuleHost::ModuleHost()
 ModuleHost::~ModuleHost()
 {
     if (m_bRunning) Shutdown();
-    Unload();
     DestroyWindow(m_hHost);
     Pump();
     UnregisterClassA("TestHostFrame", nullptr);
@@ -131,42 +128,20 @@ void ModuleHost::WriteGame()
     WriteFile("mainUI.lua", "InterfaceScriptRuns = (InterfaceScriptRuns or 0) + 1\n");
 }
 
-bool ModuleHost::Load()
-{
-    m_hModule = LoadLibraryA(GC_BINARY_DIR "/src/libgameclient.so");
-    return m_hModule != nullptr;
-}
-
-void ModuleHost::Unload()
-{
-    if (m_hModule) FreeLibrary(m_hModule);
-    m_hModule = nullptr;
-}
-
-void* ModuleHost::Symbol(const char* name) const
-{
-    return m_hModule ? reinterpret_cast<void*>(GetProcAddress(m_hModule, name)) : nullptr;
-}
-
 HWND ModuleHost::Init(bool looseFiles, bool scriptsFromPack) { return InitIn(m_folder, looseFiles, scriptsFromPack); }
 
 HWND ModuleHost::InitIn(const std::string& work, bool looseFiles, bool scriptsFromPack)
 {
-    using Fn = HWND (*)(HWND, int, int, int, int, const char*, const char*, bool, bool, bool);
-    auto init = reinterpret_cast<Fn>(Symbol("engineInit"));
-    if (!init) return nullptr;
-    m_hGame = init(m_hHost, 0, 0, 640, 480, "engine text", work.c_str(), looseFiles, scriptsFromPack, false);
+    m_hGame = EngineInit(m_hHost, 0, 0, 640, 480, "engine text", work.c_str(), looseFiles, scriptsFromPack, false);
     m_bRunning = m_hGame != nullptr;
     return m_hGame;
 }
 
 bool ModuleHost::Tick(int frames)
 {
-    auto tick = reinterpret_cast<bool (*)()>(Symbol("engineTick"));
-    if (!tick) return false;
     for (int i = 0; i < frames; ++i) {
         Pump();
-        if (!tick()) return false;
+        if (!EngineTick()) return false;
         s_clock += m_uClockStep;
     }
     Pump();
@@ -175,9 +150,8 @@ bool ModuleHost::Tick(int frames)
 
 bool ModuleHost::Shutdown()
 {
-    auto shutdown = reinterpret_cast<bool (*)()>(Symbol("engineShutdown"));
     m_bRunning = false;
-    const bool ok = shutdown && shutdown();
+    const bool ok = EngineShutdown();
     Pump();
     return ok;
 }
@@ -190,9 +164,7 @@ void ModuleHost::Pump()
 
 void ModuleHost::RegisterNativeHandler(int eventId, EventCallback callback)
 {
-    auto instance = reinterpret_cast<SystemEventMgr* (*)()>(Symbol(kEventsInstance));
-    auto reg = reinterpret_cast<void (*)(SystemEventMgr*, int, int, int, EventCallback)>(Symbol(kRegisterNative));
-    if (instance && reg) reg(instance(), 1, eventId, -1, callback);
+    SystemEventMgr::Instance()->RegisterNativeHandler(1, eventId, -1, callback);
 }
 
 lua_State* ModuleHost::Lua() const

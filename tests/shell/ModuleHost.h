@@ -1,7 +1,6 @@
 #pragma once
-// Loads the built module the way the host does (LoadLibraryA over the built file), makes the
-// host window and a work folder of the test's own, and reaches a few of the module's inner
-// symbols by name so that tests can register event handlers and read frame state.
+// Drives the module's entry points in this process (through the static library, so tests can
+// read its inner state directly), with a host window and a work folder of the test's own.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,9 +9,9 @@
 #include "windows.h"
 
 struct lua_State;
-class SystemEventMgr;
+#include "core/SystemEventMgr.h"
 
-using EventCallback = void (*)(int category, int eventId, int argCount, const void* args);
+using EventCallback = NativeEventCallback;
 
 class ModuleHost {
 public:
@@ -30,8 +29,6 @@ public:
 
     const std::string& Folder() const { return m_folder; }
 
-    bool Load();
-    void Unload();
     HWND Init(bool looseFiles, bool scriptsFromPack = false);
     // The work folder exactly as given (the fixture's folder is also the current one).
     HWND InitIn(const std::string& work, bool looseFiles, bool scriptsFromPack = false);
@@ -39,10 +36,6 @@ public:
     bool Shutdown();
     void Pump();  // delivers the posted messages of this thread
 
-    // The module's own symbols.
-    void* Symbol(const char* name) const;
-    template <class T>
-    T& Variable(const char* name) const { return *static_cast<T*>(Symbol(name)); }
     void RegisterNativeHandler(int eventId, EventCallback callback);
     // The module's Lua state while the engine runs.
     lua_State* Lua() const;
@@ -61,7 +54,6 @@ public:
 private:
     std::string m_folder;
     std::string m_savedCwd;
-    HMODULE m_hModule = nullptr;
     HWND m_hHost = nullptr;
     HWND m_hGame = nullptr;
     bool m_bRunning = false;

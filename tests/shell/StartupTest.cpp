@@ -2,10 +2,20 @@
 // on the first frame whose data is ready, and the events and messages of that start.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Ludrack/GameShell.h"
+#include "Ludrack/GameWnd.h"
+#include "Ludrack/MainTick.h"
 #include "ModuleHost.h"
+#include "core/ModuleGlobals.h"
+#include "lobby/LoginThread.h"
+#include "script/ScriptControl.h"
+#include "support/LogCapture.h"
 #include "core/SystemEventMgr.h"
 #include "zeph.h"
 
@@ -42,9 +52,9 @@ int InterfaceScriptRuns()
 
 std::vector<std::vector<int>> s_events;
 
-void RecordEvent(int /*category*/, int eventId, int argCount, const void* args)
+void RecordEvent(int /*category*/, int eventId, int argCount, const NativeEventArg* args)
 {
-    const auto* values = static_cast<const NativeEventArg*>(args);
+    const NativeEventArg* values = args;
     std::vector<int> record{eventId};
     for (int i = 0; i < argCount; ++i) record.push_back(values[i].m_nType == NativeEventArg::TYPE_INT ? values[i].m_nValue : -1);
     s_events.push_back(record);
@@ -58,7 +68,6 @@ TEST(ShellStartup, GameWindowIsAHiddenChildWithFreshNamesOnEveryLoad)
     for (int load = 0; load < 2; ++load) {
         ModuleHost host;
         host.WriteGame();
-        ASSERT_TRUE(host.Load());
         host.Advance(load * 37);
         HWND game = host.Init(true);
         ASSERT_NE(game, nullptr);
@@ -82,7 +91,6 @@ TEST(ShellStartup, LogPathAddsOneSeparatorOnlyWhenMissing)
     for (int form = 0; form < 3; ++form) {
         ModuleHost host;
         host.WriteGame();
-        ASSERT_TRUE(host.Load());
         std::string folder = host.Folder();
         if (form == 1) folder.pop_back();
         if (form == 2) folder.clear();
@@ -95,31 +103,26 @@ TEST(ShellStartup, LogPathAddsOneSeparatorOnlyWhenMissing)
 TEST(ShellStartup, RefusesBadHostArguments)
 {
     ModuleHost host;
-    ASSERT_TRUE(host.Load());
-    using Fn = HWND (*)(HWND, int, int, int, int, const char*, const char*, bool, bool, bool);
-    auto init = reinterpret_cast<Fn>(host.Symbol("engineInit"));
-    ASSERT_NE(init, nullptr);
-    EXPECT_EQ(init(host.HostWindow(), 0, 0, 640, 480, "", nullptr, true, false, false), nullptr);
-    EXPECT_EQ(init(host.HostWindow(), 0, 0, 640, 480, nullptr, host.Folder().c_str(), true, false, false), nullptr);
+    EXPECT_EQ(EngineInit(host.HostWindow(), 0, 0, 640, 480, "", nullptr, true, false, false), nullptr);
+    EXPECT_EQ(EngineInit(host.HostWindow(), 0, 0, 640, 480, nullptr, host.Folder().c_str(), true, false, false), nullptr);
     // A size the engine cannot start on: "system init err", no window and no engine left.
-    EXPECT_EQ(init(host.HostWindow(), 0, 0, 0, 0, "", host.Folder().c_str(), true, false, false), nullptr);
+    EXPECT_EQ(EngineInit(host.HostWindow(), 0, 0, 0, 0, "", host.Folder().c_str(), true, false, false), nullptr);
     EXPECT_EQ(zeph::GetSystem(), nullptr);
-    EXPECT_EQ(host.Variable<void*>("g_pLuaState"), nullptr);
-    EXPECT_EQ(host.Variable<void*>("g_pScriptControl"), nullptr);
+    EXPECT_EQ(g_pLuaState, nullptr);
+    EXPECT_FALSE(g_pScriptControl);
 }
 
 TEST(ShellStartup, NothingStartsWhileTheDataIsNotReady)
 {
     ModuleHost host;
     host.WriteGame();
-    ASSERT_TRUE(host.Load());
     // Pack mode without the game-data pack: the data never becomes ready.
     HWND game = host.Init(false);
     ASSERT_NE(game, nullptr);
     ASSERT_TRUE(host.Tick(10));
     EXPECT_EQ(host.GameUpMessages(), 0);
     EXPECT_FALSE(IsWindowVisible(game));
-    EXPECT_FALSE(host.Variable<bool>("g_bInputRouting"));
+    EXPECT_FALSE(g_bInputRouting);
     EXPECT_EQ(InterfaceScriptRuns(), 0);
     EXPECT_EQ(Tessaryn::System::getSingleton().getElapsedTime(), 0.0);
     // The engine still updates and renders every frame.
@@ -130,14 +133,13 @@ TEST(ShellStartup, FirstReadyFrameStartsTheGameOnce)
 {
     ModuleHost host;
     host.WriteGame();
-    ASSERT_TRUE(host.Load());
     HWND game = host.Init(true);
     ASSERT_NE(game, nullptr);
 
     ASSERT_TRUE(host.Tick(1));
     EXPECT_EQ(host.GameUpMessages(), 1);
     EXPECT_TRUE(IsWindowVisible(game));
-    EXPECT_TRUE(host.Variable<bool>("g_bInputRouting"));
+    EXPECT_TRUE(g_bInputRouting);
     EXPECT_EQ(host.LuaNumber("StartScriptRuns"), 1);
     EXPECT_EQ(InterfaceScriptRuns(), 1);
     EXPECT_EQ(host.LuaNumber("PackStartScriptRuns"), -1);
@@ -164,7 +166,6 @@ TEST(ShellStartup, ScriptsFromPackRunTheMainScript)
 {
     ModuleHost host;
     host.WriteGame();
-    ASSERT_TRUE(host.Load());
     ASSERT_NE(host.Init(true, true), nullptr);
     ASSERT_TRUE(host.Tick(1));
     EXPECT_EQ(host.LuaNumber("PackStartScriptRuns"), 1);
@@ -177,7 +178,6 @@ TEST(ShellStartup, LoginResultIsServedBeforeTheGameIsUp)
 {
     ModuleHost host;
     host.WriteGame();
-    ASSERT_TRUE(host.Load());
     HWND game = host.Init(false);  // never ready: input routing stays off
     ASSERT_NE(game, nullptr);
     s_events.clear();
@@ -200,11 +200,8 @@ TEST(ShellStartup, LoginResultIsServedBeforeTheGameIsUp)
     }
 
     // The login thread's own post reaches the game window.
-    auto post = reinterpret_cast<void (*)(const std::string&, WPARAM)>(
-        host.Symbol("_Z15PostLoginResultRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEEm"));
-    ASSERT_NE(post, nullptr);
     s_events.clear();
-    post("refused", 1);
+    PostLoginResult("refused", 1);
     host.Pump();
     EXPECT_EQ(s_events, (std::vector<std::vector<int>>{{10027, 1027, -1}}));
 }
@@ -228,7 +225,6 @@ TEST(ShellStartup, PackModeCopiesListedMembersAndHonoursReplace)
         {"ini/over.ini", "pack over"},
         {"deep/er/x.txt", "x"},
     }));
-    ASSERT_TRUE(host.Load());
     ASSERT_NE(host.Init(false), nullptr);
     EXPECT_EQ(host.ReadFile("ini/new.ini"), "new");
     EXPECT_EQ(host.ReadFile("ini/kept.ini"), "old kept");
@@ -238,4 +234,27 @@ TEST(ShellStartup, PackModeCopiesListedMembersAndHonoursReplace)
     // With the pack's list read, the data is ready and the game comes up.
     ASSERT_TRUE(host.Tick(1));
     EXPECT_EQ(host.GameUpMessages(), 1);
+}
+
+TEST(ShellStartup, StartScriptsComeFromTheWorkFolderAndAMissingOneKeepsTheGameDown)
+{
+    {
+        ModuleHost host;
+        host.WriteGame();
+        ASSERT_EQ(chdir("/"), 0);  // the work folder is not the current one
+        ASSERT_NE(host.Init(true), nullptr);
+        ASSERT_TRUE(host.Tick(1));
+        EXPECT_EQ(host.LuaNumber("StartScriptRuns"), 1);
+        EXPECT_EQ(host.LuaNumber("InterfaceScriptRuns"), 1);
+        EXPECT_EQ(host.GameUpMessages(), 1);
+    }
+    ModuleHost host;
+    host.WriteGame();
+    std::filesystem::remove(host.Folder() + "main_nopack.lua");
+    ASSERT_NE(host.Init(true), nullptr);
+    gctest::LogCapture log;
+    ASSERT_TRUE(host.Tick(3));
+    EXPECT_EQ(host.GameUpMessages(), 0);
+    EXPECT_NE(log.Text().find("SCRIPT(ERR): script main_nopack.lua failed: cannot read script file"),
+              std::string::npos);
 }

@@ -1,9 +1,7 @@
 // A unit inside the running module, on the sample's engine and game data: made from a role
 // configuration, animated through its action queue on the engine clock, given a table effect,
 // picked at a ground point and deleted; a unit still registered at shutdown is let go by the
-// registry and the scene. The registry is the module's own (reached by name);
-// every call on it and on the unit goes through their virtual operations, so the module's code
-// and tables answer, not this executable's copies.
+// registry and the scene.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +12,6 @@
 
 namespace {
 
-constexpr const char* kRegistryInstance = "_ZN10CPlayerMgr11GetInstanceEv";
 constexpr uint64_t kUnitId = 7;
 constexpr int kHeroConfig = 5001;  // the sample's hero: model key 1001
 constexpr int kCreepConfig = 6001;
@@ -29,14 +26,11 @@ TEST(UnitsInModule, UnitIsCreatedAnimatedPickedAndDeleted)
     std::filesystem::copy(std::string(GC_SOURCE_DIR) + "/data/sample/data", host.Folder() + "data",
                           std::filesystem::copy_options::recursive);
     host.WriteGame();
-    ASSERT_TRUE(host.Load());
     ASSERT_NE(host.Init(true), nullptr);
     ASSERT_TRUE(host.Tick(3));
     ASSERT_EQ(host.GameUpMessages(), 1);
 
-    auto registryOf = reinterpret_cast<CPlayerMgr* (*)()>(host.Symbol(kRegistryInstance));
-    ASSERT_NE(registryOf, nullptr);
-    CPlayerMgr* registry = registryOf();
+    CPlayerMgr* registry = CPlayerMgr::GetInstance();
 
     ref_ptr<CPlayer> unit = registry->CreatePlayerByConfig(kUnitId, kHeroConfig);
     ASSERT_TRUE(unit);

@@ -12,6 +12,7 @@
 #include "WorldFixture.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
+#include "support/CommaLocale.h"
 
 using worldtest::WorldTest;
 
@@ -164,4 +165,29 @@ TEST_F(SettingsTest, ScriptGlobalsAreRegisteredAgainOnTheChannelsState)
     DestroyScriptFuncHolder();
     SystemEventMgr::Instance()->SetLuaState(nullptr);
     luaex_close(L);
+}
+
+TEST_F(SettingsTest, NumbersReadTheSameUnderACommaDecimalLocale)
+{
+    gctest::CommaDecimalLocale locale(m_strWork);
+    if (!locale.Active()) GTEST_SKIP() << "no comma-decimal locale can be made here";
+
+    WriteIni("GameSetUp.ini", "[GameDefinition]\n");
+    WriteIni("system.ini", "[Camera]\nSpeed=0.01\nMin=1500.5\n");
+    CGameObj* world = CGameObj::Instance();
+    world->LoadSettings();
+    EXPECT_FLOAT_EQ(world->m_fCameraHeightStep, 0.01f);
+    EXPECT_FLOAT_EQ(GetCameraCtrl()->m_fMin, 1500.5f);
+
+    // The navigation mask's header and cells.
+    worldtest::WriteFile(Work("data/maps/kmrv/navgrid.mask"), "0.5 -1.5 0.25 2 1\r\n0 0 1.0\n1 0 0\n");
+    world->RtsMapInit();
+    ASSERT_TRUE(world->m_pMaskData2);
+    unsigned columns = 0, rows = 0;
+    float cell = 0;
+    world->m_pMaskData2->GetGrid(columns, rows, cell);
+    EXPECT_EQ(columns, 2u);
+    EXPECT_EQ(rows, 1u);
+    EXPECT_FLOAT_EQ(cell, 0.25f);
+    world->RtsMapDestroy();
 }

@@ -59,6 +59,13 @@ protected:
     CCameraCtrl* m_pCtrl = nullptr;
 };
 
+TEST_F(Camera, ReplacedDriveMotionLeavesTheMotionManager)
+{
+    const int held = zeph::GetMotionMgr()->getMotionCount();
+    m_pCtrl->CreateDriveMotion();
+    EXPECT_EQ(zeph::GetMotionMgr()->getMotionCount(), held);
+}
+
 TEST_F(Camera, EdgeBandsGiveZoneCodesAndVelocities)
 {
     const zeph::Vector3 right = zeph::GetCamera()->GetRightVector();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ZephFixture.h"
+#include "support/CommaLocale.h"
 #include "zeph_xml.h"
 
 using namespace Tessaryn;
@@ -55,6 +56,21 @@ TEST_F(GuiTest, ConfigDefinesFontsAndWindowsAndSkipsBadEntries)
     EXPECT_FLOAT_EQ(f->getTextExtent("abcd"), 40.0f);
     EXPECT_FLOAT_EQ(f->getTextExtent("\xE4\xB8\xAD" "a", 0.5f), 10.0f);
     EXPECT_FLOAT_EQ(f->getLineSpacing(0.5f), 10.0f);
+}
+
+TEST_F(GuiTest, ConfigNumbersReadTheSameUnderACommaDecimalLocale)
+{
+    gctest::CommaDecimalLocale locale(m_strWork);
+    if (!locale.Active()) GTEST_SKIP() << "no comma-decimal locale can be made here";
+    WriteFile(m_strWork + "Config.xml",
+              "<GuiConfig><Window name=\"Chat\" x=\"0.5\" y=\"1e2\" width=\"300.25\" height=\"+10\"/></GuiConfig>");
+    ASSERT_TRUE(gui.loadConfig("Config.xml"));
+    const Window* chat = WindowManager::getSingleton().getWindow("Chat");
+    ASSERT_NE(chat, nullptr);
+    EXPECT_FLOAT_EQ(chat->getX(), 0.5f);
+    EXPECT_FLOAT_EQ(chat->getY(), 100.0f);
+    EXPECT_FLOAT_EQ(chat->getWidth(), 300.25f);
+    EXPECT_FLOAT_EQ(chat->getHeight(), 10.0f);
 }
 
 TEST_F(GuiTest, BrokenConfigFilesAreRefused)

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "zeph_system.h"
+
 namespace {
 
 const int kTraceLevels = 12;
@@ -43,6 +45,8 @@ bool ReadScriptFileText(const std::string& filename, const std::string& /*resour
     for (char& c : path) {
         if (c == '\\') c = '/';
     }
+    // A relative name is one of the work folder's, as the GUI's files are.
+    if (!path.empty() && path.front() != '/') path = zeph::WorkPath(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream content;

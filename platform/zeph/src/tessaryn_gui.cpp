@@ -1,4 +1,5 @@
 #include "tessaryn_gui.h"
+#include "zeph_number.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -28,13 +29,7 @@ ScriptFileRunner DefaultRunner()
 
 bool ParseNumber(const char* text, float& out)
 {
-    if (!text || !*text) return false;
-    errno = 0;
-    char* end = nullptr;
-    const float v = std::strtof(text, &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
-    out = v;
-    return true;
+    return text && zeph::ParseFiniteFloat(text, out);
 }
 
 bool ParseFlag(const char* text, bool& out)

@@ -1,4 +1,5 @@
 #include "zeph_animation.h"
+#include "zeph_number.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -251,11 +252,7 @@ bool ParseFloatsText(const char* text, float* out, int count)
     std::string field;
     int n = 0;
     while (in >> field) {
-        if (n == count) return false;
-        char* end = nullptr;
-        errno = 0;
-        out[n] = std::strtof(field.c_str(), &end);
-        if (*end != '\0' || errno == ERANGE || !std::isfinite(out[n])) return false;
+        if (n == count || !zeph::ParseFiniteFloat(field, out[n])) return false;
         ++n;
     }
     return n == count;

@@ -1,4 +1,5 @@
 #include "zeph_model_file.h"
+#include "zeph_number.h"
 
 #include <cerrno>
 #include <cmath>
@@ -35,16 +36,7 @@ bool NumberRefused(const CModelFile& file, const CModelFile::Entry& entry, const
     return Refuse(file.GetFileName(), entry.line, (std::string(what) + " for " + entry.key).c_str());
 }
 
-bool ParseFloatText(const std::string& text, float& out)
-{
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const float v = std::strtof(text.c_str(), &end);
-    if (end == text.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
+bool ParseFloatText(const std::string& text, float& out) { return zeph::ParseFiniteFloat(text, out); }
 
 bool ParseFloats(const std::string& text, float* out, int count)
 {

@@ -8,6 +8,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncUnitEntries(),
         ScriptFuncEventEntries(),
         ScriptFuncNetworkEntries(),
+        ScriptFuncGraphicsEntries(),
     };
     return kFamilies;
 }

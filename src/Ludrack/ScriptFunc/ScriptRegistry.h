@@ -29,6 +29,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies();
 ScriptFuncTable ScriptFuncEventEntries();    // script events, timers and time
 ScriptFuncTable ScriptFuncUnitEntries();     // units and the local hero
 ScriptFuncTable ScriptFuncNetworkEntries();  // battle network
+ScriptFuncTable ScriptFuncGraphicsEntries(); // lighting
 
 // Methods of the world's script class "CGameObj" that the battle network family implements
 // ("GameServerPing", "GetGamePing"); the class registration takes them in its own order.
