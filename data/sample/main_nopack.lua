@@ -1,6 +1,6 @@
 -- Start script of the sample work folder. Once the game is up (script event 10004, stage 0) it
 -- makes a hero and two creeps, plays actions on them whose end callbacks report back, and runs
--- a repeating timer that sends a unit into its next attack every second.
+-- a repeating timer that sends a unit into its next attack every 1.2 seconds.
 print("main_nopack.lua: start script ran")
 
 GameUpCount = 0
@@ -12,15 +12,23 @@ local CREEP_CONFIG = 6001
 local ATTACK, SKILL, IDLE = 101, 110, 100
 local units = {}
 
--- Called when a unit's action ends: (end code, 1, then the arguments named with the action).
-function OnActionEnd(code, flag, unitId, actionName)
-    ActionsEnded = ActionsEnded + 1
-    print(string.format("main_nopack.lua: unit %d finished its %s", unitId, actionName))
+-- Action events: (event code, 1, then the arguments named with the action). Code 4 is the end
+-- of the action; the others (start, key point, loop) are not counted. A callback's arguments are
+-- kept per function name, so every unit gets a function of its own.
+local ACTION_ENDED = 4
+local function EndCallbackOf(unitId)
+    local name = "OnActionEnd" .. unitId
+    _G[name] = function(code, flag, actionName)
+        if code ~= ACTION_ENDED then return end
+        ActionsEnded = ActionsEnded + 1
+        print(string.format("main_nopack.lua: unit %d finished its %s", unitId, actionName))
+    end
+    return name
 end
 
 -- The action once, its end reported, then the idle loop.
 local function Play(unit, unitId, action, actionName)
-    unit:DoAction(2, {{action, 1, -1, 1, "OnActionEnd", unitId, actionName}, {IDLE, 0, -1, 1}})
+    unit:DoAction(2, {{action, 1, -1, 1, EndCallbackOf(unitId), actionName}, {IDLE, 0, -1, 1}})
 end
 
 function OnTimer()
@@ -55,7 +63,7 @@ function OnGameUp(stage)
 
     Play(hero, HERO_ID, SKILL, "skill")
     for i = 2, #units do Play(units[i].unit, units[i].id, ATTACK, "attack") end
-    RegisterTimeoutEvent(1000, 1, "OnTimer")
+    RegisterTimeoutEvent(1200, 1, "OnTimer")
 end
 
 RegisterSystemEvent(10004, "OnGameUp")
