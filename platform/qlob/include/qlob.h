@@ -1,0 +1,458 @@
+#pragma once
+// The lobby platform's client library: the three library functions, the user object, the social
+// object and the handler interface the module implements. Operations are declared in their
+// interface order (the place in the comment, counted from 0); no destructor takes a place.
+// Texts are UTF-16 (char16_t), NUL-terminated, valid only during the call that hands them over;
+// so are records handed over by pointer.
+//
+// The library calls the handler only from inside IZorvSocial::Pump, on the calling thread.
+#include <cstdint>
+
+namespace qlob {
+
+enum EAccountType : uint32_t { ACCOUNT_TYPE_ZORV = 2 };
+
+struct SGuid {
+    uint32_t Data1;
+    uint16_t Data2;
+    uint16_t Data3;
+    uint8_t Data4[8];
+};
+static_assert(sizeof(SGuid) == 16);
+
+// The opaque identity of one game application, handed back unchanged at the application login.
+struct SGameAppId {
+    uint8_t bytes[16];
+};
+
+struct SGameAppInfo {
+    uint32_t reserved;
+    SGameAppId id;
+    const char16_t* name;
+};
+
+struct SServerAddr {
+    const char16_t* address;
+    uint16_t port;
+};
+
+struct SRoomInfo {
+    virtual ~SRoomInfo() = default;
+    uint32_t reserved = 0;
+    SGuid guid{};
+    const char16_t* name = nullptr;
+    uint16_t currentUsers = 0;
+    uint16_t maxUsers = 0;
+    uint8_t password = 0;
+    const char16_t* ownerName = nullptr;
+    uint32_t ownerId = 0;
+    uint32_t ownerLookface = 0;
+    uint32_t gameState = 0;
+};
+
+struct SZorvRoomInfo : SRoomInfo {
+    int32_t heroMode = 0;
+    int32_t mapId = 0;
+    uint8_t deny = 0;
+    uint16_t reqLevel = 0;
+    float maxEscapeRatio = 0.0f;
+    uint8_t seatsPerSide = 0;
+    uint8_t judgesCount = 0;
+};
+
+// Room-user list entries arrive as pointers to the base; only the derived kind carries a user.
+struct SUserInfo_EnumUser {
+    virtual ~SUserInfo_EnumUser() = default;
+    uint32_t userId = 0;
+    const char16_t* name = nullptr;
+    uint8_t reserved[12] = {};
+};
+
+struct SZorvUserInfo_EnumUser : SUserInfo_EnumUser {
+    uint8_t ready = 0;
+    int32_t value1 = 0;
+    uint16_t value2 = 0;
+    uint32_t value3 = 0;
+    uint8_t flag = 0;
+    int32_t camp = -1;
+    uint32_t value4 = 0;
+    uint32_t value5 = 0;
+    float value6 = 0.0f;
+};
+
+struct SUserInfo_Join {
+    virtual ~SUserInfo_Join() = default;
+    uint32_t userId = 0;
+    const char16_t* name = nullptr;
+    int32_t value1 = 0;
+    uint32_t value3 = 0;
+    uint8_t flag = 0;
+};
+
+struct SUserJoinExtra {
+    uint32_t extra1 = 0;
+    uint32_t extra2 = 0;
+    float extra3 = 0.0f;
+};
+
+// The second room-user-left notice carries its user id in this wrapper, so that both notices
+// keep their one name.
+struct SUserLeftNotice {
+    uint32_t userId = 0;
+};
+
+struct SRoleInfo {
+    uint32_t roleId = 0;
+    int32_t values[10] = {};
+    uint32_t counts[2] = {};
+    const char16_t* textA = nullptr;
+    const char16_t* textB = nullptr;
+    const char16_t* name = nullptr;
+    uint32_t more[17] = {};
+};
+
+class IUserHandler {
+public:
+    virtual void OnLogin(int32_t result, uint32_t value) = 0;  // 0
+    virtual void OnOffline() = 0;  // 1
+    virtual void OnNotifyResetUser() = 0;  // 2
+
+protected:
+    ~IUserHandler() = default;
+};
+
+class IZorvUserHandler : public IUserHandler {
+public:
+    virtual void Unused3() = 0;  // 3: not used
+    virtual void OnMakeFriend() = 0;  // 4: arguments set by its family when built
+    virtual void OnBreakFriend() = 0;  // 5: arguments set by its family when built
+    virtual void OnFriendRequest() = 0;  // 6: arguments set by its family when built
+    virtual void Unused7() = 0;  // 7: not used
+    virtual void OnAcceptToMakeFriend() = 0;  // 8: arguments set by its family when built
+    virtual void OnMakeFriendResult() = 0;  // 9: arguments set by its family when built
+    virtual void OnEvent20028() = 0;  // 10: arguments set by its family when built
+    virtual void OnFriendStatus() = 0;  // 11: arguments set by its family when built
+    virtual void OnFriendTalk() = 0;  // 12: arguments set by its family when built
+    virtual void OnEvent20046() = 0;  // 13: arguments set by its family when built
+    virtual void Unused14() = 0;  // 14: not used
+    virtual void OnEnumerateFriends() = 0;  // 15: arguments set by its family when built
+    virtual void OnValidGameApps(const SGameAppInfo* records, int32_t count) = 0;  // 16
+    virtual void OnLoginGameApp(int32_t result) = 0;  // 17
+    virtual void OnEvent20067() = 0;  // 18: arguments set by its family when built
+    virtual void OnEvent20068() = 0;  // 19: arguments set by its family when built
+    virtual void OnEvent20145() = 0;  // 20: arguments set by its family when built
+    virtual void OnEvent20096() = 0;  // 21: arguments set by its family when built
+    virtual void OnEvent20138() = 0;  // 22: arguments set by its family when built
+    virtual void OnEvent20143() = 0;  // 23: arguments set by its family when built
+    virtual void OnEvent20142() = 0;  // 24: arguments set by its family when built
+    virtual void OnGmForbidTalk() = 0;  // 25: arguments set by its family when built
+    virtual void OnRestoreGame(int32_t result, uint32_t value, const SServerAddr* address) = 0;  // 26
+    virtual void OnRequerySelf() = 0;  // 27
+    virtual void OnCreateRoom(int32_t result, const SGuid* room) = 0;  // 28
+    virtual void OnRoomOwnerChanged(uint32_t ownerId) = 0;  // 29
+    virtual void OnEnterRoom(int32_t result) = 0;  // 30
+    virtual void OnRoomUserJoined(const SUserInfo_Join* user, const SUserJoinExtra* extra) = 0;  // 31
+    virtual void OnLeaveRoom(int32_t result) = 0;  // 32
+    virtual void OnRoomUserLeft(uint32_t userId) = 0;  // 33
+    virtual void OnKickRoomUser(int32_t result) = 0;  // 34
+    virtual void OnRoomUserLeft(SUserLeftNotice notice) = 0;  // 35
+    virtual void OnRoomClosed() = 0;  // 36
+    virtual void OnInviteToEnter(int32_t result) = 0;  // 37
+    virtual void OnInvitedToRoom(int32_t value, const SGuid* room, const char16_t* password) = 0;  // 38
+    virtual void OnPursueToEnter(const SGuid* room, const char16_t* text) = 0;  // 39
+    virtual void OnEvent20150(const char16_t* text, int32_t seatsPerSide, int32_t value) = 0;  // 40
+    virtual void Unused41() = 0;  // 41: not used
+    virtual void OnRoomTalk(uint32_t userId, const char16_t* text) = 0;  // 42
+    virtual void OnSetJudgeOption(int32_t result) = 0;  // 43
+    virtual void OnJudgeOptionChanged(uint32_t flag) = 0;  // 44
+    virtual void OnSelectCamp(int32_t result) = 0;  // 45
+    virtual void OnRoomUserCampChanged(uint32_t userId, int32_t camp) = 0;  // 46
+    virtual void OnNotifyZorvStartup(int32_t result, const char16_t* address, uint16_t port) = 0;  // 47
+    virtual void OnEvent20069(int32_t value) = 0;  // 48
+    virtual void OnEvent20070(uint32_t userId, uint16_t value) = 0;  // 49
+    virtual void OnEvent20071(int32_t a, int32_t b, int32_t c) = 0;  // 50
+    virtual void OnEvent20072(int32_t a, int32_t b) = 0;  // 51
+    virtual void OnEnumRooms(uint32_t unused, int32_t valueA, int32_t valueB, const SZorvRoomInfo* records, int32_t count) = 0;  // 52
+    virtual void OnEnumRoomUsers(int32_t result, const SUserInfo_EnumUser* const* records, int32_t count, int32_t ownerIndex) = 0;  // 53
+    virtual void OnSetReady(int32_t result) = 0;  // 54
+    virtual void OnRoomUserReady(uint32_t userId, bool ready) = 0;  // 55
+    virtual void OnStartGame(int32_t value) = 0;  // 56
+    virtual void OnEvent20175() = 0;  // 57
+    virtual void OnEvent20040() = 0;  // 58
+    virtual void OnCreateRole(int32_t result, uint32_t roleId) = 0;  // 59
+    virtual void OnChangeUnderwrite(int32_t result) = 0;  // 60
+    virtual void OnChangeTitle(int32_t result) = 0;  // 61
+    virtual void OnEnumTitles(int32_t result, const uint32_t* titles, int32_t count) = 0;  // 62
+    virtual void OnJoinMatch() = 0;  // 63: arguments set by its family when built
+    virtual void OnLeaveMatch() = 0;  // 64: arguments set by its family when built
+    virtual void OnEvent20066() = 0;  // 65: arguments set by its family when built
+    virtual void OnEvent20167() = 0;  // 66: arguments set by its family when built
+    virtual void OnTeamInvitation() = 0;  // 67: arguments set by its family when built
+    virtual void OnEvent20171() = 0;  // 68: arguments set by its family when built
+    virtual void OnEvent20172() = 0;  // 69: arguments set by its family when built
+    virtual void OnEvent20173() = 0;  // 70: arguments set by its family when built
+    virtual void OnEvent20174() = 0;  // 71: arguments set by its family when built
+    virtual void OnTeamMemberInfo() = 0;  // 72: arguments set by its family when built
+    virtual void OnEvent20177() = 0;  // 73: arguments set by its family when built
+    virtual void OnEvent20178() = 0;  // 74: arguments set by its family when built
+    virtual void OnEvent20179() = 0;  // 75: arguments set by its family when built
+    virtual void OnEvent20180() = 0;  // 76: arguments set by its family when built
+    virtual void OnEvent20181() = 0;  // 77: arguments set by its family when built
+    virtual void OnEvent20182() = 0;  // 78: arguments set by its family when built
+    virtual void OnEvent20189() = 0;  // 79: arguments set by its family when built
+    virtual void OnEvent20190() = 0;  // 80: arguments set by its family when built
+    virtual void OnAcceptJoinTeamAck() = 0;  // 81: arguments set by its family when built
+    virtual void OnQueryBattleProfile() = 0;  // 82: arguments set by its family when built
+    virtual void OnQueryZorvHistory() = 0;  // 83: arguments set by its family when built
+    virtual void OnFrequecyHero() = 0;  // 84: arguments set by its family when built
+    virtual void OnQueryZorvScore() = 0;  // 85: arguments set by its family when built
+    virtual void OnRoleInfo(int32_t result, const SRoleInfo* record) = 0;  // 86
+    virtual void OnChangeNickName(int32_t result) = 0;  // 87
+    virtual void OnRoleState(int32_t state, uint32_t roleId) = 0;  // 88
+    virtual void OnEvent20054() = 0;  // 89: arguments set by its family when built
+    virtual void OnEvent20055() = 0;  // 90: arguments set by its family when built
+    virtual void OnStorageItemList() = 0;  // 91: arguments set by its family when built
+    virtual void OnAddStorageItem() = 0;  // 92: arguments set by its family when built
+    virtual void OnUpdateStorageItem() = 0;  // 93: arguments set by its family when built
+    virtual void OnEvent20081() = 0;  // 94: arguments set by its family when built
+    virtual void OnUseStorageItem() = 0;  // 95: arguments set by its family when built
+    virtual void OnEvent20144() = 0;  // 96: arguments set by its family when built
+    virtual void OnComposeItem() = 0;  // 97: arguments set by its family when built
+    virtual void OnEvent20086() = 0;  // 98: arguments set by its family when built
+    virtual void OnEvent20080() = 0;  // 99: arguments set by its family when built
+    virtual void OnEvent20079() = 0;  // 100: arguments set by its family when built
+    virtual void OnEvent20078() = 0;  // 101: arguments set by its family when built
+    virtual void OnEvent20057() = 0;  // 102: arguments set by its family when built
+    virtual void OnEvent20058() = 0;  // 103: arguments set by its family when built
+    virtual void OnUpLevHero() = 0;  // 104: arguments set by its family when built
+    virtual void OnComposeFragment() = 0;  // 105: arguments set by its family when built
+    virtual void OnComposeGem() = 0;  // 106: arguments set by its family when built
+    virtual void OnEvent20073() = 0;  // 107: arguments set by its family when built
+    virtual void OnEvent20062() = 0;  // 108: arguments set by its family when built
+    virtual void OnQueryPrice() = 0;  // 109: arguments set by its family when built
+    virtual void OnBuyWare() = 0;  // 110: arguments set by its family when built
+    virtual void OnEvent20064() = 0;  // 111: arguments set by its family when built
+    virtual void OnEvent20102() = 0;  // 112: arguments set by its family when built
+    virtual void OnEvent20083() = 0;  // 113: arguments set by its family when built
+    virtual void OnEvent20084() = 0;  // 114: arguments set by its family when built
+    virtual void OnEvent20085() = 0;  // 115: arguments set by its family when built
+    virtual void OnEvent20101() = 0;  // 116: arguments set by its family when built
+    virtual void OnEvent20097() = 0;  // 117: arguments set by its family when built
+    virtual void OnEvent20087() = 0;  // 118: arguments set by its family when built
+    virtual void OnEvent20088() = 0;  // 119: arguments set by its family when built
+    virtual void OnEvent20089() = 0;  // 120: arguments set by its family when built
+    virtual void OnEvent20090() = 0;  // 121: arguments set by its family when built
+    virtual void OnEvent20091() = 0;  // 122: arguments set by its family when built
+    virtual void OnEvent20093() = 0;  // 123: arguments set by its family when built
+    virtual void OnEvent20094() = 0;  // 124: arguments set by its family when built
+    virtual void OnQueryLadderTops() = 0;  // 125: arguments set by its family when built
+    virtual void OnQueryMVPTops() = 0;  // 126: arguments set by its family when built
+    virtual void OnQueryWinTops() = 0;  // 127: arguments set by its family when built
+    virtual void OnQueryTotalGamesTops() = 0;  // 128: arguments set by its family when built
+    virtual void OnQueryRoleTask() = 0;  // 129: arguments set by its family when built
+    virtual void OnEvent20099() = 0;  // 130: arguments set by its family when built
+    virtual void OnEvent20100() = 0;  // 131: arguments set by its family when built
+    virtual void OnEvent20103() = 0;  // 132: arguments set by its family when built
+    virtual void OnEvent20127() = 0;  // 133: arguments set by its family when built
+    virtual void OnEvent20105() = 0;  // 134: arguments set by its family when built
+    virtual void OnEvent20122() = 0;  // 135: arguments set by its family when built
+    virtual void OnEvent20123() = 0;  // 136: arguments set by its family when built
+    virtual void OnEvent20124() = 0;  // 137: arguments set by its family when built
+    virtual void OnEvent20125() = 0;  // 138: arguments set by its family when built
+    virtual void OnEvent20126() = 0;  // 139: arguments set by its family when built
+    virtual void OnEvent20128() = 0;  // 140: arguments set by its family when built
+    virtual void OnEvent20129() = 0;  // 141: arguments set by its family when built
+    virtual void OnQueryRoleSpirit() = 0;  // 142: arguments set by its family when built
+    virtual void OnSearchSpiritArea() = 0;  // 143: arguments set by its family when built
+    virtual void OnSearchSpiritAreaOneKey() = 0;  // 144: arguments set by its family when built
+    virtual void OnSellSpirit() = 0;  // 145: arguments set by its family when built
+    virtual void OnSellSpiritOneKey() = 0;  // 146: arguments set by its family when built
+    virtual void OnPickupSpirit() = 0;  // 147: arguments set by its family when built
+    virtual void OnPickupSpiritOneKey() = 0;  // 148: arguments set by its family when built
+    virtual void OnUnLockSpiritBagCell() = 0;  // 149: arguments set by its family when built
+    virtual void OnEquipSpirit() = 0;  // 150: arguments set by its family when built
+    virtual void OnUnEquipSpirit() = 0;  // 151: arguments set by its family when built
+    virtual void OnDevourSpirit() = 0;  // 152: arguments set by its family when built
+    virtual void OnDevourSpiritOneKey() = 0;  // 153: arguments set by its family when built
+    virtual void OnFuseSpirit() = 0;  // 154: arguments set by its family when built
+    virtual void OnEvent20119() = 0;  // 155: arguments set by its family when built
+    virtual void OnEvent20120() = 0;  // 156: arguments set by its family when built
+    virtual void OnEvent20121() = 0;  // 157: arguments set by its family when built
+    virtual void OnEvent20130() = 0;  // 158: arguments set by its family when built
+    virtual void OnEvent20131() = 0;  // 159: arguments set by its family when built
+    virtual void OnEvent20136() = 0;  // 160: arguments set by its family when built
+    virtual void OnEvent20137() = 0;  // 161: arguments set by its family when built
+    virtual void OnEvent20132() = 0;  // 162: arguments set by its family when built
+    virtual void OnExchgGold() = 0;  // 163: arguments set by its family when built
+    virtual void OnEvent20133() = 0;  // 164: arguments set by its family when built
+    virtual void OnEvent20134() = 0;  // 165: arguments set by its family when built
+    virtual void OnEvent20135() = 0;  // 166: arguments set by its family when built
+    virtual void OnEvent20170() = 0;  // 167: arguments set by its family when built
+    virtual void OnEvent20148() = 0;  // 168: arguments set by its family when built
+    virtual void OnReportPlayer() = 0;  // 169: arguments set by its family when built
+    virtual void OnEvent20156() = 0;  // 170: arguments set by its family when built
+    virtual void OnEvent20157() = 0;  // 171: arguments set by its family when built
+    virtual void OnEvent20158() = 0;  // 172: arguments set by its family when built
+    virtual void OnEvent20159() = 0;  // 173: arguments set by its family when built
+    virtual void OnQueryChannelList() = 0;  // 174: arguments set by its family when built
+    virtual void OnQueryChannelRole() = 0;  // 175: arguments set by its family when built
+    virtual void OnEvent20162() = 0;  // 176: arguments set by its family when built
+    virtual void OnEvent20163() = 0;  // 177: arguments set by its family when built
+    virtual void OnEvent20164() = 0;  // 178: arguments set by its family when built
+    virtual void OnEvent20166(int32_t value) = 0;  // 179
+    virtual void Unused180() = 0;  // 180: not used
+    virtual void OnEvent20044(int32_t result) = 0;  // 181
+    virtual void OnEvent20045(int32_t result) = 0;  // 182
+
+protected:
+    ~IZorvUserHandler() = default;
+};
+
+class IZorvSocial {
+public:
+    // Every request returns true when the library accepted it; its result comes in a later Pump.
+    virtual bool Release() = 0;  // 0
+    virtual bool Pump() = 0;  // 1
+    virtual bool MakeFriend() = 0;  // 2: arguments set by its family when built
+    virtual bool MakeFriendByName() = 0;  // 3: arguments set by its family when built
+    virtual bool LookUpUserByName() = 0;  // 4: arguments set by its family when built
+    virtual bool BreakFriend() = 0;  // 5: arguments set by its family when built
+    virtual bool AcceptToMakeFriend() = 0;  // 6: arguments set by its family when built
+    virtual bool EnumerateFriends() = 0;  // 7: arguments set by its family when built
+    virtual bool FriendTalk() = 0;  // 8: arguments set by its family when built
+    virtual bool WorldTalk() = 0;  // 9: arguments set by its family when built
+    virtual bool GmForbidTalk() = 0;  // 10: arguments set by its family when built
+    virtual bool QueryValidGames() = 0;  // 11
+    virtual bool LoginGameApp(const SGameAppId* app) = 0;  // 12
+
+protected:
+    ~IZorvSocial() = default;
+};
+
+class CZorvUser {
+public:
+    virtual bool Restore() = 0;  // 0
+    virtual bool DenyRestore() = 0;  // 1
+    virtual bool Unused2() = 0;  // 2: not used
+    virtual bool CreateRoom(const char16_t* name, const char16_t* password, int32_t a, int32_t b, bool c, int32_t d, int32_t e, int32_t f, float g, uint16_t h) = 0;  // 3
+    virtual bool EnterRoom(const SGuid* room, const char16_t* password) = 0;  // 4
+    virtual bool LeaveRoom() = 0;  // 5
+    virtual bool EnumRooms(uint16_t selector, int32_t first, int32_t last) = 0;  // 6
+    virtual bool EnumerateRoomUsers() = 0;  // 7
+    virtual bool Kick(uint32_t userId) = 0;  // 8
+    virtual bool InviteToEnter(uint32_t roleId) = 0;  // 9
+    virtual bool PursueToEnter(uint32_t roleId) = 0;  // 10
+    virtual bool SetReady(bool ready) = 0;  // 11
+    virtual bool StartGame() = 0;  // 12
+    virtual bool RoomTalk(const char16_t* text) = 0;  // 13
+    virtual bool Unused14() = 0;  // 14: not used
+    virtual bool SetJudgeOption(bool flag) = 0;  // 15
+    virtual bool SelectCamp(int32_t camp) = 0;  // 16
+    virtual bool QueryBattleProfile() = 0;  // 17: arguments set by its family when built
+    virtual bool QueryZorvHistory() = 0;  // 18: arguments set by its family when built
+    virtual bool FrequecyHero() = 0;  // 19: arguments set by its family when built
+    virtual bool QueryZorvScore() = 0;  // 20: arguments set by its family when built
+    virtual bool CreateRole(const char16_t* name, int32_t a, int32_t b) = 0;  // 21
+    virtual bool ChangeUnderwrite(const char16_t* text) = 0;  // 22
+    virtual bool ChangeTitle(uint32_t title) = 0;  // 23
+    virtual bool EnumTitles() = 0;  // 24
+    virtual bool JoinMatch() = 0;  // 25: arguments set by its family when built
+    virtual bool LeaveMatch() = 0;  // 26: arguments set by its family when built
+    virtual bool QueryMatchRoles() = 0;  // 27: arguments set by its family when built
+    virtual bool InviteJoinTeam() = 0;  // 28: arguments set by its family when built
+    virtual bool AcceptJoinTeam() = 0;  // 29: arguments set by its family when built
+    virtual bool RefuseJoinTeam() = 0;  // 30: arguments set by its family when built
+    virtual bool LeaveTeam() = 0;  // 31: arguments set by its family when built
+    virtual bool CreateTeam() = 0;  // 32: arguments set by its family when built
+    virtual bool KickRoleTeam() = 0;  // 33: arguments set by its family when built
+    virtual bool BeginTeamMatch() = 0;  // 34: arguments set by its family when built
+    virtual bool CancelTeamMatch() = 0;  // 35: arguments set by its family when built
+    virtual bool Unused36() = 0;  // 36: not used
+    virtual bool TeamTalk() = 0;  // 37: arguments set by its family when built
+    virtual bool LoadTeamMap() = 0;  // 38: arguments set by its family when built
+    virtual bool SetTeamReady() = 0;  // 39: arguments set by its family when built
+    virtual bool QuerySelfInfo() = 0;  // 40
+    virtual bool QueryRoleInfo(uint32_t roleId) = 0;  // 41
+    virtual bool ChangeSelfNickName(const char16_t* name) = 0;  // 42
+    virtual bool CheckNickName(const char16_t* name) = 0;  // 43
+    virtual bool GetRoleState() = 0;  // 44
+    virtual bool QueryRoleStorage() = 0;  // 45: arguments set by its family when built
+    virtual bool UseStorageItem() = 0;  // 46: arguments set by its family when built
+    virtual bool DropStorageItem() = 0;  // 47: arguments set by its family when built
+    virtual bool MergeStorageItem() = 0;  // 48: arguments set by its family when built
+    virtual bool QueryRoleQlobState() = 0;  // 49
+    virtual bool QueryWares() = 0;  // 50: arguments set by its family when built
+    virtual bool Unused51() = 0;  // 51: not used
+    virtual bool BuyWare() = 0;  // 52: arguments set by its family when built
+    virtual bool QueryRoleAltar() = 0;  // 53: arguments set by its family when built
+    virtual bool QueryRoleAltarItem() = 0;  // 54: arguments set by its family when built
+    virtual bool ComposeFragment() = 0;  // 55: arguments set by its family when built
+    virtual bool ComposeGem() = 0;  // 56: arguments set by its family when built
+    virtual bool UplevHero() = 0;  // 57: arguments set by its family when built
+    virtual bool QueryRoleNameplate() = 0;  // 58: arguments set by its family when built
+    virtual bool ChangeNameplate() = 0;  // 59: arguments set by its family when built
+    virtual bool BuyNameplate() = 0;  // 60: arguments set by its family when built
+    virtual bool LoadMapComplete(int32_t value) = 0;  // 61
+    virtual bool AddRobot(const SGuid* room, int32_t value) = 0;  // 62
+    virtual bool QueryRoleTask() = 0;  // 63: arguments set by its family when built
+    virtual bool AcceptTask() = 0;  // 64: arguments set by its family when built
+    virtual bool CommitTask() = 0;  // 65: arguments set by its family when built
+    virtual bool QueryRoleHero() = 0;  // 66: arguments set by its family when built
+    virtual bool BuyHero() = 0;  // 67: arguments set by its family when built
+    virtual bool InstallItem() = 0;  // 68: arguments set by its family when built
+    virtual bool UninstallItem() = 0;  // 69: arguments set by its family when built
+    virtual bool ChangeItemPosition() = 0;  // 70: arguments set by its family when built
+    virtual bool QuerySoulItem() = 0;  // 71: arguments set by its family when built
+    virtual bool Unused72() = 0;  // 72: not used
+    virtual bool QueryRoleTalent() = 0;  // 73: arguments set by its family when built
+    virtual bool ChangeTalent() = 0;  // 74: arguments set by its family when built
+    virtual bool BuyTalent() = 0;  // 75: arguments set by its family when built
+    virtual bool UplevTalent() = 0;  // 76: arguments set by its family when built
+    virtual bool QueryHeroSkinInfo() = 0;  // 77: arguments set by its family when built
+    virtual bool ChangeHeroSkin() = 0;  // 78: arguments set by its family when built
+    virtual bool BuyHeroSkin() = 0;  // 79: arguments set by its family when built
+    virtual bool QueryLadderTops() = 0;  // 80: arguments set by its family when built
+    virtual bool QueryMVPTops() = 0;  // 81: arguments set by its family when built
+    virtual bool QueryWinTops() = 0;  // 82: arguments set by its family when built
+    virtual bool QueryTotalGamesTops() = 0;  // 83: arguments set by its family when built
+    virtual bool RiseRank() = 0;  // 84: arguments set by its family when built
+    virtual bool QueryRoleSpirit() = 0;  // 85: arguments set by its family when built
+    virtual bool SearchSpiritArea() = 0;  // 86: arguments set by its family when built
+    virtual bool SearchSpiritAreaOneKey() = 0;  // 87: arguments set by its family when built
+    virtual bool SellSpirit() = 0;  // 88: arguments set by its family when built
+    virtual bool SellSpiritOneKey() = 0;  // 89: arguments set by its family when built
+    virtual bool PickupSpirit() = 0;  // 90: arguments set by its family when built
+    virtual bool PickupSpiritOneKey() = 0;  // 91: arguments set by its family when built
+    virtual bool UnLockSpiritBagCell() = 0;  // 92: arguments set by its family when built
+    virtual bool EquipSpirit() = 0;  // 93: arguments set by its family when built
+    virtual bool UnEquipSpirit() = 0;  // 94: arguments set by its family when built
+    virtual bool DevourSpirit() = 0;  // 95: arguments set by its family when built
+    virtual bool DevourSpiritOneKey() = 0;  // 96: arguments set by its family when built
+    virtual bool FuseSpirit() = 0;  // 97: arguments set by its family when built
+    virtual bool ExchgGold() = 0;  // 98: arguments set by its family when built
+    virtual bool ExchgGoldBatch() = 0;  // 99: arguments set by its family when built
+    virtual bool CollectGift() = 0;  // 100: arguments set by its family when built
+    virtual bool ReportPlayer() = 0;  // 101: arguments set by its family when built
+    virtual bool CreateChannel() = 0;  // 102: arguments set by its family when built
+    virtual bool BreakChannel() = 0;  // 103: arguments set by its family when built
+    virtual bool ChangeChannel() = 0;  // 104: arguments set by its family when built
+    virtual bool LeaveChannel() = 0;  // 105: arguments set by its family when built
+    virtual bool QueryChannelList() = 0;  // 106: arguments set by its family when built
+    virtual bool QueryChannelRole() = 0;  // 107: arguments set by its family when built
+    virtual bool ChannelTalk() = 0;  // 108: arguments set by its family when built
+
+    IZorvSocial* m_pSocial = nullptr;  // read once after the login
+
+protected:
+    ~CZorvUser() = default;
+};
+
+// Opens the library with its configuration file; no result.
+void InitQuorl(const char16_t* config, const char16_t* second, unsigned flags);
+// Null when the login failed.
+CZorvUser* LoginZorvUser(const char16_t* server, unsigned short port, unsigned long data, EAccountType type,
+                         unsigned long uin, IZorvUserHandler& handler, unsigned flags);
+// Frees every user object; called once after the social object was released.
+void ShutdownQuorl(unsigned flags);
+
+}  // namespace qlob

@@ -1,0 +1,63 @@
+#pragma once
+// What tests and the sample see of the lobby library beyond its own interface: every request is
+// recorded, results are queued and delivered by the next Pump, and a small scripted lobby can
+// answer the requests the sample makes (login, role, rooms, battle start).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "qlob.h"
+
+namespace qlob::test {
+
+struct Request {
+    std::string op;                 // the operation's name
+    std::vector<std::string> args;  // in order: numbers in decimal, texts as UTF-8, GUIDs as 32 hex digits
+};
+
+using Result = std::function<void(IZorvUserHandler&)>;
+
+// The scripted lobby's answers, read from the library's configuration file at InitQuorl:
+// <QlobClient><Role id=".." name=".."/><BattleServer address=".." port=".."/></QlobClient>.
+// Without a BattleServer element the scripted lobby stays off.
+struct ScriptedLobby {
+    bool enabled = false;
+    uint32_t roleId = 10001;
+    std::string roleName = "Player";
+    std::string battleAddress = "127.0.0.1";
+    uint16_t battlePort = 0;
+};
+
+// Forgets every request, result, object and setting (objects handed out become invalid).
+void Reset();
+// Delivered, in order, by the next Pump of the live social object.
+void QueueResult(Result result);
+size_t PendingResults();
+const std::vector<Request>& Requests();
+void ClearRequests();
+// The answer of every request operation (true at start).
+void SetAccept(bool accept);
+void SetLoginFails(bool fails);
+void SetScriptedLobby(const ScriptedLobby& lobby);
+const ScriptedLobby& GetScriptedLobby();
+
+bool InsidePump();
+// Calls the library refuses because they came from inside Pump (a Release), or a result that
+// reached the handler outside Pump.
+int GuardViolations();
+int InitCount();
+int ShutdownCount();
+int ReleaseCount();
+int PumpCount();
+// The last login's arguments.
+struct LoginCall {
+    std::string server;
+    unsigned port = 0;
+    unsigned long data = 0;
+    unsigned long uin = 0;
+    uint32_t type = 0;
+};
+const LoginCall& LastLogin();
+
+}  // namespace qlob::test

@@ -1,0 +1,164 @@
+#pragma once
+// The library's objects: one user object and its social object per login. Requests are
+// recorded; the scripted lobby (when on) queues the answer of the requests the sample makes.
+#include <string>
+#include <vector>
+
+#include "qlob.h"
+
+namespace qlob {
+
+// Records a request and returns the library's answer.
+bool Record(const char* op, std::vector<std::string> args);
+std::string Utf8(const char16_t* text);
+std::string GuidText(const SGuid* guid);
+
+class ZorvUserImpl;
+
+class SocialImpl final : public IZorvSocial {
+public:
+    explicit SocialImpl(ZorvUserImpl& user) : m_user(user) {}
+    ~SocialImpl() = default;
+    bool Release() override;
+    bool Pump() override;
+    bool MakeFriend() override { return Record("MakeFriend", {}); }
+    bool MakeFriendByName() override { return Record("MakeFriendByName", {}); }
+    bool LookUpUserByName() override { return Record("LookUpUserByName", {}); }
+    bool BreakFriend() override { return Record("BreakFriend", {}); }
+    bool AcceptToMakeFriend() override { return Record("AcceptToMakeFriend", {}); }
+    bool EnumerateFriends() override { return Record("EnumerateFriends", {}); }
+    bool FriendTalk() override { return Record("FriendTalk", {}); }
+    bool WorldTalk() override { return Record("WorldTalk", {}); }
+    bool GmForbidTalk() override { return Record("GmForbidTalk", {}); }
+    bool QueryValidGames() override;
+    bool LoginGameApp(const SGameAppId* app) override;
+
+    bool m_bReleased = false;
+
+private:
+    ZorvUserImpl& m_user;
+};
+
+class ZorvUserImpl final : public CZorvUser {
+public:
+    explicit ZorvUserImpl(IZorvUserHandler& handler);
+    ~ZorvUserImpl();
+    bool Restore() override;
+    bool DenyRestore() override;
+    bool Unused2() override { return Record("Unused2", {}); }
+    bool CreateRoom(const char16_t* name, const char16_t* password, int32_t a, int32_t b, bool c, int32_t d, int32_t e, int32_t f, float g, uint16_t h) override;
+    bool EnterRoom(const SGuid* room, const char16_t* password) override;
+    bool LeaveRoom() override;
+    bool EnumRooms(uint16_t selector, int32_t first, int32_t last) override;
+    bool EnumerateRoomUsers() override;
+    bool Kick(uint32_t userId) override;
+    bool InviteToEnter(uint32_t roleId) override;
+    bool PursueToEnter(uint32_t roleId) override;
+    bool SetReady(bool ready) override;
+    bool StartGame() override;
+    bool RoomTalk(const char16_t* text) override;
+    bool Unused14() override { return Record("Unused14", {}); }
+    bool SetJudgeOption(bool flag) override;
+    bool SelectCamp(int32_t camp) override;
+    bool QueryBattleProfile() override { return Record("QueryBattleProfile", {}); }
+    bool QueryZorvHistory() override { return Record("QueryZorvHistory", {}); }
+    bool FrequecyHero() override { return Record("FrequecyHero", {}); }
+    bool QueryZorvScore() override { return Record("QueryZorvScore", {}); }
+    bool CreateRole(const char16_t* name, int32_t a, int32_t b) override;
+    bool ChangeUnderwrite(const char16_t* text) override;
+    bool ChangeTitle(uint32_t title) override;
+    bool EnumTitles() override;
+    bool JoinMatch() override { return Record("JoinMatch", {}); }
+    bool LeaveMatch() override { return Record("LeaveMatch", {}); }
+    bool QueryMatchRoles() override { return Record("QueryMatchRoles", {}); }
+    bool InviteJoinTeam() override { return Record("InviteJoinTeam", {}); }
+    bool AcceptJoinTeam() override { return Record("AcceptJoinTeam", {}); }
+    bool RefuseJoinTeam() override { return Record("RefuseJoinTeam", {}); }
+    bool LeaveTeam() override { return Record("LeaveTeam", {}); }
+    bool CreateTeam() override { return Record("CreateTeam", {}); }
+    bool KickRoleTeam() override { return Record("KickRoleTeam", {}); }
+    bool BeginTeamMatch() override { return Record("BeginTeamMatch", {}); }
+    bool CancelTeamMatch() override { return Record("CancelTeamMatch", {}); }
+    bool Unused36() override { return Record("Unused36", {}); }
+    bool TeamTalk() override { return Record("TeamTalk", {}); }
+    bool LoadTeamMap() override { return Record("LoadTeamMap", {}); }
+    bool SetTeamReady() override { return Record("SetTeamReady", {}); }
+    bool QuerySelfInfo() override;
+    bool QueryRoleInfo(uint32_t roleId) override;
+    bool ChangeSelfNickName(const char16_t* name) override;
+    bool CheckNickName(const char16_t* name) override;
+    bool GetRoleState() override;
+    bool QueryRoleStorage() override { return Record("QueryRoleStorage", {}); }
+    bool UseStorageItem() override { return Record("UseStorageItem", {}); }
+    bool DropStorageItem() override { return Record("DropStorageItem", {}); }
+    bool MergeStorageItem() override { return Record("MergeStorageItem", {}); }
+    bool QueryRoleQlobState() override;
+    bool QueryWares() override { return Record("QueryWares", {}); }
+    bool Unused51() override { return Record("Unused51", {}); }
+    bool BuyWare() override { return Record("BuyWare", {}); }
+    bool QueryRoleAltar() override { return Record("QueryRoleAltar", {}); }
+    bool QueryRoleAltarItem() override { return Record("QueryRoleAltarItem", {}); }
+    bool ComposeFragment() override { return Record("ComposeFragment", {}); }
+    bool ComposeGem() override { return Record("ComposeGem", {}); }
+    bool UplevHero() override { return Record("UplevHero", {}); }
+    bool QueryRoleNameplate() override { return Record("QueryRoleNameplate", {}); }
+    bool ChangeNameplate() override { return Record("ChangeNameplate", {}); }
+    bool BuyNameplate() override { return Record("BuyNameplate", {}); }
+    bool LoadMapComplete(int32_t value) override;
+    bool AddRobot(const SGuid* room, int32_t value) override;
+    bool QueryRoleTask() override { return Record("QueryRoleTask", {}); }
+    bool AcceptTask() override { return Record("AcceptTask", {}); }
+    bool CommitTask() override { return Record("CommitTask", {}); }
+    bool QueryRoleHero() override { return Record("QueryRoleHero", {}); }
+    bool BuyHero() override { return Record("BuyHero", {}); }
+    bool InstallItem() override { return Record("InstallItem", {}); }
+    bool UninstallItem() override { return Record("UninstallItem", {}); }
+    bool ChangeItemPosition() override { return Record("ChangeItemPosition", {}); }
+    bool QuerySoulItem() override { return Record("QuerySoulItem", {}); }
+    bool Unused72() override { return Record("Unused72", {}); }
+    bool QueryRoleTalent() override { return Record("QueryRoleTalent", {}); }
+    bool ChangeTalent() override { return Record("ChangeTalent", {}); }
+    bool BuyTalent() override { return Record("BuyTalent", {}); }
+    bool UplevTalent() override { return Record("UplevTalent", {}); }
+    bool QueryHeroSkinInfo() override { return Record("QueryHeroSkinInfo", {}); }
+    bool ChangeHeroSkin() override { return Record("ChangeHeroSkin", {}); }
+    bool BuyHeroSkin() override { return Record("BuyHeroSkin", {}); }
+    bool QueryLadderTops() override { return Record("QueryLadderTops", {}); }
+    bool QueryMVPTops() override { return Record("QueryMVPTops", {}); }
+    bool QueryWinTops() override { return Record("QueryWinTops", {}); }
+    bool QueryTotalGamesTops() override { return Record("QueryTotalGamesTops", {}); }
+    bool RiseRank() override { return Record("RiseRank", {}); }
+    bool QueryRoleSpirit() override { return Record("QueryRoleSpirit", {}); }
+    bool SearchSpiritArea() override { return Record("SearchSpiritArea", {}); }
+    bool SearchSpiritAreaOneKey() override { return Record("SearchSpiritAreaOneKey", {}); }
+    bool SellSpirit() override { return Record("SellSpirit", {}); }
+    bool SellSpiritOneKey() override { return Record("SellSpiritOneKey", {}); }
+    bool PickupSpirit() override { return Record("PickupSpirit", {}); }
+    bool PickupSpiritOneKey() override { return Record("PickupSpiritOneKey", {}); }
+    bool UnLockSpiritBagCell() override { return Record("UnLockSpiritBagCell", {}); }
+    bool EquipSpirit() override { return Record("EquipSpirit", {}); }
+    bool UnEquipSpirit() override { return Record("UnEquipSpirit", {}); }
+    bool DevourSpirit() override { return Record("DevourSpirit", {}); }
+    bool DevourSpiritOneKey() override { return Record("DevourSpiritOneKey", {}); }
+    bool FuseSpirit() override { return Record("FuseSpirit", {}); }
+    bool ExchgGold() override { return Record("ExchgGold", {}); }
+    bool ExchgGoldBatch() override { return Record("ExchgGoldBatch", {}); }
+    bool CollectGift() override { return Record("CollectGift", {}); }
+    bool ReportPlayer() override { return Record("ReportPlayer", {}); }
+    bool CreateChannel() override { return Record("CreateChannel", {}); }
+    bool BreakChannel() override { return Record("BreakChannel", {}); }
+    bool ChangeChannel() override { return Record("ChangeChannel", {}); }
+    bool LeaveChannel() override { return Record("LeaveChannel", {}); }
+    bool QueryChannelList() override { return Record("QueryChannelList", {}); }
+    bool QueryChannelRole() override { return Record("QueryChannelRole", {}); }
+    bool ChannelTalk() override { return Record("ChannelTalk", {}); }
+
+    IZorvUserHandler& m_handler;
+    SocialImpl m_social;
+};
+
+// The scripted lobby's answers to the requests it serves (nothing when it is off).
+void ScriptAnswer(const char* op, const std::vector<std::string>& args);
+void ScriptLoginAnswer();
+
+}  // namespace qlob
