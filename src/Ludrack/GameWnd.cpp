@@ -53,13 +53,14 @@ void HandleLoginResult(WPARAM wParam)
         uint32_t accountId = 0, uin = 0, port = 0, data = 0;
         std::string address;
         GetLoginResult(accountId, uin, address, port, data);
-        CLobbyState::Instance().m_uUserId = accountId;
-        // The lobby client starts here (CLobbyState::Init) once the lobby library is part of
-        // the module.
+        CLobbyState& lobby = CLobbyState::Instance();
+        lobby.m_uUserId = accountId;
+        lobby.Init();
         events->PushArgInt(1);
         events->FireEvent(1, kLoginDoneEvent, -1);
-        // The lobby login (CLobbyState::LoginLobby with uin, address, port and data) starts
-        // here once the lobby library is part of the module.
+        // A port past 16 bits comes through as a value above the int range's valid ports and is
+        // refused there.
+        lobby.LoginLobby(uin, address.c_str(), port > 0x7FFFFFFFu ? -1 : static_cast<int32_t>(port), data);
     } else if (wParam == 1) {
         events->PushArgInt(static_cast<int>(kLoginResultMessage));
         events->PushArgString(text);

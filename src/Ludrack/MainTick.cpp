@@ -91,8 +91,7 @@ void MainTick()
 
     if (now - g_uRoleQueryStamp > kRoleQueryIntervalMs) {
         g_uRoleQueryStamp = now;
-        // The lobby's role-information query (CLobbyState::QueryRoleInfo) is sent here once
-        // the lobby library is part of the module.
+        if (CLobbyState::Exists()) CLobbyState::Instance().QueryRoleInfo(CLobbyState::Instance().m_uLocalRoleId);
     }
 
     GetInputManager();
@@ -124,10 +123,8 @@ bool EngineTick()
         SetGameWindowFullScreen(!g_bFullScreen);
     }
 
-    if (GetGameData()->IsDataReady() && CLobbyState::Exists() && CLobbyState::Instance().CanPump()) {
-        // The social object's pump operation runs here, delivering the lobby's results from
-        // inside the call, once the lobby library is part of the module.
-    }
+    // The lobby's results are delivered from inside this call, before the battle frames.
+    if (GetGameData()->IsDataReady() && CLobbyState::Exists()) CLobbyState::Instance().PumpResults();
 
     NetworkManager* network = GetNetworkManager();
     if (network->m_bDispatch) {

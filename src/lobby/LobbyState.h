@@ -1,13 +1,20 @@
 #pragma once
-// The module's side of the lobby platform: the two platform objects, the pump flag and the
-// user id the shell touches. The lobby library, the result handler and the request families
-// join this class with the lobby. Main thread only.
+// The module's side of the lobby platform: the two platform objects, the result handler, the
+// caches the results fill and the script getters read, and the request members the script
+// functions call. Requests refuse with 0 while an object they need is missing; otherwise they
+// return 1 when the library accepted them. Results arrive only inside PumpResults. Main thread
+// only.
+#include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
-namespace qlob {
-class CZorvUser;
-class IZorvSocial;
-}
+#include "lobby/LobbyRecords.h"
+#include "qlob.h"
+
+class CQlobCallBack;
 
 class CLobbyState {
 public:
@@ -21,15 +28,93 @@ public:
     CLobbyState(const CLobbyState&) = delete;
     CLobbyState& operator=(const CLobbyState&) = delete;
 
+    // Opens the lobby library once per process and creates the handler.
+    void Init();
+    // 1 user object handed out, -1 the library refused the login, 0 arguments refused.
+    int LoginLobby(uint32_t uin, const char* server, int32_t port, uint32_t data);
     // The per-frame delivery may run: pump enabled and both platform objects present.
     bool CanPump() const { return m_bPumpEnabled && m_pUser != nullptr && m_pSocial != nullptr; }
+    // Delivers the library's pending results when CanPump (the frame code checks the game data).
+    void PumpResults();
+    // Ends the use of the social object; from inside the pump the release waits until it returns.
+    void ReleaseSocial();
+    bool InsidePump() const { return m_bInsidePump; }
 
-    qlob::CZorvUser* m_pUser = nullptr;     // not owned; null until the lobby login
+    // Login, applications and role.
+    int QueryValidGames();
+    int LoginGameApp();
+    int GetRoleState();
+    int CreateRole(const std::string& name, int32_t a, int32_t b);
+    int CheckNickName(const std::string& name);
+    int ChangeSelfNickName(const std::string& name);
+    int ChangeTitle(uint32_t title);
+    int ChangeUnderwrite(const std::string& text);
+    int EnumTitles();
+    int QuerySelfInfo();
+    int QueryRoleInfo(uint32_t roleId);
+    int QueryRoleQlobState();
+    // Rooms.
+    int CreateRoom(const std::string& name, const std::string& password, int32_t a, int32_t b, int32_t c, int32_t d,
+                   int32_t e, int32_t f, float g, uint16_t h);
+    int EnumRooms(int32_t first, int32_t last, uint16_t selector);
+    int EnterRoom(const qlob::SGuid& room, const std::string* password);
+    int EnterInviteRoom();
+    int LeaveRoom();
+    int EnumerateRoomUsers();
+    int KickRoomUser(uint32_t userId);
+    int InviteToEnter(uint32_t roleId);
+    int PursueToEnter(uint32_t roleId);
+    int SetReady(bool ready);
+    int SendRoomTalk(const std::string& text);
+    int SetJudgeOption(bool flag);
+    int SelectCamp(int32_t camp);
+    int AddRobot(const qlob::SGuid& room, int32_t value);
+    // Battle start and restore.
+    int StartGame();
+    int LoadMapComplete(int32_t value);
+    int OffLineRestore();
+    int OffLineDenyRestore();
+
+    // The room user whose id is given, or null.
+    _roomuserinfo* FindRoomUser(uint32_t userId);
+    void RecountCamps();
+
+    CQlobCallBack* m_pHandler = nullptr;     // owned
+    qlob::CZorvUser* m_pUser = nullptr;      // not owned; null until the lobby login
     qlob::IZorvSocial* m_pSocial = nullptr;  // not owned; null until the lobby login
     bool m_bPumpEnabled = true;              // switched by the scripts
     uint32_t m_uUserId = 0;
+    // Rooms.
+    std::vector<SLobbyRoom> m_roomList;
+    std::map<std::string, SLobbyRoom> m_roomMap;
+    uint32_t m_uOwnerId = 0;
+    std::optional<qlob::SGuid> m_currentRoom;
+    uint32_t m_uJudgeOption = 0;
+    std::array<uint32_t, 3> m_campCounts = {0, 0, 0};
+    std::vector<_roomuserinfo> m_roomUsers;
+    // Role.
+    SLobbyRoleInfo m_localRole;
+    uint32_t m_uLocalRoleId = 0;
+    std::vector<SLobbyGameApp> m_gameApps;
+    // Room request memory.
+    qlob::SGuid m_pursuedRoom{};
+    int32_t m_nRequestedCamp = 0;
+    std::string m_strEnteringRoomKey;
+    uint8_t m_bRequestedReady = 0;
+    uint8_t m_bJudgeOptionWanted = 0;
+    qlob::SGuid m_inviteRoom{};
+    std::string m_strInvitePassword;  // cleared once the invitation room is entered
+    uint32_t m_uCreatedJudgeOption = 0;
+    // Role request memory.
+    std::string m_strPendingNickName;
+    uint32_t m_uKeptTitle = 0;
+    std::string m_strKeptSignature;
 
 private:
     CLobbyState() = default;
-    ~CLobbyState() = default;
+    ~CLobbyState();
+    bool HasBoth() const { return m_pUser && m_pSocial; }
+
+    bool m_bInsidePump = false;
+    qlob::IZorvSocial* m_pReleaseAfterPump = nullptr;
 };

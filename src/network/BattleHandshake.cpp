@@ -8,12 +8,12 @@
 #include "network/NetworkManager.h"
 
 BattleConnectOutcome ConnectBattleServer(NetworkManager& manager, const char* address, uint16_t port,
-                                         uint32_t userId, uint32_t loginValue)
+                                         uint32_t userId, uint32_t loginValue, bool logFailure)
 {
     if (!address || *address == '\0')
         return BATTLE_NO_SERVER;
     if (!manager.Connect(address, port) && !manager.Connect(address, port)) {
-        LogPrintf(LOG_MAIN, LOG_ERR, "connect to game server error");
+        if (logFailure) LogPrintf(LOG_MAIN, LOG_ERR, "connect to game server error");
         return BATTLE_SERVER_FAILED;
     }
 

@@ -21,5 +21,6 @@ inline constexpr unsigned kBattleClientVersion = 107;
 // (version "107", user id, check value) filled, the user id stored as the world's controlled
 // unit, the record's 28 bytes sent as the first scrambled bytes, the send tables re-keyed with
 // the manager's re-key constant, the receive thread started.
+// A restore's failed connect is silent: logFailure false.
 BattleConnectOutcome ConnectBattleServer(NetworkManager& manager, const char* address, uint16_t port,
-                                         uint32_t userId, uint32_t loginValue);
+                                         uint32_t userId, uint32_t loginValue, bool logFailure = true);

@@ -9,6 +9,8 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncEventEntries(),
         ScriptFuncNetworkEntries(),
         ScriptFuncGraphicsEntries(),
+        ScriptFuncLobbyLoginEntries(),
+        ScriptFuncLobbyRoomsEntries(),
     };
     return kFamilies;
 }

@@ -30,6 +30,8 @@ ScriptFuncTable ScriptFuncEventEntries();    // script events, timers and time
 ScriptFuncTable ScriptFuncUnitEntries();     // units and the local hero
 ScriptFuncTable ScriptFuncNetworkEntries();  // battle network
 ScriptFuncTable ScriptFuncGraphicsEntries(); // lighting
+ScriptFuncTable ScriptFuncLobbyLoginEntries();  // account login, lobby session and role
+ScriptFuncTable ScriptFuncLobbyRoomsEntries();  // lobby rooms and the battle start
 
 // Methods of the world's script class "CGameObj" that the battle network family implements
 // ("GameServerPing", "GetGamePing"); the class registration takes them in its own order.

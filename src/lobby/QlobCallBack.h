@@ -1,0 +1,206 @@
+#pragma once
+// The module's handler of the lobby library's results. The library calls it only from inside the
+// social object's pump; each result updates the lobby state's caches and fires script events.
+// Operations whose family is not built yet take nothing and do nothing.
+#include <cstdint>
+#include <string>
+
+#include "qlob.h"
+
+class CQlobCallBack final : public qlob::IZorvUserHandler {
+public:
+    CQlobCallBack() = default;
+    ~CQlobCallBack() = default;
+    CQlobCallBack(const CQlobCallBack&) = delete;
+    CQlobCallBack& operator=(const CQlobCallBack&) = delete;
+
+    void OnLogin(int32_t result, uint32_t value) override;
+    void OnOffline() override;
+    void OnNotifyResetUser() override;
+    void Unused3() override {}
+    void OnMakeFriend() override {}
+    void OnBreakFriend() override {}
+    void OnFriendRequest() override {}
+    void Unused7() override {}
+    void OnAcceptToMakeFriend() override {}
+    void OnMakeFriendResult() override {}
+    void OnEvent20028() override {}
+    void OnFriendStatus() override {}
+    void OnFriendTalk() override {}
+    void OnEvent20046() override {}
+    void Unused14() override {}
+    void OnEnumerateFriends() override {}
+    void OnValidGameApps(const qlob::SGameAppInfo* records, int32_t count) override;
+    void OnLoginGameApp(int32_t result) override;
+    void OnEvent20067() override {}
+    void OnEvent20068() override {}
+    void OnEvent20145() override {}
+    void OnEvent20096() override {}
+    void OnEvent20138() override {}
+    void OnEvent20143() override {}
+    void OnEvent20142() override {}
+    void OnGmForbidTalk() override {}
+    void OnRestoreGame(int32_t result, uint32_t value, const qlob::SServerAddr* address) override;
+    void OnRequerySelf() override;
+    void OnCreateRoom(int32_t result, const qlob::SGuid* room) override;
+    void OnRoomOwnerChanged(uint32_t ownerId) override;
+    void OnEnterRoom(int32_t result) override;
+    void OnRoomUserJoined(const qlob::SUserInfo_Join* user, const qlob::SUserJoinExtra* extra) override;
+    void OnLeaveRoom(int32_t result) override;
+    void OnRoomUserLeft(uint32_t userId) override;
+    void OnKickRoomUser(int32_t result) override;
+    void OnRoomUserLeft(qlob::SUserLeftNotice notice) override;
+    void OnRoomClosed() override;
+    void OnInviteToEnter(int32_t result) override;
+    void OnInvitedToRoom(int32_t value, const qlob::SGuid* room, const char16_t* password) override;
+    void OnPursueToEnter(const qlob::SGuid* room, const char16_t* text) override;
+    void OnEvent20150(const char16_t* text, int32_t seatsPerSide, int32_t value) override;
+    void Unused41() override {}
+    void OnRoomTalk(uint32_t userId, const char16_t* text) override;
+    void OnSetJudgeOption(int32_t result) override;
+    void OnJudgeOptionChanged(uint32_t flag) override;
+    void OnSelectCamp(int32_t result) override;
+    void OnRoomUserCampChanged(uint32_t userId, int32_t camp) override;
+    void OnNotifyZorvStartup(int32_t result, const char16_t* address, uint16_t port) override;
+    void OnEvent20069(int32_t value) override;
+    void OnEvent20070(uint32_t userId, uint16_t value) override;
+    void OnEvent20071(int32_t a, int32_t b, int32_t c) override;
+    void OnEvent20072(int32_t a, int32_t b) override;
+    void OnEnumRooms(uint32_t unused, int32_t valueA, int32_t valueB, const qlob::SZorvRoomInfo* records, int32_t count) override;
+    void OnEnumRoomUsers(int32_t result, const qlob::SUserInfo_EnumUser* const* records, int32_t count, int32_t ownerIndex) override;
+    void OnSetReady(int32_t result) override;
+    void OnRoomUserReady(uint32_t userId, bool ready) override;
+    void OnStartGame(int32_t value) override;
+    void OnEvent20175() override;
+    void OnEvent20040() override;
+    void OnCreateRole(int32_t result, uint32_t roleId) override;
+    void OnChangeUnderwrite(int32_t result) override;
+    void OnChangeTitle(int32_t result) override;
+    void OnEnumTitles(int32_t result, const uint32_t* titles, int32_t count) override;
+    void OnJoinMatch() override {}
+    void OnLeaveMatch() override {}
+    void OnEvent20066() override {}
+    void OnEvent20167() override {}
+    void OnTeamInvitation() override {}
+    void OnEvent20171() override {}
+    void OnEvent20172() override {}
+    void OnEvent20173() override {}
+    void OnEvent20174() override {}
+    void OnTeamMemberInfo() override {}
+    void OnEvent20177() override {}
+    void OnEvent20178() override {}
+    void OnEvent20179() override {}
+    void OnEvent20180() override {}
+    void OnEvent20181() override {}
+    void OnEvent20182() override {}
+    void OnEvent20189() override {}
+    void OnEvent20190() override {}
+    void OnAcceptJoinTeamAck() override {}
+    void OnQueryBattleProfile() override {}
+    void OnQueryZorvHistory() override {}
+    void OnFrequecyHero() override {}
+    void OnQueryZorvScore() override {}
+    void OnRoleInfo(int32_t result, const qlob::SRoleInfo* record) override;
+    void OnChangeNickName(int32_t result) override;
+    void OnRoleState(int32_t state, uint32_t roleId) override;
+    void OnEvent20054() override {}
+    void OnEvent20055() override {}
+    void OnStorageItemList() override {}
+    void OnAddStorageItem() override {}
+    void OnUpdateStorageItem() override {}
+    void OnEvent20081() override {}
+    void OnUseStorageItem() override {}
+    void OnEvent20144() override {}
+    void OnComposeItem() override {}
+    void OnEvent20086() override {}
+    void OnEvent20080() override {}
+    void OnEvent20079() override {}
+    void OnEvent20078() override {}
+    void OnEvent20057() override {}
+    void OnEvent20058() override {}
+    void OnUpLevHero() override {}
+    void OnComposeFragment() override {}
+    void OnComposeGem() override {}
+    void OnEvent20073() override {}
+    void OnEvent20062() override {}
+    void OnQueryPrice() override {}
+    void OnBuyWare() override {}
+    void OnEvent20064() override {}
+    void OnEvent20102() override {}
+    void OnEvent20083() override {}
+    void OnEvent20084() override {}
+    void OnEvent20085() override {}
+    void OnEvent20101() override {}
+    void OnEvent20097() override {}
+    void OnEvent20087() override {}
+    void OnEvent20088() override {}
+    void OnEvent20089() override {}
+    void OnEvent20090() override {}
+    void OnEvent20091() override {}
+    void OnEvent20093() override {}
+    void OnEvent20094() override {}
+    void OnQueryLadderTops() override {}
+    void OnQueryMVPTops() override {}
+    void OnQueryWinTops() override {}
+    void OnQueryTotalGamesTops() override {}
+    void OnQueryRoleTask() override {}
+    void OnEvent20099() override {}
+    void OnEvent20100() override {}
+    void OnEvent20103() override {}
+    void OnEvent20127() override {}
+    void OnEvent20105() override {}
+    void OnEvent20122() override {}
+    void OnEvent20123() override {}
+    void OnEvent20124() override {}
+    void OnEvent20125() override {}
+    void OnEvent20126() override {}
+    void OnEvent20128() override {}
+    void OnEvent20129() override {}
+    void OnQueryRoleSpirit() override {}
+    void OnSearchSpiritArea() override {}
+    void OnSearchSpiritAreaOneKey() override {}
+    void OnSellSpirit() override {}
+    void OnSellSpiritOneKey() override {}
+    void OnPickupSpirit() override {}
+    void OnPickupSpiritOneKey() override {}
+    void OnUnLockSpiritBagCell() override {}
+    void OnEquipSpirit() override {}
+    void OnUnEquipSpirit() override {}
+    void OnDevourSpirit() override {}
+    void OnDevourSpiritOneKey() override {}
+    void OnFuseSpirit() override {}
+    void OnEvent20119() override {}
+    void OnEvent20120() override {}
+    void OnEvent20121() override {}
+    void OnEvent20130() override {}
+    void OnEvent20131() override {}
+    void OnEvent20136() override {}
+    void OnEvent20137() override {}
+    void OnEvent20132() override {}
+    void OnExchgGold() override {}
+    void OnEvent20133() override {}
+    void OnEvent20134() override {}
+    void OnEvent20135() override {}
+    void OnEvent20170() override {}
+    void OnEvent20148() override {}
+    void OnReportPlayer() override {}
+    void OnEvent20156() override {}
+    void OnEvent20157() override {}
+    void OnEvent20158() override {}
+    void OnEvent20159() override {}
+    void OnQueryChannelList() override {}
+    void OnQueryChannelRole() override {}
+    void OnEvent20162() override {}
+    void OnEvent20163() override {}
+    void OnEvent20164() override {}
+    void OnEvent20166(int32_t value) override;
+    void Unused180() override {}
+    void OnEvent20044(int32_t result) override;
+    void OnEvent20045(int32_t result) override;
+
+    uint32_t m_uResetUser = 0;     // set by OnNotifyResetUser, never cleared
+    uint8_t m_bStartupFailed = 0;  // set by a failed battle start-up, cleared by OnEvent20040
+};
+
+// A copy of a library text in the system code page; null gives "".
+std::string LobbyText(const char16_t* text);
