@@ -1,0 +1,95 @@
+// The battle start against the test battle server: the connect record, the re-key after it, the
+// receive thread and the event; two battles in a row; and connects that fail.
+#include "LobbyFixture.h"
+#include "Ludrack/GameObj.h"
+#include "network/FixedRecords.h"
+#include "network/NetworkManager.h"
+#include "peers/TestBattleServer.h"
+#include "support/LogCapture.h"
+#include "support/WaitUntil.h"
+
+namespace {
+constexpr uint32_t kUserId = 4242;
+// No account login ran in these tests: the session's uin is 0, the server is told the same.
+constexpr uint32_t kUin = 0;
+
+class LobbyBattle : public LobbyFixture {
+protected:
+    void TearDown() override
+    {
+        DestroyNetworkManager();
+        CGameObj::Destroy();
+        LobbyFixture::TearDown();
+    }
+
+    void Start(const char16_t* address, uint16_t port)
+    {
+        Deliver([&](qlob::IZorvUserHandler& h) { h.OnNotifyZorvStartup(0, address, port); });
+    }
+
+    // The next frame after the connect record must decode: the client re-keyed as the server did.
+    void ExpectBattle()
+    {
+        ASSERT_TRUE(server.Accept());
+        const auto record = server.NextFrame();
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->id, battlepeer::kConnectId);
+        EXPECT_EQ(record->bytes.size(), battlepeer::kConnectBytes);
+        ASSERT_TRUE(server.ConnectRecord());
+        EXPECT_EQ(server.ConnectRecord()->userId, kUserId);
+        EXPECT_TRUE(server.CheckValueMatches());
+        EXPECT_TRUE(GetNetworkManager()->IsRunning());
+        EXPECT_EQ(CGameObj::Instance()->m_uControlledUnitId, kUserId);
+        CMsgTick tick;
+        ASSERT_TRUE(GetNetworkManager()->Send(tick.GetData(), tick.GetLength()));
+        const auto next = server.NextFrame();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->id, battlepeer::kTickId);
+    }
+
+    battlepeer::TestBattleServer server{kUin};
+};
+}  // namespace
+
+TEST_F(LobbyBattle, StartupConnectsSendsOneRecordRekeysAndStartsTheReceiveThread)
+{
+    LogIn();
+    State().m_uUserId = kUserId;
+    gctest::LogCapture log;
+    Start(u"127.0.0.1", server.Port());
+    ExpectBattle();
+    EXPECT_EQ(Calls(), "20034:0");
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("game server addr:127.0.0.1, port:" + std::to_string(server.Port())), std::string::npos);
+}
+
+TEST_F(LobbyBattle, ASecondBattleConnectsAgainWithTheTablesTheFirstLeft)
+{
+    LogIn();
+    State().m_uUserId = kUserId;
+    Start(u"127.0.0.1", server.Port());
+    ExpectBattle();
+    Start(u"127.0.0.1", server.Port());
+    ExpectBattle();
+    EXPECT_EQ(Calls(), "20034:0 20034:0");
+}
+
+TEST_F(LobbyBattle, ConnectsRefusedTwiceFireNothingAndOnlyTheStartupLogs)
+{
+    LogIn();
+    State().m_uUserId = kUserId;
+    {
+        gctest::LogCapture log;
+        Start(u":1", 1);
+        EXPECT_NE(log.Text().find("connect to game server error"), std::string::npos);
+    }
+    {
+        gctest::LogCapture log;
+        const qlob::SServerAddr address{u":1", 1};
+        Deliver([&](qlob::IZorvUserHandler& h) { h.OnRestoreGame(0, 0, &address); });
+        EXPECT_EQ(log.Text().find("connect to game server error"), std::string::npos);
+    }
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(Requests(), "");
+    EXPECT_FALSE(GetNetworkManager()->IsRunning());
+}
