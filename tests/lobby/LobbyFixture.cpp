@@ -1,5 +1,6 @@
 #include "LobbyFixture.h"
 
+#include "Ludrack/GameObj.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/SystemEventMgr.h"
 #include "support/LuaTestState.h"
@@ -31,6 +32,7 @@ void LobbyFixture::SetUp()
 
 void LobbyFixture::TearDown()
 {
+    CGameObj::Destroy();
     CLobbyState::Destroy();
     SystemEventMgr::Destroy();
     luaex_close(L);
