@@ -67,3 +67,85 @@ function OnGameUp(stage)
 end
 
 RegisterSystemEvent(10004, "OnGameUp")
+
+-- The road to a battle: once the game is up the sample logs in at the account server named in
+-- data/game/ini/server.ini, enters the lobby, takes its role, joins the first listed room, gets
+-- ready, starts the battle and, once the battle link is connected, sends a move order and a
+-- tick. The battle server's game frames come back as battle messages.
+local ACCOUNT, PASSWORD, ACCOUNT_SERVER = "sample", "sample-pass", "Sample"
+local BATTLE_ACTION = 1010
+Road = {login = false, lobby = false, role = nil, room = nil, battle = false, sent = 0, received = 0, started = false}
+
+local function Say(text) print("main_nopack.lua: " .. text) end
+
+local function Summary()
+    Say(string.format("road summary: login %s, lobby %s (role %s, room %s), battle %s, frames sent %d, received %d",
+        Road.login and "ok" or "no", Road.lobby and "ok" or "no", tostring(Road.role), tostring(Road.room),
+        Road.battle and "connected" or "no", Road.sent, Road.received))
+end
+
+function OnRoadStart()
+    if LoginServer(ACCOUNT, PASSWORD, ACCOUNT_SERVER, "", 0) == 1 then
+        Say("account login set up, starting it")
+        ReConnectServer()
+    end
+end
+
+function OnLoginFailed(message, text) Say("login failed: " .. tostring(text)) end
+function OnLobbyLogin(result)
+    Road.lobby = result == 0
+    Say("lobby login result " .. tostring(result))
+end
+function OnRoleState(state) Say("role state " .. tostring(state)) end
+function OnRoleInfo(roleId, name, ...)
+    local isLocal = select(32, ...)
+    if isLocal ~= 1 or Road.role then return end
+    Road.role = name
+    Say(string.format("role %s (%d) taken, listing rooms", name, roleId))
+    PlayerEnumRooms(1, 10)
+end
+function OnRoomList(value, count)
+    Say("rooms listed: " .. tostring(count))
+    if count > 0 and not Road.room then PlayerJionRoom(PlayerGetRoomGuidString(1), "") end
+end
+function OnEnterRoom(entered, key)
+    if entered ~= 1 then Say("entering the room failed") return end
+    Road.room = PlayerGetRoomName(1)
+    Say("joined room " .. tostring(Road.room))
+end
+function OnRoomReady()
+    if Road.started or not Road.room then return end
+    Road.started = true
+    Say("everyone is ready, starting the battle")
+    PlayerStartGame()
+end
+function OnBattleStart(result)
+    Road.battle = result == 0
+    Say("battle start result " .. tostring(result))
+    if not Road.battle then return end
+    SeekToPointToLudrack(10, 0, 20, HERO_ID)
+    SendTick()
+    Road.sent = Road.sent + 2
+end
+function OnBattleFrame(msg)
+    Road.received = Road.received + 1
+    Say("battle server frame " .. Road.received .. " reached the scripts")
+    if Road.received == Road.sent then Summary() end
+end
+
+local gameUp = OnGameUp
+function OnGameUp(stage)
+    gameUp(stage)
+    if stage == 0 then OnRoadStart() end
+    if stage == 1 then Road.login = true Say("account login done, lobby login started") end
+end
+
+RegisterSystemEvent(10027, "OnLoginFailed")
+RegisterSystemEvent(20017, "OnLobbyLogin")
+RegisterSystemEvent(20043, "OnRoleState")
+RegisterSystemEvent(20032, "OnRoleInfo")
+RegisterSystemEvent(20019, "OnRoomList")
+RegisterSystemEvent(20023, "OnEnterRoom")
+RegisterSystemEvent(20021, "OnRoomReady")
+RegisterSystemEvent(20034, "OnBattleStart")
+RegisterSystemEvent(5003, BATTLE_ACTION, "OnBattleFrame")
