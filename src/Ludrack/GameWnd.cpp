@@ -58,8 +58,7 @@ void HandleLoginResult(WPARAM wParam)
         lobby.Init();
         events->PushArgInt(1);
         events->FireEvent(1, kLoginDoneEvent, -1);
-        // A port past 16 bits comes through as a value above the int range's valid ports and is
-        // refused there.
+        // Ports past the int range go in as -1, refused like every port past 16 bits.
         lobby.LoginLobby(uin, address.c_str(), port > 0x7FFFFFFFu ? -1 : static_cast<int32_t>(port), data);
     } else if (wParam == 1) {
         events->PushArgInt(static_cast<int>(kLoginResultMessage));

@@ -1,0 +1,90 @@
+// The lobby library layer: operations sit at their places in the interfaces, results reach the
+// handler only inside the pump, and a release from inside the pump is refused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "lobby/QlobCallBack.h"
+#include "qlob_test.h"
+
+namespace {
+
+// The place of a virtual operation in its table, from the member pointer's representation
+// (the byte offset in the table plus one, for virtual operations).
+template <class F>
+size_t Place(F member)
+{
+    uintptr_t raw = 0;
+    std::memcpy(&raw, &member, sizeof(raw));
+    return (raw - 1) / sizeof(void*);
+}
+
+}  // namespace
+
+TEST(QlobLayer, OperationsSitAtTheirPlaces)
+{
+    using H = qlob::IZorvUserHandler;
+    using U = qlob::CZorvUser;
+    using S = qlob::IZorvSocial;
+    const std::pair<size_t, size_t> places[] = {
+        {Place(&H::OnLogin), 0},
+        {Place(&H::OnValidGameApps), 16},
+        {Place(&H::OnRestoreGame), 26},
+        {Place(&H::OnCreateRoom), 28},
+        {Place(static_cast<void (H::*)(uint32_t)>(&H::OnRoomUserLeft)), 33},
+        {Place(static_cast<void (H::*)(qlob::SUserLeftNotice)>(&H::OnRoomUserLeft)), 35},
+        {Place(&H::OnNotifyZorvStartup), 47},
+        {Place(&H::OnEnumRooms), 52},
+        {Place(&H::OnEvent20040), 58},
+        {Place(&H::OnRoleInfo), 86},
+        {Place(&H::OnRoleState), 88},
+        {Place(&H::OnEvent20166), 179},
+        {Place(&H::OnEvent20045), 182},
+        {Place(&U::Restore), 0},
+        {Place(&U::CreateRoom), 3},
+        {Place(&U::StartGame), 12},
+        {Place(&U::SetJudgeOption), 15},
+        {Place(&U::CreateRole), 21},
+        {Place(&U::QuerySelfInfo), 40},
+        {Place(&U::GetRoleState), 44},
+        {Place(&U::QueryRoleQlobState), 49},
+        {Place(&U::LoadMapComplete), 61},
+        {Place(&U::AddRobot), 62},
+        {Place(&U::ChannelTalk), 108},
+        {Place(&S::Release), 0},
+        {Place(&S::Pump), 1},
+        {Place(&S::QueryValidGames), 11},
+        {Place(&S::LoginGameApp), 12},
+    };
+    for (size_t i = 0; i < std::size(places); ++i) EXPECT_EQ(places[i].first, places[i].second) << "row " << i;
+}
+
+TEST(QlobLayer, ResultsWaitForThePumpAndAReleaseInsideItIsRefused)
+{
+    qlob::test::Reset();
+    CQlobCallBack handler;
+    qlob::CZorvUser* user = qlob::LoginZorvUser(u"127.0.0.1", 4000, 1, qlob::ACCOUNT_TYPE_ZORV, 2, handler, 0);
+    ASSERT_NE(user, nullptr);
+    qlob::IZorvSocial* social = user->m_pSocial;
+    int delivered = 0;
+    bool releaseAnswer = true;
+    qlob::test::QueueResult([&](qlob::IZorvUserHandler&) {
+        ++delivered;
+        EXPECT_TRUE(qlob::test::InsidePump());
+        releaseAnswer = social->Release();
+        // Queued during this pump: waits for the next one.
+        qlob::test::QueueResult([&](qlob::IZorvUserHandler&) { ++delivered; });
+    });
+    EXPECT_EQ(delivered, 0);
+    EXPECT_TRUE(social->Pump());
+    EXPECT_EQ(delivered, 1);
+    EXPECT_FALSE(releaseAnswer);
+    EXPECT_EQ(qlob::test::GuardViolations(), 1);
+    EXPECT_EQ(qlob::test::ReleaseCount(), 0);
+    EXPECT_TRUE(social->Pump());
+    EXPECT_EQ(delivered, 2);
+    EXPECT_TRUE(social->Release());
+    EXPECT_FALSE(social->Pump());  // released: nothing more is delivered
+    qlob::ShutdownQuorl(0);
+    qlob::test::Reset();
+}
