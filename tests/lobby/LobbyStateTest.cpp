@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "LobbyFixture.h"
+#include "lobby/LoginThread.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -153,4 +154,23 @@ TEST_F(LobbyFixture, DestructionReleasesAndShutsDownBeforeTheHandlerGoes)
     EXPECT_EQ(qlob::test::ReleaseCount(), 1);
     EXPECT_EQ(qlob::test::ShutdownCount(), 1);
     EXPECT_EQ(qlob::test::GuardViolations(), 0);
+}
+
+namespace {
+std::vector<WPARAM> s_posted;
+void RecordPost(UINT /*message*/, WPARAM wParam, LPARAM /*lParam*/) { s_posted.push_back(wParam); }
+}  // namespace
+
+TEST_F(LobbyFixture, AFailedLibraryLoginPostsTheFailureForTheHandOff)
+{
+    s_posted.clear();
+    LoginThread::Instance().SetResultPoster(RecordPost);
+    State().Init();
+    qlob::test::SetLoginFails(true);
+    EXPECT_EQ(State().LoginLobby(7, "127.0.0.1", 4000, 9), -1);
+    LoginThread::Instance().SetResultPoster(nullptr);
+    EXPECT_EQ(s_posted, std::vector<WPARAM>{1});
+    EXPECT_EQ(TakeLoginResultText(), "登陆平台服务器错误");
+    EXPECT_EQ(State().m_pUser, nullptr);
+    EXPECT_EQ(State().m_pSocial, nullptr);
 }
