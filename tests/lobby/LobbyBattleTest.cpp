@@ -13,7 +13,7 @@ constexpr uint32_t kUserId = 4242;
 // No account login ran in these tests: the session's uin is 0, the server is told the same.
 constexpr uint32_t kUin = 0;
 
-class LobbyBattle : public LobbyFixture {
+class LobbyBattleThread : public LobbyFixture {
 protected:
     void TearDown() override
     {
@@ -51,7 +51,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(LobbyBattle, StartupConnectsSendsOneRecordRekeysAndStartsTheReceiveThread)
+TEST_F(LobbyBattleThread, StartupConnectsSendsOneRecordRekeysAndStartsTheReceiveThread)
 {
     LogIn();
     State().m_uUserId = kUserId;
@@ -63,7 +63,7 @@ TEST_F(LobbyBattle, StartupConnectsSendsOneRecordRekeysAndStartsTheReceiveThread
     EXPECT_NE(text.find("game server addr:127.0.0.1, port:" + std::to_string(server.Port())), std::string::npos);
 }
 
-TEST_F(LobbyBattle, ASecondBattleConnectsAgainWithTheTablesTheFirstLeft)
+TEST_F(LobbyBattleThread, ASecondBattleConnectsAgainWithTheTablesTheFirstLeft)
 {
     LogIn();
     State().m_uUserId = kUserId;
@@ -74,7 +74,7 @@ TEST_F(LobbyBattle, ASecondBattleConnectsAgainWithTheTablesTheFirstLeft)
     EXPECT_EQ(Calls(), "20034:0 20034:0");
 }
 
-TEST_F(LobbyBattle, ConnectsRefusedTwiceFireNothingAndOnlyTheStartupLogs)
+TEST_F(LobbyBattleThread, ConnectsRefusedTwiceFireNothingAndOnlyTheStartupLogs)
 {
     LogIn();
     State().m_uUserId = kUserId;
