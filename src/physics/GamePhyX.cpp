@@ -607,10 +607,4 @@ void CGamePhyX::DeliverRegionEvents()
     m_vRegionEvents.clear();
 }
 
-bool CGamePhyX::LoadShapeFile(int* /*out*/, const char* /*path*/, const Vector3* /*scale*/)
-{
-    // Shape files are read by the shape manager's loader once it is part of the layer.
-    return false;
-}
-
 }  // namespace zeph
