@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "engine/src/phyXBullet/vq_BulletPhysics.h"
 #include "physics/GamePhyX.h"
@@ -101,6 +102,27 @@ TEST_F(ShapeFile, AMeshEntryKeepsOnlyWellFormedVerticesAndTrianglesInRange)
     EXPECT_TRUE(m_pLayer->RaycastClosest(&from, &to, 2, &hit));  // the scaled triangle reaches (2, 0), (0, 2)
     const zeph::Vector3 beyond(1.5f, 1.5f, 5), beyondTo(1.5f, 1.5f, -5);
     EXPECT_FALSE(m_pLayer->RaycastClosest(&beyond, &beyondTo, 2, &hit));
+}
+
+}  // namespace
+}  // namespace phystest
+
+namespace phystest {
+namespace {
+
+TEST_F(ShapeFile, TheSampleTableAndItsShapesLoad)
+{
+    const std::string root = GC_SOURCE_DIR "/data/sample/";
+    std::ifstream file(root + "ini/EngineData/Phyx.ini", std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::map<int64_t, std::string> table = ParseShapeTable(text.str());
+    ASSERT_EQ(table.size(), 2u);
+    const zeph::Vector3 unit(1, 1, 1);
+    for (const auto& entry : table) {
+        int shape = 0;
+        EXPECT_TRUE(m_pLayer->LoadShapeFile(&shape, (root + entry.second).c_str(), &unit)) << entry.second;
+    }
 }
 
 }  // namespace
