@@ -51,6 +51,8 @@ CPhysNode::~CPhysNode()
                 layer->ReleaseShape(m_nOwnShape);
         }
     }
+    // The callback is a member and goes before the engine node's destructor would call it.
+    SetCallBack(nullptr);
     --s_nPhysNodes;
 }
 
