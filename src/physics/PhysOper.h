@@ -28,7 +28,8 @@ public:
     CPhysOper(const CPhysOper&) = delete;
     CPhysOper& operator=(const CPhysOper&) = delete;
 
-    // A physics node for a model mesh's rigid body; null when it cannot be bound.
+    // A physics node for a model mesh's rigid body; null when it cannot be bound. Its caller is
+    // the loaded-model resource callback (CNodeResCallback), which the scene-object loading adds.
     virtual ref_ptr<CPhysNode> CreatePhysNodeFromMesh(uint64_t id, const RigidBodyEntry* entry, Vector3 scale,
                                                       int group);
     virtual ref_ptr<CPhysNode> CreatePhysNodeFromShape(uint64_t shapeId, Vector3 scale);
@@ -38,6 +39,7 @@ public:
     virtual int RaycastAll(const Vector3* from, const Vector3* to, PhysNodeHit* out, int maxHits, uint32_t mask);
     virtual int ReservedQuery(uint32_t) { return -1; }
     virtual void ReleaseShapeRecord(int id);
+    // Reached from the script function EnablePhysRender once the debug script family exists.
     virtual void EnableDebugRender(bool on);
     virtual void DebugDraw(uint32_t flags);
 

@@ -46,6 +46,11 @@ public:
     virtual bool RaycastPhyxActor(HPHYXACTOR hPhyxActor, const Vector3* from, const Vector3* to, PhyxRayHit* out) = 0;
     virtual void RemovePhyxActor(HPHYXACTOR hPhyxActor) = 0;
 
+    // The role controller operations (CreatePhyxController, ReleasePhyxController,
+    // SetPhyxControllerPosition, MoveRoleController, ResizePhyxController,
+    // SetPhyxControllerGravity) take their places here and after RaycastClosestEx once the
+    // controllers are part of the world.
+
     // Refused (false) for a width or height below 1 or a cell size not above 0.
     virtual bool SetTerrainParams(int reserved, int width, int height, float cellSize) = 0;
     virtual HPHYXTERRAIN CreatePhyxTerrain(PhyxTerrainDesc desc) = 0;
