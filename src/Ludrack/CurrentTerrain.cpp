@@ -1,12 +1,18 @@
 #include "Ludrack/CurrentTerrain.h"
 
+#include "physics/MapPhysics.h"
+
 namespace {
 ref_ptr<zeph::CTerrain> s_pCurrentTerrain;
 }  // namespace
 
 zeph::CTerrain* GetCurrentTerrain() { return s_pCurrentTerrain.get(); }
 
-void SetCurrentTerrain(zeph::CTerrain* terrain) { s_pCurrentTerrain = terrain; }
+void SetCurrentTerrain(zeph::CTerrain* terrain)
+{
+    s_pCurrentTerrain = terrain;
+    SetPhysicsGround(terrain ? terrain->GetHeightMap() : nullptr);
+}
 
 zeph::CHeightMap* GetCurrentHeightMap()
 {

@@ -15,6 +15,7 @@
 #include "luaex.h"
 #include "network/NetworkManager.h"
 #include "physics/PhysOper.h"
+#include "physics/PhysShapeManager.h"
 #include "script/ScriptClasses.h"
 #include "script/ScriptControl.h"
 #include "units/EffectConfig.h"
@@ -89,11 +90,12 @@ bool EngineShutdown()
     LoginThread::Instance().Stop();
     SetLoginResultWindow(nullptr);
 
-    // The physics shape manager is deleted here once the physics shapes are part of the module.
+    // The map's ground leaves the physics world before the layer goes.
+    SetCurrentTerrain(nullptr);
+    zeph::DeletePhysShapeManager();
     if (ref_ptr<zeph::CPhysOper>& physics = GetPhysOperGlobal()) physics->ReleaseAll();
 
     g_pScriptControl.release();
-    SetCurrentTerrain(nullptr);
 
     zeph::system_uninit();
     if (g_hGameWnd) DestroyWindow(g_hGameWnd);

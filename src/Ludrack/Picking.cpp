@@ -29,9 +29,9 @@ bool CastRay(const zeph::Vector3& from, const zeph::Vector3& to, uint32_t mask, 
 {
     zeph::CPhysOper* oper = PhysOper();
     if (!oper) return false;
-    zeph::RaycastResult result;
-    if (!oper->Raycast(from, to, result, mask)) return false;
-    hit = result.m_vPoint;
+    zeph::PhysNodeHit result;
+    if (!oper->RaycastClosest(&from, &to, &result, mask)) return false;
+    hit = zeph::Vector3(result.m_vPoint[0], result.m_vPoint[1], result.m_vPoint[2]);
     return true;
 }
 

@@ -7,18 +7,14 @@
 
 #include "core/types/MathTypes.h"
 #include "core/types/Referenced.h"
+#include "physics/PhysNode.h"
+
+struct RigidBodyEntry;
 
 namespace zeph {
 
 struct PhysOperRecord;
-class CPhysNode;
-
-// The closest hit of a ray cast: the point first, then the physics node that was hit and its id.
-struct RaycastResult {
-    Vector3 m_vPoint;
-    CPhysNode* m_pNode = nullptr;
-    uint64_t m_nId = 0;
-};
+class CPhysRender;
 
 // Collision-group masks of the ray casts: the terrain group alone, and the terrain with the
 // groups of units and scene objects.
@@ -32,22 +28,34 @@ public:
     CPhysOper(const CPhysOper&) = delete;
     CPhysOper& operator=(const CPhysOper&) = delete;
 
+    // A physics node for a model mesh's rigid body; null when it cannot be bound. Its caller is
+    // the loaded-model resource callback (CNodeResCallback), which the scene-object loading adds.
+    virtual ref_ptr<CPhysNode> CreatePhysNodeFromMesh(uint64_t id, const RigidBodyEntry* entry, Vector3 scale,
+                                                      int group);
+    virtual ref_ptr<CPhysNode> CreatePhysNodeFromShape(uint64_t shapeId, Vector3 scale);
+    // The closest hit of the segment among the masked collision groups. No hit: false, out untouched.
+    virtual bool RaycastClosest(const Vector3* from, const Vector3* to, PhysNodeHit* out, uint32_t mask);
+    // At most five hits, nearest first.
+    virtual int RaycastAll(const Vector3* from, const Vector3* to, PhysNodeHit* out, int maxHits, uint32_t mask);
+    virtual int ReservedQuery(uint32_t) { return -1; }
+    virtual void ReleaseShapeRecord(int id);
+    // Reached from the script function EnablePhysRender once the debug script family exists.
+    virtual void EnableDebugRender(bool on);
+    virtual void DebugDraw(uint32_t flags);
+
     // One physics step per frame; the main tick calls it when the world holds the operator.
-    // Without a physics world there is nothing to step.
     void Update();
-    // Engine shutdown: frees every record and tears the physics layer down. The object itself
-    // stays until its last reference goes.
+    // Engine shutdown: frees every record, the debug renderer and the physics layer. The object
+    // itself stays until its last reference goes.
     void ReleaseAll();
-    // True when the segment from -> to meets an actor of the masked collision groups: the
-    // closest hit goes into the result. No hit: false, the result untouched. Without a physics
-    // world nothing is ever hit.
-    virtual bool Raycast(const Vector3& from, const Vector3& to, RaycastResult& result, uint32_t groupMask);
 
     int GetRecordCount() const { return static_cast<int>(m_mapRecords.size()); }
+    CPhysRender* GetRenderer() const { return m_pRender; }
 
 private:
     int m_nUnused = 0;
-    std::map<int, PhysOperRecord*> m_mapRecords;  // nothing in the game stores a record yet
+    std::map<int, PhysOperRecord*> m_mapRecords;  // nothing in the game stores a record
+    CPhysRender* m_pRender = nullptr;
 };
 
 }  // namespace zeph

@@ -130,7 +130,8 @@ TEST_F(MoveOrderRoadThreadTest, AMoveOrderRunsTheUnitToItsPointInLockStep)
         HostFrame();
         xs.push_back(hero->GetPos().x);
         EXPECT_FLOAT_EQ(hero->GetPos().y, 4.0f);
-        EXPECT_FLOAT_EQ(hero->GetPos().z, 0.25f);  // kept on the ground all the way
+        // Kept on the ground all the way; the snap meets it by a long vertical physics ray.
+        EXPECT_NEAR(hero->GetPos().z, 0.25f, 1e-4f);
         if (frame == 1) {
             EXPECT_EQ(CGameObj::Instance()->m_dequeRawFrames.size(), 2u);  // frame 3 not yet come
             EXPECT_FLOAT_EQ(hero->GetPos().x, 2.25f);  // reported at 3: a quarter of the way there

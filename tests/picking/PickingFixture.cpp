@@ -49,12 +49,14 @@ std::vector<FiredEvent>& Fired()
     return events;
 }
 
-bool StandInPhysOper::Raycast(const zeph::Vector3& from, const zeph::Vector3& to, zeph::RaycastResult& result,
-                              uint32_t mask)
+bool StandInPhysOper::RaycastClosest(const zeph::Vector3* from, const zeph::Vector3* to, zeph::PhysNodeHit* result,
+                                     uint32_t mask)
 {
-    m_vCasts.push_back({from, to, mask});
+    m_vCasts.push_back({*from, *to, mask});
     if (!m_bHit) return false;
-    result.m_vPoint = m_vHit;
+    result->m_vPoint[0] = m_vHit.x;
+    result->m_vPoint[1] = m_vHit.y;
+    result->m_vPoint[2] = m_vHit.z;
     return true;
 }
 

@@ -31,8 +31,8 @@ public:
         zeph::Vector3 from, to;
         uint32_t mask;
     };
-    bool Raycast(const zeph::Vector3& from, const zeph::Vector3& to, zeph::RaycastResult& result,
-                 uint32_t mask) override;
+    bool RaycastClosest(const zeph::Vector3* from, const zeph::Vector3* to, zeph::PhysNodeHit* result,
+                        uint32_t mask) override;
     bool m_bHit = false;
     zeph::Vector3 m_vHit;
     std::vector<Cast> m_vCasts;

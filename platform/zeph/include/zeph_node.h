@@ -85,6 +85,10 @@ public:
     Quaternion GetWorldRotate() const;
     Vector3 GetWorldScale() const;
     Matrix4 GetWorldMatrix() const;
+    // The per-node transform test: true from any change of the node's or an ancestor's
+    // transform (and for a new node) until EndMatrix.
+    bool BeginMatrix() const { return m_bMatrixChanged; }
+    void EndMatrix() { m_bMatrixChanged = false; }
 
     // The node's own box in its local space (null until set). The world box is that box
     // carried through the world transform; children do not widen it.
@@ -151,6 +155,7 @@ private:
 
     // Derived world transform, recomputed on demand.
     mutable bool m_bWorldDirty = true;
+    bool m_bMatrixChanged = true;
     mutable Vector3 m_vWorldPos;
     mutable Quaternion m_qWorldRotate;
     mutable Vector3 m_vWorldScale{1, 1, 1};

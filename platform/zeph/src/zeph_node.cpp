@@ -111,6 +111,7 @@ void CNode::SetInheritScale(bool inherit)
 void CNode::MarkTransformDirty()
 {
     m_bWorldDirty = true;
+    m_bMatrixChanged = true;
     OnTransformChanged();
     for (ref_ptr<CNode>& child : m_vChildren) child->MarkTransformDirty();
 }

@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/src/phyXBullet/vq_BulletPhysics.h"
+#include "physics/GamePhyX.h"
+#include "physics/RigidBody.h"
+#include "win32_time.h"
+
+namespace phystest {
+namespace {
+
+using zeph::CGamePhyX;
+using zeph::Vector3;
+
+struct Contact {
+    void* first;
+    void* second;
+};
+
+class RecordingListener : public zeph::IGamePhyXContactListener {
+public:
+    void OnContact(void* first, void* second, float, float, float, float, float, float) override
+    {
+        m_vContacts.push_back({first, second});
+        if (m_nReleaseOnContact) GetLayer()->ReleaseActor(m_nReleaseOnContact);
+    }
+    static CGamePhyX* GetLayer() { return zeph::GetGamePhyX(); }
+    std::vector<Contact> m_vContacts;
+    int m_nReleaseOnContact = 0;
+};
+
+class RegionLog : public zeph::IGamePhyXRegionCallback {
+public:
+    void OnEnter(int region, int desc) override
+    {
+        m_vEvents.push_back({true, region, desc});
+        if (m_bReleaseOnEnter) zeph::GetGamePhyX()->ReleaseRegion(region);
+    }
+    void OnLeave(int region, int desc) override { m_vEvents.push_back({false, region, desc}); }
+    struct Event {
+        bool enter;
+        int region, desc;
+    };
+    std::vector<Event> m_vEvents;
+    bool m_bReleaseOnEnter = false;
+};
+
+class GamePhyXTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Win32SetTestClock([this] { return m_nClock; });
+        m_pLayer = zeph::GetGamePhyX();
+        ASSERT_NE(m_pLayer->GetWorld(), nullptr);
+        m_pLayer->Update(33);  // the world's first step only reads the clock
+    }
+    void TearDown() override
+    {
+        zeph::GamePhyXContactListener() = nullptr;
+        zeph::DeleteGamePhyX();
+        Win32SetTestClock(nullptr);
+    }
+    void Step(int frames = 1)
+    {
+        for (int i = 0; i < frames; ++i) {
+            m_nClock += 17;
+            m_pLayer->Update(33);
+        }
+    }
+    // An actor of a box shape at (x, y, z) in the group, node value as given.
+    int Actor(float x, float y, float z, float size, int group, void* node)
+    {
+        int shape = 0, desc = 0;
+        EXPECT_TRUE(m_pLayer->CreateBox(&shape, size, size, size));
+        EXPECT_TRUE(m_pLayer->CreateActorDesc(&desc, shape));
+        m_pLayer->SetDescGroup(desc, group);
+        m_pLayer->SetDescPosition(desc, x, y, z);
+        m_pLayer->SetDescNode(desc, node);
+        EXPECT_TRUE(m_pLayer->CreateActor(desc));
+        return desc;
+    }
+    zeph::VqBulletPhysics* World() const { return static_cast<zeph::VqBulletPhysics*>(m_pLayer->GetWorld()); }
+
+    DWORD m_nClock = 5000;
+    CGamePhyX* m_pLayer = nullptr;
+};
+
+TEST_F(GamePhyXTest, HandlesOfEachKindCountFromThousandAndOne)
+{
+    int a = 0, b = 0, desc = 0, region = 0;
+    ASSERT_TRUE(m_pLayer->CreateSphere(&a, 1));
+    ASSERT_TRUE(m_pLayer->CreateSphere(&b, 1));
+    EXPECT_EQ(a, 1001);
+    EXPECT_EQ(b, 1002);
+    ASSERT_TRUE(m_pLayer->CreateActorDesc(&desc, a));
+    EXPECT_EQ(desc, 1001);
+    ASSERT_TRUE(m_pLayer->CreateRegionDesc(&region, b));
+    EXPECT_EQ(region, 1001);
+    EXPECT_FALSE(m_pLayer->CreateActorDesc(&desc, 77));
+    for (int group : {0, 5, 6, 8}) {
+        m_pLayer->SetDescGroup(desc, group);
+        EXPECT_FALSE(m_pLayer->CreateActor(desc)) << group;
+    }
+    m_pLayer->SetDescGroup(desc, 7);
+    EXPECT_TRUE(m_pLayer->CreateActor(desc));
+    // A second creation replaces the actor instead of leaving the first in the world.
+    EXPECT_TRUE(m_pLayer->CreateActor(desc));
+    EXPECT_EQ(World()->GetActorCount(), 1);
+    EXPECT_FALSE(m_pLayer->ReleaseShape(a));  // the actor still uses it
+    m_pLayer->ReleaseActor(desc);
+    EXPECT_TRUE(m_pLayer->ReleaseShape(a));
+}
+
+TEST_F(GamePhyXTest, ContactsAreRecordedOncePerOrderedPairAndDroppedWithoutADescription)
+{
+    int nodeA = 0, nodeB = 0;
+    const int a = Actor(0, 0, 0, 1, 1, &nodeA);
+    const int b = Actor(5, 0, 0, 1, 1, &nodeB);
+    void* handleA = nullptr;
+    void* handleB = nullptr;
+    const Vector3 from(0, 0, 10), to(0, 0, -10), fromB(5, 0, 10), toB(5, 0, -10);
+    zeph::PhyxRayHit hit;
+    ASSERT_TRUE(m_pLayer->RaycastClosest(&from, &to, 0, &hit));
+    handleA = hit.record;
+    ASSERT_TRUE(m_pLayer->RaycastClosest(&fromB, &toB, 0, &hit));
+    handleB = hit.record;
+    EXPECT_EQ(m_pLayer->FindActorHandle(handleA), a);
+    EXPECT_EQ(m_pLayer->FindActorHandle(handleB), b);
+
+    const float p[3] = {0, 0, 0}, n[3] = {0, 0, 1};
+    int unknown = 0;
+    m_pLayer->RecordContact(handleA, handleB, 0, p, n);
+    m_pLayer->RecordContact(handleA, handleB, 0, p, n);
+    EXPECT_EQ(m_pLayer->GetContactCount(), 1);
+    m_pLayer->RecordContact(handleB, handleA, 0, p, n);
+    EXPECT_EQ(m_pLayer->GetContactCount(), 2);
+    m_pLayer->RecordContact(&unknown, handleA, 0, p, n);
+    EXPECT_EQ(m_pLayer->GetContactCount(), 2);
+
+    // Delivery: a listener that releases the first body's actor while contacts are delivered.
+    RecordingListener listener;
+    listener.m_nReleaseOnContact = a;
+    zeph::GamePhyXContactListener() = &listener;
+    Step();
+    ASSERT_EQ(listener.m_vContacts.size(), 1u);  // the second record named the released actor
+    EXPECT_EQ(listener.m_vContacts[0].first, &nodeA);
+    EXPECT_EQ(listener.m_vContacts[0].second, &nodeB);
+    EXPECT_EQ(World()->GetActorCount(), 1);  // released after delivery
+    EXPECT_EQ(m_pLayer->GetContactCount(), 0);
+}
+
+TEST_F(GamePhyXTest, ARegisteredActorHearsTheBodyOnItAlsoAfterItsScaleChanges)
+{
+    int groundNode = 0, boxNode = 0;
+    const int ground = Actor(0, 0, 0, 10, 1, &groundNode);
+    Actor(0, 0, 5.45f, 1, 3, &boxNode);  // falls onto the ground's top at z = 5
+    ASSERT_TRUE(m_pLayer->RegisterContactEvents(ground));
+    RecordingListener listener;
+    zeph::GamePhyXContactListener() = &listener;
+    Step(30);
+    ASSERT_FALSE(listener.m_vContacts.empty());
+    EXPECT_EQ(listener.m_vContacts.back().first, &groundNode);
+    EXPECT_EQ(listener.m_vContacts.back().second, &boxNode);
+
+    // The remade actor keeps its registration; the old one's entry does not linger.
+    ASSERT_TRUE(m_pLayer->SetScale(ground, 1.1f));
+    EXPECT_EQ(World()->GetActorCount(), 2);
+    listener.m_vContacts.clear();
+    Step(30);
+    EXPECT_FALSE(listener.m_vContacts.empty());
+    EXPECT_EQ(m_pLayer->SetScale(ground, 1.1f), 0);  // unchanged scale
+}
+
+TEST_F(GamePhyXTest, RegionsReportEnterAndLeaveAfterTheStepAndMayBeReleasedFromTheirCallback)
+{
+    int shape = 0, region = 0;
+    ASSERT_TRUE(m_pLayer->CreateBox(&shape, 4, 4, 4));
+    ASSERT_TRUE(m_pLayer->CreateRegionDesc(&region, shape));
+    RegionLog log;
+    m_pLayer->SetRegionCallback(region, &log);
+    ASSERT_TRUE(m_pLayer->CreateRegion(region));
+    EXPECT_FALSE(m_pLayer->ReleaseShape(shape));  // the region uses the mesh
+
+    const int mover = Actor(20, 0, 0, 1, 3, nullptr);
+    const float still[4] = {1, 0, 0, 0};
+    const Vector3 inside(0, 0, 0), outside(20, 0, 0);
+    m_pLayer->SetActorPose(mover, &inside, still);
+    Step();
+    ASSERT_EQ(log.m_vEvents.size(), 1u);
+    EXPECT_TRUE(log.m_vEvents[0].enter);
+    EXPECT_EQ(log.m_vEvents[0].region, region);
+    EXPECT_EQ(log.m_vEvents[0].desc, mover);
+    m_pLayer->SetActorPose(mover, &outside, still);
+    Step();
+    ASSERT_EQ(log.m_vEvents.size(), 2u);
+    EXPECT_FALSE(log.m_vEvents[1].enter);
+
+    // Released from inside its own enter callback: no longer in the middle of Bullet's step.
+    log.m_bReleaseOnEnter = true;
+    m_pLayer->SetActorPose(mover, &inside, still);
+    Step();
+    ASSERT_EQ(log.m_vEvents.size(), 3u);
+    EXPECT_FALSE(m_pLayer->ReleaseRegion(region));  // its handle was cleared
+    log.m_bReleaseOnEnter = false;
+    EXPECT_TRUE(m_pLayer->CreateRegion(region));  // and it can be made again
+    Step();
+    EXPECT_EQ(log.m_vEvents.size(), 4u);
+    EXPECT_TRUE(m_pLayer->ReleaseRegion(region));
+    EXPECT_TRUE(m_pLayer->ReleaseShape(shape));
+}
+
+TEST_F(GamePhyXTest, ShutdownWithARegionOverlappingABodyTearsDownSafely)
+{
+    int shape = 0, region = 0;
+    ASSERT_TRUE(m_pLayer->CreateBox(&shape, 4, 4, 4));
+    ASSERT_TRUE(m_pLayer->CreateRegionDesc(&region, shape));
+    RegionLog log;
+    m_pLayer->SetRegionCallback(region, &log);
+    ASSERT_TRUE(m_pLayer->CreateRegion(region));
+    Actor(0, 0, 0, 1, 3, nullptr);
+    Step();
+    ASSERT_EQ(log.m_vEvents.size(), 1u);
+    // The world's teardown ends the overlap and tells the region sink; the sink must still be there.
+    m_pLayer->Shutdown();
+    m_pLayer->Shutdown();
+    EXPECT_EQ(m_pLayer->GetWorld(), nullptr);
+    EXPECT_EQ(log.m_vEvents.size(), 1u);
+}
+
+TEST_F(GamePhyXTest, MeshShapesReadVerticesByTheirStrideAndRefuseBadLayouts)
+{
+    // Three vertices of 5 floats (position and two more), one good triangle and one that names vertex 7.
+    const float vertexData[15] = {0, 0, 0, 9, 9, 4, 0, 0, 9, 9, 0, 4, 0, 9, 9};
+    const uint16_t indexData[6] = {0, 1, 2, 0, 1, 7};
+    auto convex = [&](int stride, int indexSize, int vertexBytes, int indexBytes) {
+        ref_ptr<zeph::RigidConvex> res(new zeph::RigidConvex());
+        res->m_nStride = stride;
+        res->m_nVertexLength = vertexBytes;
+        res->m_pVertices = new uint8_t[sizeof vertexData];
+        std::memcpy(res->m_pVertices, vertexData, sizeof vertexData);
+        res->m_nIndexSize = indexSize;
+        res->m_nIndexLength = indexBytes;
+        res->m_pIndices = new uint8_t[sizeof indexData];
+        std::memcpy(res->m_pIndices, indexData, sizeof indexData);
+        RigidBodyEntry entry;
+        entry.m_nKind = RigidBodyEntry::KIND_CONVEX;
+        entry.SetRes(res.get());
+        return entry;
+    };
+    const Vector3 scale(2, 2, 2);
+    struct Case {
+        int stride, indexSize;
+        bool ok;
+    };
+    const Case cases[] = {{20, 2, true}, {8, 2, false}, {0, 2, false}, {20, 4, false}, {20, 0, false}};
+    for (const Case& c : cases) {
+        RigidBodyEntry entry = convex(c.stride, c.indexSize, 60, 12);
+        int shape = 0;
+        EXPECT_EQ(m_pLayer->CreateMeshShape(&shape, &scale, &entry), c.ok) << c.stride << "," << c.indexSize;
+        if (!c.ok) continue;
+        int desc = 0;
+        ASSERT_TRUE(m_pLayer->CreateActorDesc(&desc, shape));
+        m_pLayer->SetDescGroup(desc, 1);
+        ASSERT_TRUE(m_pLayer->CreateActor(desc));
+        // The triangle spans (0,0)-(8,0)-(0,8) after scaling: a ray at (1, 1) meets it.
+        const Vector3 from(1, 1, 5), to(1, 1, -5);
+        zeph::PhyxRayHit hit;
+        EXPECT_TRUE(m_pLayer->RaycastClosest(&from, &to, 2, &hit));
+        const Vector3 far(7, 7, 5), farTo(7, 7, -5);
+        EXPECT_FALSE(m_pLayer->RaycastClosest(&far, &farTo, 2, &hit));
+    }
+}
+
+TEST_F(GamePhyXTest, WithoutAWorldEveryOperationFailsQuietly)
+{
+    m_pLayer->Shutdown();
+    int out = 0;
+    EXPECT_EQ(m_pLayer->Update(33), 0);
+    EXPECT_EQ(m_pLayer->CreateBox(&out, 1, 1, 1), 0);
+    EXPECT_EQ(m_pLayer->CreateActorDesc(&out, 1001), 0);
+    const Vector3 a(0, 0, 1), b(0, 0, -1);
+    zeph::PhyxRayHit hits[2];
+    EXPECT_FALSE(m_pLayer->RaycastClosest(&a, &b, 0, hits));
+    EXPECT_EQ(m_pLayer->RaycastAll(&a, &b, 0, hits, 2), 0);
+}
+
+}  // namespace
+}  // namespace phystest
