@@ -55,24 +55,34 @@ inline int Fail(luaex_Error* err, int index, const char* type)
 inline int luaex_gettop(lua_State* L) { return lua_gettop(L); }
 inline int luaex_type(lua_State* L, int index) { return luaex_detail::SafeType(L, index); }
 
-// Non-zero when the value has the type, or is absent and defaultFlag is set.
-inline int luaex_isnumber(lua_State* L, int index, int defaultFlag, luaex_Error* err)
+// Non-zero when the value has the type, or is absent and defaultFlag is set. The *_known forms
+// take whether the value is absent from a caller that has read the count once.
+inline int luaex_isnumber_known(lua_State* L, int index, bool absent, int defaultFlag, luaex_Error* err)
 {
-    const bool absent = luaex_detail::IsAbsent(L, index);
     if (absent ? defaultFlag != 0 : lua_isnumber(L, index) != 0) return 1;
     return luaex_detail::Fail(err, index, "number");
 }
-inline int luaex_isstring(lua_State* L, int index, int defaultFlag, luaex_Error* err)
+inline int luaex_isstring_known(lua_State* L, int index, bool absent, int defaultFlag, luaex_Error* err)
 {
-    const bool absent = luaex_detail::IsAbsent(L, index);
     if (absent ? defaultFlag != 0 : lua_isstring(L, index) != 0) return 1;
     return luaex_detail::Fail(err, index, "string");
 }
-inline int luaex_isboolean(lua_State* L, int index, int defaultFlag, luaex_Error* err)
+inline int luaex_isboolean_known(lua_State* L, int index, bool absent, int defaultFlag, luaex_Error* err)
 {
-    const bool absent = luaex_detail::IsAbsent(L, index);
     if (absent ? defaultFlag != 0 : lua_type(L, index) == LUA_TBOOLEAN) return 1;
     return luaex_detail::Fail(err, index, "boolean");
+}
+inline int luaex_isnumber(lua_State* L, int index, int defaultFlag, luaex_Error* err)
+{
+    return luaex_isnumber_known(L, index, luaex_detail::IsAbsent(L, index), defaultFlag, err);
+}
+inline int luaex_isstring(lua_State* L, int index, int defaultFlag, luaex_Error* err)
+{
+    return luaex_isstring_known(L, index, luaex_detail::IsAbsent(L, index), defaultFlag, err);
+}
+inline int luaex_isboolean(lua_State* L, int index, int defaultFlag, luaex_Error* err)
+{
+    return luaex_isboolean_known(L, index, luaex_detail::IsAbsent(L, index), defaultFlag, err);
 }
 int luaex_isuserdata(lua_State* L, int index, int defaultFlag, luaex_Error* err);
 
@@ -170,9 +180,13 @@ int luaex_isusertype(lua_State* L, int index, const char* type, int defaultFlag,
 // The class table itself.
 int luaex_isusertable(lua_State* L, int index, const char* type, int defaultFlag, luaex_Error* err);
 // Nothing at the index.
+inline int luaex_isnoobj_known(int index, bool absent, luaex_Error* err)
+{
+    return absent ? 1 : luaex_detail::Fail(err, index, "[no object]");
+}
 inline int luaex_isnoobj(lua_State* L, int index, luaex_Error* err)
 {
-    return luaex_detail::IsAbsent(L, index) ? 1 : luaex_detail::Fail(err, index, "[no object]");
+    return luaex_isnoobj_known(index, luaex_detail::IsAbsent(L, index), err);
 }
 
 // The block behind every object value.

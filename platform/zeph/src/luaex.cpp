@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <cmath>
 
 #include "core/types/Referenced.h"
 #include "luaex_engine.h"

@@ -338,7 +338,7 @@ public:
             if (!ArgPasses(arg, index)) return false;
             ++index;
         }
-        return trailing == EXTRA_ALLOWED || index > m_nTop || luaex_detail::Fail(&m_error, index, "[no object]");
+        return trailing == EXTRA_ALLOWED || luaex_isnoobj_known(index, index > m_nTop, &m_error) != 0;
     }
 
     // The arguments after a passed test, read like MethodArgInt / MethodArgFloat / MethodArgBool
@@ -376,21 +376,17 @@ public:
 private:
     // The full test of self: a value of the class or of a class derived from it, or the table.
     bool SelfPasses(Receiver receiver);
-    // The tests of luaex_isnumber and its kin, against the count taken once.
+    // The layer's tests, against the count taken once.
     bool ArgPasses(const ScriptMethodArg& arg, int index)
     {
         lua_State* L = m_pLuaState;
         const bool absent = index > m_nTop;
+        const int absentPasses = arg.m_bMayBeAbsent ? 1 : 0;
         switch (arg.m_eKind) {
-        case ScriptMethodArg::NUMBER:
-            return (absent ? arg.m_bMayBeAbsent : lua_isnumber(L, index) != 0) || luaex_detail::Fail(&m_error, index, "number");
-        case ScriptMethodArg::STRING:
-            return (absent ? arg.m_bMayBeAbsent : lua_isstring(L, index) != 0) || luaex_detail::Fail(&m_error, index, "string");
-        case ScriptMethodArg::BOOLEAN:
-            return (absent ? arg.m_bMayBeAbsent : lua_type(L, index) == LUA_TBOOLEAN) ||
-                   luaex_detail::Fail(&m_error, index, "boolean");
-        case ScriptMethodArg::USERTYPE:
-            return luaex_isusertype(L, index, arg.m_pszClass, arg.m_bMayBeAbsent ? 1 : 0, &m_error) != 0;
+        case ScriptMethodArg::NUMBER: return luaex_isnumber_known(L, index, absent, absentPasses, &m_error) != 0;
+        case ScriptMethodArg::STRING: return luaex_isstring_known(L, index, absent, absentPasses, &m_error) != 0;
+        case ScriptMethodArg::BOOLEAN: return luaex_isboolean_known(L, index, absent, absentPasses, &m_error) != 0;
+        case ScriptMethodArg::USERTYPE: return luaex_isusertype(L, index, arg.m_pszClass, absentPasses, &m_error) != 0;
         }
         return false;
     }
