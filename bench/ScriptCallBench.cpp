@@ -1,5 +1,4 @@
-// What a script pays for the module's bindings: a script global and the "CPlayer" method
-// DoAction, each beside a bare lua_CFunction that does the same work in the same Lua state.
+// What a script pays for the module's bindings: script globals and "CPlayer" methods, each beside a bare lua_CFunction that does the same work in the same Lua state.
 // Each benchmark iteration is one round of both, in alternating order, so that both sides see
 // the same machine state; the counters give the binding's cost over the bare function's
 // (ratio_min and ratio_median over the rounds) and the time of one call of each.
@@ -11,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Ludrack/GameObj.h"
@@ -92,6 +92,33 @@ int BareDoAction(lua_State* L)
         }
     }
     self->DoAction(actions);
+    return 0;
+}
+
+int BareGetLook(lua_State* L)
+{
+    CPlayer* self = BareSelf(L);
+    if (!self || lua_gettop(L) != 1) return luaL_error(L, "bad self");
+    lua_pushnumber(L, self->GetLook());
+    return 1;
+}
+
+int BareGetFloatInfo(lua_State* L)
+{
+    CPlayer* self = BareSelf(L);
+    lua_pushnumber(L, self ? self->GetFloatInfo(ScriptToInt32(lua_tonumber(L, 2))) : 0.0);
+    return 1;
+}
+
+int BareSetChgColor(lua_State* L)
+{
+    CPlayer* self = BareSelf(L);
+    if (!self || lua_gettop(L) != 6) return luaL_error(L, "bad call");
+    for (int i = 2; i <= 6; ++i)
+        if (!lua_isnumber(L, i)) return luaL_error(L, "bad argument");
+    self->SetChgColor(static_cast<unsigned int>(ScriptToInt32(lua_tonumber(L, 2))), ScriptToFloat(lua_tonumber(L, 3)),
+                      ScriptToFloat(lua_tonumber(L, 4)), ScriptToFloat(lua_tonumber(L, 5)),
+                      ScriptToFloat(lua_tonumber(L, 6)));
     return 0;
 }
 
@@ -200,8 +227,15 @@ private:
             lua_settop(L, 0);
             return false;
         }
-        lua_pushcclosure(L, BareDoAction, 1);
-        lua_setfield(L, -3, "BareDoAction");
+        const std::pair<const char*, lua_CFunction> methods[] = {{"BareDoAction", BareDoAction},
+                                                                 {"BareGetLook", BareGetLook},
+                                                                 {"BareGetFloatInfo", BareGetFloatInfo},
+                                                                 {"BareSetChgColor", BareSetChgColor}};
+        for (const auto& [name, fn] : methods) {
+            lua_pushvalue(L, -1);
+            lua_pushcclosure(L, fn, 1);
+            lua_setfield(L, -4, name);
+        }
         lua_settop(L, 0);
         return true;
     }
@@ -278,5 +312,26 @@ void BM_ScriptMethodDoAction(benchmark::State& state)
             kActionCallsPerRound);
 }
 BENCHMARK(BM_ScriptMethodDoAction)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptMethodGetLook(benchmark::State& state)
+{
+    RunPair(state, Loop(kGlobalCallsPerRound, "u:GetLook()"), Loop(kGlobalCallsPerRound, "u:BareGetLook()"),
+            kGlobalCallsPerRound);
+}
+BENCHMARK(BM_ScriptMethodGetLook)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptMethodGetFloatInfo(benchmark::State& state)
+{
+    RunPair(state, Loop(kGlobalCallsPerRound, "u:GetFloatInfo(3)"), Loop(kGlobalCallsPerRound, "u:BareGetFloatInfo(3)"),
+            kGlobalCallsPerRound);
+}
+BENCHMARK(BM_ScriptMethodGetFloatInfo)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptMethodSetChgColor(benchmark::State& state)
+{
+    RunPair(state, Loop(kGlobalCallsPerRound, "u:SetChgColor(100, 1, 0.5, 0.25, 1)"),
+            Loop(kGlobalCallsPerRound, "u:BareSetChgColor(100, 1, 0.5, 0.25, 1)"), kGlobalCallsPerRound);
+}
+BENCHMARK(BM_ScriptMethodSetChgColor)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -97,7 +97,7 @@ int SetFaceTo(lua_State* L)
 {
     Frame frame(L, kClass, "SetFaceTo");
     frame.Test({kMethodNumber});
-    frame.Self<CPlayer>()->SetFaceTo(MethodArgInt(L, 2));
+    frame.Self<CPlayer>()->SetFaceTo(frame.ArgInt(2));
     return 0;
 }
 
@@ -105,7 +105,7 @@ int SetLook(lua_State* L)
 {
     Frame frame(L, kClass, "SetLook");
     frame.Test({kMethodNumber});
-    frame.Self<CPlayer>()->SetLook(MethodArgInt(L, 2));
+    frame.Self<CPlayer>()->SetLook(frame.ArgInt(2));
     return 0;
 }
 
@@ -123,8 +123,8 @@ int SetChgColor(lua_State* L)
     Frame frame(L, kClass, "SetChgColor");
     frame.Test({kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber});
     CPlayer* self = frame.Self<CPlayer>();
-    self->SetChgColor(static_cast<unsigned int>(MethodArgInt(L, 2)), MethodArgFloat(L, 3), MethodArgFloat(L, 4), MethodArgFloat(L, 5),
-                      MethodArgFloat(L, 6));
+    self->SetChgColor(static_cast<unsigned int>(frame.ArgInt(2)), frame.ArgFloat(3), frame.ArgFloat(4), frame.ArgFloat(5),
+                      frame.ArgFloat(6));
     return 0;
 }
 
@@ -133,7 +133,7 @@ int SetChgScale(lua_State* L)
     Frame frame(L, kClass, "SetChgScale");
     frame.Test({kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber});
     CPlayer* self = frame.Self<CPlayer>();
-    self->SetChgScale(static_cast<unsigned int>(MethodArgInt(L, 2)), MethodArgFloat(L, 3), MethodArgFloat(L, 4), MethodArgFloat(L, 5));
+    self->SetChgScale(static_cast<unsigned int>(frame.ArgInt(2)), frame.ArgFloat(3), frame.ArgFloat(4), frame.ArgFloat(5));
     return 0;
 }
 
@@ -160,7 +160,7 @@ int SetStringInfo(lua_State* L)
     Frame frame(L, kClass, "SetStringInfo");
     frame.Test({kMethodNumber, kMethodString});
     CPlayer* self = frame.Self<CPlayer>();
-    self->SetStringInfo(MethodArgInt(L, 2), luaex_tostring(L, 3, ""));
+    self->SetStringInfo(frame.ArgInt(2), luaex_tostring(L, 3, ""));
     return 0;
 }
 
@@ -168,7 +168,7 @@ int GetStringInfo(lua_State* L)
 {
     Frame frame(L, kClass, "GetStringInfo");
     frame.Test({kMethodNumber});
-    const String text = frame.Self<CPlayer>()->GetStringInfo(MethodArgInt(L, 2));
+    const String text = frame.Self<CPlayer>()->GetStringInfo(frame.ArgInt(2));
     ScriptResults out(L);
     out.String(text.c_str());
     return out.Count();
@@ -178,7 +178,7 @@ int SetAlpha(lua_State* L)
 {
     Frame frame(L, kClass, "SetAlpha");
     frame.Test({kMethodNumber});
-    frame.Self<CPlayer>()->SetAlpha(MethodArgFloat(L, 2));
+    frame.Self<CPlayer>()->SetAlpha(frame.ArgFloat(2));
     return 0;
 }
 
@@ -198,7 +198,7 @@ int SetVisibleChild(lua_State* L)
     frame.Test({MethodUserType("NodeType"), kMethodOptionalBoolean});
     CPlayer* self = frame.Self<CPlayer>();
     const int* type = static_cast<const int*>(luaex_tousertype(L, 2, nullptr));
-    if (type) self->SetVisibleChild(*type, MethodArgBool(L, 3));
+    if (type) self->SetVisibleChild(*type, frame.ArgBool(3));
     return 0;
 }
 
@@ -225,7 +225,7 @@ int SetSkillStoneEnabled(lua_State* L)
 {
     Frame frame(L, kClass, "SetSkillStoneEnabled");
     frame.Test({kMethodOptionalBoolean}, Frame::VALUE_OF_CLASS, Frame::EXTRA_ALLOWED);
-    frame.Self<CPlayer>()->SetSkillStoneEnabled(MethodArgBool(L, 2));
+    frame.Self<CPlayer>()->SetSkillStoneEnabled(frame.ArgBool(2));
     return 0;
 }
 

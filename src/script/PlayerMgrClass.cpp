@@ -149,7 +149,7 @@ int CreatePlayer(lua_State* L)
     Frame frame(L, kClass, "CreatePlayer");
     frame.Test({kMethodNumber, kMethodNumber});
     CPlayerMgr* registry = TestedSelf(frame, L);
-    ref_ptr<CPlayer> unit = registry->CreatePlayer(ArgUnitId(L, 2), MethodArgInt(L, 3));
+    ref_ptr<CPlayer> unit = registry->CreatePlayer(ArgUnitId(L, 2), frame.ArgInt(3));
     PushUnitOrNil(L, unit.get());
     return 1;
 }
@@ -159,7 +159,7 @@ int CreatePlayerByConfig(lua_State* L)
     Frame frame(L, kClass, "CreatePlayerByConfig");
     frame.Test({kMethodNumber, kMethodNumber});
     CPlayerMgr* registry = TestedSelf(frame, L);
-    ref_ptr<CPlayer> unit = registry->CreatePlayerByConfig(ArgUnitId(L, 2), MethodArgInt(L, 3));
+    ref_ptr<CPlayer> unit = registry->CreatePlayerByConfig(ArgUnitId(L, 2), frame.ArgInt(3));
     PushUnitOrNil(L, unit.get());
     return 1;
 }
@@ -195,7 +195,7 @@ int GetPlayerAtWorldPoint(lua_State* L)
     Frame frame(L, kClass, "GetPlayerAtWorldPoint");
     frame.Test({kMethodNumber, kMethodNumber, kMethodNumber});
     CPlayerMgr* registry = TestedSelf(frame, L);
-    const uint64_t id = registry->GetPlayerAtWorldPoint(MethodArgFloat(L, 2), MethodArgFloat(L, 3), MethodArgFloat(L, 4));
+    const uint64_t id = registry->GetPlayerAtWorldPoint(frame.ArgFloat(2), frame.ArgFloat(3), frame.ArgFloat(4));
     ScriptResults out(L);
     out.Number(static_cast<double>(id));
     return out.Count();

@@ -38,20 +38,35 @@ void RotationAngles(const zeph::Quaternion& q, float& x, float& y, float& z)
 
 }  // namespace
 
-const int CPlayer::kFastKeys[CPlayer::kFastKeyCount] = {
-    1098, 2101, 2088, 2031, 2146, 2007, 1043, 1044, 2207, 2140, 2141, 2142, 2006, 2130, 2131, 2150, 1049,
-    1050, 2138, 2136, 2029, 2500, 2143, 2205, 2108, 2145, 2137, 2200, 2133, 2204, 2135, 1046, 1064, 2203,
-    1013, 1012, 1011, 1010, 1009, 1045, 2201, 2109, 2110, 2206, 1056, 1097, 1052, 1047, 1048};
-
 const float CPlayer::kEdgeFlashWidths[CPlayer::kEdgeFlashSteps] = {
     0.1f,   0.1f,  0.125f, 0.125f, 0.15f,  0.15f, 0.175f, 0.175f, 0.2f,   0.225f, 0.25f,  0.275f, 0.275f,
     0.25f,  0.25f, 0.225f, 0.2f,   0.175f, 0.175f, 0.15f, 0.15f,  0.125f, 0.125f, 0.1f,   1.0f};
 
+namespace {
+
+// Record index by key, from the lowest fast-path key to the highest: a look-up, not a search, on
+// the attribute reads of every unit's frame.
+constexpr int kFirstFastKey = 1009;
+constexpr int kLastFastKey = 2500;
+struct FastKeyTable {
+    int8_t index[kLastFastKey - kFirstFastKey + 1];
+};
+constexpr FastKeyTable MakeFastKeyTable()
+{
+    FastKeyTable table{};
+    for (int8_t& slot : table.index) slot = -1;
+    for (int i = 0; i < CPlayer::kFastKeyCount; ++i)
+        table.index[CPlayer::kFastKeys[i] - kFirstFastKey] = static_cast<int8_t>(i);
+    return table;
+}
+constexpr FastKeyTable kFastKeyTable = MakeFastKeyTable();
+
+}  // namespace
+
 int CPlayer::FastKeyIndex(int key)
 {
-    for (int i = 0; i < kFastKeyCount; ++i)
-        if (kFastKeys[i] == key) return i;
-    return -1;
+    if (key < kFirstFastKey || key > kLastFastKey) return -1;
+    return kFastKeyTable.index[key - kFirstFastKey];
 }
 
 int CPlayer::GetLiveCount() { return g_nLivePlayers; }

@@ -20,7 +20,10 @@ public:
     static constexpr int kClassType = 1000;
     // Keys kept in the unit's own records, in record order.
     static constexpr int kFastKeyCount = 49;
-    static const int kFastKeys[kFastKeyCount];
+    static constexpr int kFastKeys[kFastKeyCount] = {
+        1098, 2101, 2088, 2031, 2146, 2007, 1043, 1044, 2207, 2140, 2141, 2142, 2006, 2130, 2131, 2150, 1049,
+        1050, 2138, 2136, 2029, 2500, 2143, 2205, 2108, 2145, 2137, 2200, 2133, 2204, 2135, 1046, 1064, 2203,
+        1013, 1012, 1011, 1010, 1009, 1045, 2201, 2109, 2110, 2206, 1056, 1097, 1052, 1047, 1048};
     // The record index of a fast-path key, or -1.
     static int FastKeyIndex(int key);
     // Units alive in the process.

@@ -33,14 +33,15 @@ void CPlayerMgr::DestroyInstance()
 
 ref_ptr<CPlayer> CPlayerMgr::GetPlayerById(uint64_t id) const
 {
-    auto it = m_mapPlayer.find(id);
-    return it == m_mapPlayer.end() ? nullptr : it->second;
+    auto it = m_indexById.find(id);
+    return it == m_indexById.end() ? nullptr : ref_ptr<CPlayer>(it->second);
 }
 
 void CPlayerMgr::AddPlayer(uint64_t id, CPlayer* player)
 {
     if (!player) return;
     m_mapPlayer[id] = player;
+    m_indexById[id] = player;
     if (zeph::CNode* root = SceneRoot()) root->AddChild(player);
 }
 
@@ -72,6 +73,7 @@ void CPlayerMgr::DelPlayer(uint64_t id)
     ref_ptr<CPlayer> player = it->second;
     if (zeph::CNode* parent = player->GetParent()) parent->RemoveChild(player.get());
     m_mapPlayer.erase(it);
+    m_indexById.erase(id);
 }
 
 void CPlayerMgr::DelAllPlayers()
@@ -80,6 +82,7 @@ void CPlayerMgr::DelAllPlayers()
         for (auto& [id, player] : m_mapPlayer)
             if (player && player->GetParent() == root) root->RemoveChild(player.get());
     m_mapPlayer.clear();
+    m_indexById.clear();
     m_mapResHold.clear();
 }
 
@@ -105,6 +108,8 @@ void CPlayerMgr::ChangePlayerID(uint64_t oldId, uint64_t newId)
     if (it == m_mapPlayer.end()) return;
     ref_ptr<CPlayer> player = std::move(it->second);
     m_mapPlayer.erase(it);
+    m_indexById.erase(oldId);
+    m_indexById[newId] = player.get();
     m_mapPlayer[newId] = std::move(player);
 }
 

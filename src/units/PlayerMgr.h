@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "core/types/Referenced.h"
 #include "units/Player.h"
@@ -63,6 +64,9 @@ public:
 
 private:
     PlayerMap m_mapPlayer;
+    // The same units by id for the look-ups every unit's frame makes; the ordered table keeps
+    // the references and the id order the walks need.
+    std::unordered_map<uint64_t, CPlayer*> m_indexById;
     ResHoldMap m_mapResHold;
 };
 

@@ -291,4 +291,37 @@ TEST_F(ScriptBinding, TestedMethodsRaiseErrorsNamingTheirFunction)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+static int SubThingNew(lua_State* L)
+{
+    ScriptMethodFrame frame(L, "CSubThing", "new");
+    frame.Test({}, ScriptMethodFrame::CLASS_TABLE);
+    ScriptResults out(L);
+    ref_ptr<Thing> thing = new Thing();
+    out.Object(thing.get(), "CSubThing");
+    return out.Count();
+}
+
+// A method knows its own class at once; every other self still gets the full test, so a value of
+// a derived class is served and anything dressed as a value is refused.
+TEST_F(ScriptBinding, MethodsServeDerivedValuesAndRefuseLookAlikes)
+{
+    const ScriptFuncEntry methods[] = {{"new", ThingNew}, {"SetValue", ThingSet}, {"GetValue", ThingGet}, {"Peek", ThingPeek}};
+    RegisterScriptClass(L, "CThing", "", nullptr, methods);
+    const ScriptFuncEntry subMethods[] = {{"new", SubThingNew}};
+    RegisterScriptClass(L, "CSubThing", "CThing", nullptr, subMethods);
+    ASSERT_TRUE(Run("s = CSubThing:new(); s:SetValue(3, true); v = s:GetValue()\n"
+                    "fake = setmetatable({}, debug.getmetatable(CThing:new()))\n"
+                    "other = CThing:new(); debug.setmetatable(other, debug.getmetatable(CSubThing:new()))\n"))
+        << m_strError;
+    EXPECT_EQ(Eval("v, s:Peek(), other:GetValue()"), "n=3:6:6:0");
+    for (const char* code : {"CThing.GetValue(fake)", "CThing.SetValue(fake, 1)", "CThing.GetValue(CThing)"}) {
+        EXPECT_FALSE(Run(code)) << code;
+        EXPECT_NE(m_strError.find("#ferror in function"), std::string::npos) << code << " -> " << m_strError;
+        EXPECT_NE(m_strError.find("argument #1: 'CThing' expected."), std::string::npos) << code << " -> " << m_strError;
+    }
+    EXPECT_EQ(Eval("CThing.Peek(fake)"), "n=0");
+    EXPECT_EQ(Eval("CThing.Peek(newproxy(true))"), "n=0");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 }  // namespace

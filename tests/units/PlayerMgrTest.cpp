@@ -67,6 +67,15 @@ TEST_F(Registry, AddDeleteAndCopy)
     EXPECT_EQ(unit->GetParent(), nullptr);
     EXPECT_EQ(registry->GetPlayerAmount(), 0);
     EXPECT_EQ(copy.size(), 1u);  // the copy still holds its reference
+    EXPECT_FALSE(registry->GetPlayerById(5));
+
+    // A unit stored again under a taken id replaces the one there, for every look-up.
+    ref_ptr<CPlayer> first = AddUnit(7, 0, 0);
+    ref_ptr<CPlayer> second = AddUnit(7, 0, 0);
+    EXPECT_EQ(registry->GetPlayerById(7).get(), second.get());
+    registry->DelPlayer(7);
+    EXPECT_FALSE(registry->GetPlayerById(7));
+    Root()->RemoveChild(first.get());  // released by the table, not detached
 
     AddUnit(6, 0, 0);
     ref_ptr<zeph::FileRes> resource = zeph::loadResFile("missing.q7p", 0);
@@ -76,6 +85,7 @@ TEST_F(Registry, AddDeleteAndCopy)
     EXPECT_EQ(holds.size(), 1u);
     registry->DelAllPlayers();
     EXPECT_EQ(registry->GetPlayerAmount(), 0);
+    EXPECT_FALSE(registry->GetPlayerById(6));
     registry->GetResHoldMap(holds);
     EXPECT_TRUE(holds.empty());
     EXPECT_EQ(Root()->GetChildCount(), 0);

@@ -21,7 +21,8 @@ TEST_F(Units, AttributesRouteByKeyBetweenTheUnitAndTheEngineStore)
         int key;
         bool fast;
     } cases[] = {{1098, true}, {2101, true}, {2007, true}, {1043, true}, {1044, true}, {1052, true},
-                 {1048, true}, {2500, true}, {2202, false}, {1051, false}, {0, false}, {-5, false}};
+                 {1048, true}, {2500, true}, {2202, false}, {1051, false}, {0, false}, {-5, false},
+                 {1009, true}, {1008, false}, {2501, false}, {-100000, false}, {100000, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(unit->GetInfoInt(c.key), 0);  // never set reads 0 on both paths
@@ -32,6 +33,7 @@ TEST_F(Units, AttributesRouteByKeyBetweenTheUnitAndTheEngineStore)
         EXPECT_EQ(engine->nValue, c.fast ? 0 : c.key * 3 + 1);
         EXPECT_EQ(CPlayer::FastKeyIndex(c.key) >= 0, c.fast);
     }
+    for (int i = 0; i < CPlayer::kFastKeyCount; ++i) EXPECT_EQ(CPlayer::FastKeyIndex(CPlayer::kFastKeys[i]), i);
     // The other value forms always write the engine store, unseen through a fast-path key.
     unit->SetInfo(2029, 2.5);
     EXPECT_EQ(unit->GetInfoInt(2029), 0);

@@ -17,7 +17,13 @@ struct luaex_Error {
 // The one conversion of a script number to an integer: truncation toward zero that saturates
 // (NaN gives 0, values beyond the range give the nearest limit). A 32-bit id keeps the low
 // 32 bits of the 64-bit result.
-long long luaex_numbertoint64(double value);
+inline long long luaex_numbertoint64(double value)
+{
+    if (value != value) return 0;
+    if (value >= 9223372036854775808.0) return 0x7fffffffffffffffLL;
+    if (value < -9223372036854775808.0) return -0x7fffffffffffffffLL - 1;
+    return static_cast<long long>(value);
+}
 // The same truncation saturated to the int range, for quantities where a wrapped value would
 // mean something else (a timer interval of 3e9 ms must not become a negative one).
 int luaex_numbertoint(double value);
@@ -26,22 +32,73 @@ lua_State* luaex_newstate();
 void luaex_close(lua_State* L);
 int luaex_gc_step(lua_State* L, int stepSize);
 
-int luaex_gettop(lua_State* L);
-int luaex_type(lua_State* L, int index);
+// The tests and reads below sit on every script call, so they are inline.
+namespace luaex_detail {
+inline bool IsAbsent(lua_State* L, int index)
+{
+    if (index > 0) return index > lua_gettop(L);
+    if (index < 0 && index > LUA_REGISTRYINDEX) return -index > lua_gettop(L);
+    return index == 0;
+}
+inline int SafeType(lua_State* L, int index) { return IsAbsent(L, index) ? LUA_TNONE : lua_type(L, index); }
+inline int Fail(luaex_Error* err, int index, const char* type)
+{
+    if (err) {
+        err->index = index;
+        err->array = 0;
+        err->type = type;
+    }
+    return 0;
+}
+}  // namespace luaex_detail
 
-// Non-zero when the value has the type, or is absent and defaultFlag is set.
-int luaex_isnumber(lua_State* L, int index, int defaultFlag, luaex_Error* err);
-int luaex_isstring(lua_State* L, int index, int defaultFlag, luaex_Error* err);
-int luaex_isboolean(lua_State* L, int index, int defaultFlag, luaex_Error* err);
+inline int luaex_gettop(lua_State* L) { return lua_gettop(L); }
+inline int luaex_type(lua_State* L, int index) { return luaex_detail::SafeType(L, index); }
+
+// Non-zero when the value has the type, or is absent and defaultFlag is set. The *_known forms
+// take whether the value is absent from a caller that has read the count once.
+inline int luaex_isnumber_known(lua_State* L, int index, bool absent, int defaultFlag, luaex_Error* err)
+{
+    if (absent ? defaultFlag != 0 : lua_isnumber(L, index) != 0) return 1;
+    return luaex_detail::Fail(err, index, "number");
+}
+inline int luaex_isstring_known(lua_State* L, int index, bool absent, int defaultFlag, luaex_Error* err)
+{
+    if (absent ? defaultFlag != 0 : lua_isstring(L, index) != 0) return 1;
+    return luaex_detail::Fail(err, index, "string");
+}
+inline int luaex_isboolean_known(lua_State* L, int index, bool absent, int defaultFlag, luaex_Error* err)
+{
+    if (absent ? defaultFlag != 0 : lua_type(L, index) == LUA_TBOOLEAN) return 1;
+    return luaex_detail::Fail(err, index, "boolean");
+}
+inline int luaex_isnumber(lua_State* L, int index, int defaultFlag, luaex_Error* err)
+{
+    return luaex_isnumber_known(L, index, luaex_detail::IsAbsent(L, index), defaultFlag, err);
+}
+inline int luaex_isstring(lua_State* L, int index, int defaultFlag, luaex_Error* err)
+{
+    return luaex_isstring_known(L, index, luaex_detail::IsAbsent(L, index), defaultFlag, err);
+}
+inline int luaex_isboolean(lua_State* L, int index, int defaultFlag, luaex_Error* err)
+{
+    return luaex_isboolean_known(L, index, luaex_detail::IsAbsent(L, index), defaultFlag, err);
+}
 int luaex_isuserdata(lua_State* L, int index, int defaultFlag, luaex_Error* err);
 
 // The value, or the default when absent. A present value of another type reads as Lua converts
 // it: a number as 0 (a string that reads as a number gives that number), a truth value as Lua's
 // truth; a string, a block or an object falls back to the default. A string stays the
 // interpreter's.
-double luaex_tonumber(lua_State* L, int index, double def);
+inline double luaex_tonumber(lua_State* L, int index, double def)
+{
+    return luaex_detail::IsAbsent(L, index) ? def : lua_tonumber(L, index);
+}
 const char* luaex_tostring(lua_State* L, int index, const char* def);
-int luaex_toboolean(lua_State* L, int index, int def);
+inline int luaex_toboolean(lua_State* L, int index, int def)
+{
+    return luaex_detail::IsAbsent(L, index) ? def : lua_toboolean(L, index);
+}
 void* luaex_touserdata(lua_State* L, int index, void* def);
 // The pointer pushed with luaex_pushusertype / luaex_pushreferencesusertype, or the default for
 // anything else (plain blocks and light userdata are never taken for objects).
@@ -57,9 +114,21 @@ CReferenced* luaex_takereferencesusertype(lua_State* L, int index);
 double luaex_checknumber(lua_State* L, int index);
 const char* luaex_checkstring(lua_State* L, int index);
 
-void luaex_pushnumber(lua_State* L, double value);
-void luaex_pushinteger(lua_State* L, int value);
-void luaex_pushboolean(lua_State* L, int value);
+inline void luaex_pushnumber(lua_State* L, double value)
+{
+    if (!lua_checkstack(L, 1)) luaL_error(L, "stack overflow (luaex push)");
+    lua_pushnumber(L, value);
+}
+inline void luaex_pushinteger(lua_State* L, int value)
+{
+    if (!lua_checkstack(L, 1)) luaL_error(L, "stack overflow (luaex push)");
+    lua_pushinteger(L, value);
+}
+inline void luaex_pushboolean(lua_State* L, int value)
+{
+    if (!lua_checkstack(L, 1)) luaL_error(L, "stack overflow (luaex push)");
+    lua_pushboolean(L, value);
+}
 void luaex_pushstring(lua_State* L, const char* text);
 void luaex_pushnil(lua_State* L);
 void luaex_pushcfunction(lua_State* L, lua_CFunction fn);
@@ -111,7 +180,37 @@ int luaex_isusertype(lua_State* L, int index, const char* type, int defaultFlag,
 // The class table itself.
 int luaex_isusertable(lua_State* L, int index, const char* type, int defaultFlag, luaex_Error* err);
 // Nothing at the index.
-int luaex_isnoobj(lua_State* L, int index, luaex_Error* err);
+inline int luaex_isnoobj_known(int index, bool absent, luaex_Error* err)
+{
+    return absent ? 1 : luaex_detail::Fail(err, index, "[no object]");
+}
+inline int luaex_isnoobj(lua_State* L, int index, luaex_Error* err)
+{
+    return luaex_isnoobj_known(index, luaex_detail::IsAbsent(L, index), err);
+}
+
+// The block behind every object value.
+struct luaex_Block {
+    void* object;
+    CReferenced* counted;
+};
+
+// A class method: set like luaex_function into the open class table, with the hidden metatable
+// of the class's values as its upvalue 1, so that it can test self with one comparison.
+void luaex_method(lua_State* L, const char* type, const char* name, lua_CFunction fn);
+
+// Inside a method set with luaex_method: the object of argument 1 when it is a value of exactly
+// the method's class that still holds one, else null. Null decides nothing (a value of a derived
+// class passes the full luaex_isusertype test); it sends the caller to the full test.
+inline void* luaex_methodself(lua_State* L)
+{
+    if (!lua_getmetatable(L, 1)) return nullptr;
+    const bool ours = lua_rawequal(L, -1, lua_upvalueindex(1)) != 0;
+    lua_pop(L, 1);
+    // Only a full block carries the layer's metatables; the type test keeps any other value out.
+    if (!ours || lua_type(L, 1) != LUA_TUSERDATA) return nullptr;
+    return static_cast<luaex_Block*>(lua_touserdata(L, 1))->object;
+}
 
 // A null object pushes nil.
 void luaex_pushusertype(lua_State* L, void* object, const char* type);

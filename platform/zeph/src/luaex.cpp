@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <cstdlib>
-#include <cmath>
 
 #include "core/types/Referenced.h"
 #include "luaex_engine.h"
@@ -22,38 +21,16 @@ const char kCollectorField[] = "__luaex_collector";
 // Guards the walk up the base classes against a cycle.
 const int kMaxClassDepth = 32;
 
-// The block behind every object value.
-struct UserBlock {
-    void* object;
-    CReferenced* counted;
-};
-
-bool IsAbsent(lua_State* L, int index)
-{
-    if (index > 0) return index > lua_gettop(L);
-    if (index < 0 && index > LUA_REGISTRYINDEX) return -index > lua_gettop(L);
-    return index == 0;
-}
-
-int SafeType(lua_State* L, int index)
-{
-    return IsAbsent(L, index) ? LUA_TNONE : lua_type(L, index);
-}
+using UserBlock = luaex_Block;
+using luaex_detail::Fail;
+using luaex_detail::IsAbsent;
+using luaex_detail::SafeType;
 
 int Absolute(lua_State* L, int index)
 {
     return (index < 0 && index > LUA_REGISTRYINDEX) ? lua_gettop(L) + index + 1 : index;
 }
 
-int Fail(luaex_Error* err, int index, const char* type)
-{
-    if (err) {
-        err->index = index;
-        err->array = 0;
-        err->type = type;
-    }
-    return 0;
-}
 
 // Pushes the hidden metatable that the values of the named class carry, or nil.
 void PushMeta(lua_State* L, const char* type)
@@ -223,13 +200,6 @@ void PushBlock(lua_State* L, void* object, CReferenced* counted, const char* typ
 
 }  // namespace
 
-long long luaex_numbertoint64(double value)
-{
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775808.0) return LLONG_MAX;
-    if (value < -9223372036854775808.0) return LLONG_MIN;
-    return static_cast<long long>(value);
-}
 
 int luaex_numbertoint(double value)
 {
@@ -247,29 +217,9 @@ void luaex_close(lua_State* L)
 }
 int luaex_gc_step(lua_State* L, int stepSize) { return lua_gc(L, LUA_GCSTEP, stepSize); }
 
-int luaex_gettop(lua_State* L) { return lua_gettop(L); }
-int luaex_type(lua_State* L, int index) { return SafeType(L, index); }
 
-int luaex_isnumber(lua_State* L, int index, int defaultFlag, luaex_Error* err)
-{
-    if (defaultFlag && IsAbsent(L, index)) return 1;
-    if (!IsAbsent(L, index) && lua_isnumber(L, index)) return 1;
-    return Fail(err, index, "number");
-}
 
-int luaex_isstring(lua_State* L, int index, int defaultFlag, luaex_Error* err)
-{
-    if (defaultFlag && IsAbsent(L, index)) return 1;
-    if (!IsAbsent(L, index) && lua_isstring(L, index)) return 1;
-    return Fail(err, index, "string");
-}
 
-int luaex_isboolean(lua_State* L, int index, int defaultFlag, luaex_Error* err)
-{
-    if (defaultFlag && IsAbsent(L, index)) return 1;
-    if (SafeType(L, index) == LUA_TBOOLEAN) return 1;
-    return Fail(err, index, "boolean");
-}
 
 int luaex_isuserdata(lua_State* L, int index, int defaultFlag, luaex_Error* err)
 {
@@ -279,10 +229,6 @@ int luaex_isuserdata(lua_State* L, int index, int defaultFlag, luaex_Error* err)
     return Fail(err, index, "userdata");
 }
 
-double luaex_tonumber(lua_State* L, int index, double def)
-{
-    return IsAbsent(L, index) ? def : lua_tonumber(L, index);
-}
 
 const char* luaex_tostring(lua_State* L, int index, const char* def)
 {
@@ -291,10 +237,6 @@ const char* luaex_tostring(lua_State* L, int index, const char* def)
     return text ? text : def;
 }
 
-int luaex_toboolean(lua_State* L, int index, int def)
-{
-    return IsAbsent(L, index) ? def : lua_toboolean(L, index);
-}
 
 void* luaex_touserdata(lua_State* L, int index, void* def)
 {
@@ -328,23 +270,8 @@ CReferenced* luaex_takereferencesusertype(lua_State* L, int index)
 double luaex_checknumber(lua_State* L, int index) { return luaL_checknumber(L, index); }
 const char* luaex_checkstring(lua_State* L, int index) { return luaL_checkstring(L, index); }
 
-void luaex_pushnumber(lua_State* L, double value)
-{
-    luaL_checkstack(L, 1, "luaex push");
-    lua_pushnumber(L, value);
-}
 
-void luaex_pushinteger(lua_State* L, int value)
-{
-    luaL_checkstack(L, 1, "luaex push");
-    lua_pushinteger(L, value);
-}
 
-void luaex_pushboolean(lua_State* L, int value)
-{
-    luaL_checkstack(L, 1, "luaex push");
-    lua_pushboolean(L, value);
-}
 
 void luaex_pushstring(lua_State* L, const char* text)
 {
@@ -530,6 +457,15 @@ void luaex_function(lua_State* L, const char* name, lua_CFunction fn)
     lua_setfield(L, -2, name);
 }
 
+void luaex_method(lua_State* L, const char* type, const char* name, lua_CFunction fn)
+{
+    if (!type || !name || !fn || lua_gettop(L) < 1 || !lua_istable(L, -1)) return;
+    luaL_checkstack(L, 2, "luaex function");
+    PushMeta(L, type);
+    lua_pushcclosure(L, fn, 1);
+    lua_setfield(L, -2, name);
+}
+
 void luaex_endmodule(lua_State* L)
 {
     if (lua_gettop(L) > 0) lua_pop(L, 1);
@@ -559,10 +495,6 @@ int luaex_isusertable(lua_State* L, int index, const char* type, int defaultFlag
     return same ? 1 : Fail(err, index, type);
 }
 
-int luaex_isnoobj(lua_State* L, int index, luaex_Error* err)
-{
-    return IsAbsent(L, index) ? 1 : Fail(err, index, "[no object]");
-}
 
 void luaex_pushusertype(lua_State* L, void* object, const char* type)
 {

@@ -18,6 +18,7 @@
 //   }
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 #include "luaex.h"
@@ -31,22 +32,35 @@ int ScriptEmptyFunction(lua_State* L);
 // zero to 64 bits (NaN gives 0, values beyond the range give the nearest limit) and keeps the
 // low bits it needs, so 4294967295 and -1 give the same 32-bit value. Quantities that must not
 // wrap (timer intervals) saturate to the int range instead, through luaex_numbertoint.
-int64_t ScriptToInt64(double value);
-int32_t ScriptToInt32(double value);
-uint32_t ScriptToUInt32(double value);
+// They run on every script call, so they are inline.
+inline int64_t ScriptToInt64(double value) { return luaex_numbertoint64(value); }
+inline uint32_t ScriptToUInt32(double value)
+{
+    return static_cast<uint32_t>(static_cast<uint64_t>(ScriptToInt64(value)));
+}
+inline int32_t ScriptToInt32(double value) { return static_cast<int32_t>(ScriptToUInt32(value)); }
 // The low 16 (8) bits of the 32-bit value.
-int16_t ScriptToInt16(double value);
-uint16_t ScriptToUInt16(double value);
-int8_t ScriptToInt8(double value);
-uint8_t ScriptToUInt8(double value);
+inline uint16_t ScriptToUInt16(double value) { return static_cast<uint16_t>(ScriptToUInt32(value)); }
+inline int16_t ScriptToInt16(double value) { return static_cast<int16_t>(ScriptToUInt16(value)); }
+inline uint8_t ScriptToUInt8(double value) { return static_cast<uint8_t>(ScriptToUInt32(value)); }
+inline int8_t ScriptToInt8(double value) { return static_cast<int8_t>(ScriptToUInt8(value)); }
 // The double narrowed to the nearest float (beyond the float range: the infinity of its sign).
-float ScriptToFloat(double value);
+inline float ScriptToFloat(double value)
+{
+    // A double beyond the float range has no defined narrowing: give the infinity of its sign.
+    if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
 // True when the truncated value is non-zero (0.5 and NaN are false).
-bool ScriptToFlag(double value);
+inline bool ScriptToFlag(double value) { return ScriptToInt64(value) != 0; }
 // A script unit id: the 32-bit value widened to the 64-bit key of the unit registry, with a zero
 // upper half or with its sign. They differ only for ids of 2147483648 and above.
-uint64_t ScriptToUnitId(double value);
-uint64_t ScriptToSignedUnitId(double value);
+inline uint64_t ScriptToUnitId(double value) { return ScriptToUInt32(value); }
+inline uint64_t ScriptToSignedUnitId(double value)
+{
+    return static_cast<uint64_t>(static_cast<int64_t>(ScriptToInt32(value)));
+}
 
 // ---- Argument reader ------------------------------------------------------------------------
 // Reads the arguments of one global in order, starting at index 1. Each typed read tests the
@@ -70,19 +84,25 @@ public:
     int Next() const { return m_nNext; }
     void MoveTo(int index) { m_nNext = index; }
 
-    // Number test, then the conversion of that name.
-    bool Number(double& out);
-    bool Int64(int64_t& out);
-    bool Int32(int32_t& out);
-    bool UInt32(uint32_t& out);
-    bool Int16(int16_t& out);
-    bool UInt16(uint16_t& out);
-    bool Int8(int8_t& out);
-    bool UInt8(uint8_t& out);
-    bool Float(float& out);
-    bool Flag(bool& out);
-    bool UnitId(uint64_t& out);
-    bool SignedUnitId(uint64_t& out);
+    // Number test, then the conversion of that name (inline: they run on every call).
+    bool Number(double& out)
+    {
+        if (!luaex_isnumber(m_pLuaState, m_nNext, 0, &m_error)) return false;
+        out = lua_tonumber(m_pLuaState, m_nNext);
+        ++m_nNext;
+        return true;
+    }
+    bool Int64(int64_t& out) { return Converted(out, ScriptToInt64); }
+    bool Int32(int32_t& out) { return Converted(out, ScriptToInt32); }
+    bool UInt32(uint32_t& out) { return Converted(out, ScriptToUInt32); }
+    bool Int16(int16_t& out) { return Converted(out, ScriptToInt16); }
+    bool UInt16(uint16_t& out) { return Converted(out, ScriptToUInt16); }
+    bool Int8(int8_t& out) { return Converted(out, ScriptToInt8); }
+    bool UInt8(uint8_t& out) { return Converted(out, ScriptToUInt8); }
+    bool Float(float& out) { return Converted(out, ScriptToFloat); }
+    bool Flag(bool& out) { return Converted(out, ScriptToFlag); }
+    bool UnitId(uint64_t& out) { return Converted(out, ScriptToUnitId); }
+    bool SignedUnitId(uint64_t& out) { return Converted(out, ScriptToSignedUnitId); }
     // String test (a number passes it); the text is copied at once.
     bool String(std::string& out);
     // Boolean test.
@@ -116,7 +136,14 @@ public:
     bool ReadBoolean(int index, bool def) const { return luaex_toboolean(m_pLuaState, index, def ? 1 : 0) != 0; }
 
 private:
-    bool NextNumber(double& out);
+    template <class T, class Convert>
+    bool Converted(T& out, Convert convert)
+    {
+        double value = 0.0;
+        if (!Number(value)) return false;
+        out = convert(value);
+        return true;
+    }
     bool ObjectPointer(void*& out);
 
     lua_State* m_pLuaState;
@@ -134,7 +161,11 @@ public:
     lua_State* State() const { return m_pLuaState; }
     int Count() const { return m_nCount; }
 
-    void Number(double value);
+    void Number(double value)
+    {
+        luaex_pushnumber(m_pLuaState, value);
+        ++m_nCount;
+    }
     // A signed 32-bit value (luaex_pushinteger).
     void Integer(int32_t value);
     // An unsigned 32-bit field: 0 to 4294967295, never negative.
@@ -288,17 +319,47 @@ public:
 
     // Self, then each argument in order, then (unless extra arguments are allowed) nothing after
     // the last one. Test raises the "#ferror" error on the first failure; Passes only answers.
+    // Self of the method's own class is found by one metatable comparison (the method carries
+    // the class's metatable, see luaex_method: the frame must name the class it is registered
+    // in); any other self takes the full class test. The arguments' tests are inline.
     void Test(std::initializer_list<ScriptMethodArg> args, Receiver receiver = VALUE_OF_CLASS,
-              Trailing trailing = NOTHING_AFTER);
+              Trailing trailing = NOTHING_AFTER)
+    {
+        if (!Passes(args, receiver, trailing)) RaiseTypeError();
+    }
     bool Passes(std::initializer_list<ScriptMethodArg> args, Receiver receiver = VALUE_OF_CLASS,
-                Trailing trailing = NOTHING_AFTER);
+                Trailing trailing = NOTHING_AFTER)
+    {
+        if (receiver == VALUE_OF_CLASS) m_pSelf = luaex_methodself(m_pLuaState);
+        if (!m_pSelf && !SelfPasses(receiver)) return false;
+        m_nTop = lua_gettop(m_pLuaState);
+        int index = 2;
+        for (const ScriptMethodArg& arg : args) {
+            if (!ArgPasses(arg, index)) return false;
+            ++index;
+        }
+        return trailing == EXTRA_ALLOWED || luaex_isnoobj_known(index, index > m_nTop, &m_error) != 0;
+    }
+
+    // The arguments after a passed test, read like MethodArgInt / MethodArgFloat / MethodArgBool
+    // but against the count the test took.
+    double ArgNumber(int index, double def = 0.0) const
+    {
+        return index > m_nTop ? def : lua_tonumber(m_pLuaState, index);
+    }
+    int32_t ArgInt(int index, double def = 0.0) const { return ScriptToInt32(ArgNumber(index, def)); }
+    float ArgFloat(int index, double def = 0.0) const { return ScriptToFloat(ArgNumber(index, def)); }
+    bool ArgBool(int index, bool def = false) const
+    {
+        return index > m_nTop ? def : lua_toboolean(m_pLuaState, index) != 0;
+    }
 
     // Self as an object; raises the "invalid 'self'" error when it is none. T must be the type
     // the value was pushed as (the pointer crosses the interpreter untyped).
     template <class T>
     T* Self()
     {
-        void* self = luaex_tousertype(m_pLuaState, 1, nullptr);
+        void* self = m_pSelf ? m_pSelf : luaex_tousertype(m_pLuaState, 1, nullptr);
         if (!self) RaiseInvalidSelf();
         return static_cast<T*>(self);
     }
@@ -306,15 +367,34 @@ public:
     template <class T>
     T* SelfOrNull() const
     {
-        return static_cast<T*>(luaex_tousertype(m_pLuaState, 1, nullptr));
+        return static_cast<T*>(m_pSelf ? m_pSelf : luaex_tousertype(m_pLuaState, 1, nullptr));
     }
 
     [[noreturn]] void RaiseTypeError();
     [[noreturn]] void RaiseInvalidSelf();
 
 private:
+    // The full test of self: a value of the class or of a class derived from it, or the table.
+    bool SelfPasses(Receiver receiver);
+    // The layer's tests, against the count taken once.
+    bool ArgPasses(const ScriptMethodArg& arg, int index)
+    {
+        lua_State* L = m_pLuaState;
+        const bool absent = index > m_nTop;
+        const int absentPasses = arg.m_bMayBeAbsent ? 1 : 0;
+        switch (arg.m_eKind) {
+        case ScriptMethodArg::NUMBER: return luaex_isnumber_known(L, index, absent, absentPasses, &m_error) != 0;
+        case ScriptMethodArg::STRING: return luaex_isstring_known(L, index, absent, absentPasses, &m_error) != 0;
+        case ScriptMethodArg::BOOLEAN: return luaex_isboolean_known(L, index, absent, absentPasses, &m_error) != 0;
+        case ScriptMethodArg::USERTYPE: return luaex_isusertype(L, index, arg.m_pszClass, absentPasses, &m_error) != 0;
+        }
+        return false;
+    }
+
     lua_State* m_pLuaState;
     const char* m_pszClassName;
     const char* m_pszFunctionName;
+    void* m_pSelf = nullptr;  // self's object when the one-comparison test found it
+    int m_nTop = 0;           // the argument count (self included) the test took
     luaex_Error m_error;
 };

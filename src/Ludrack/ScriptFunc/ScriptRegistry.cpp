@@ -36,7 +36,7 @@ void RegisterScriptClass(lua_State* L, const char* className, const char* baseNa
     luaex_beginmodule(L, nullptr);
     luaex_cclass(L, className, className, baseName, collector);
     luaex_beginmodule(L, className);
-    for (const ScriptFuncEntry& method : methods) luaex_function(L, method.m_pszName, method.m_pFunction);
+    for (const ScriptFuncEntry& method : methods) luaex_method(L, className, method.m_pszName, method.m_pFunction);
     luaex_endmodule(L);
     luaex_endmodule(L);
 }

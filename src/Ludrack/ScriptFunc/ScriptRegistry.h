@@ -38,6 +38,7 @@ ScriptFuncTable ScriptFuncLobbyRoomsEntries();  // lobby rooms and the battle st
 ScriptFuncTable ScriptGameObjNetworkMethods();
 
 // A script class: luaex_open, the user type, the global module, the class with its base and
-// collector, then its methods in order (a later entry of the same name replaces the earlier).
+// collector, then its methods in order (a later entry of the same name replaces the earlier),
+// each with the class's value metatable as its upvalue for the one-comparison self test.
 void RegisterScriptClass(lua_State* L, const char* className, const char* baseName, lua_CFunction collector,
                          ScriptFuncTable methods);
