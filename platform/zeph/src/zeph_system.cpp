@@ -90,6 +90,7 @@ void CSystem::Show()
     if (root->IsVisible())
         for (ref_ptr<CNode>& child : Children(root)) ShowTree(child.get(), record, visitor);
     record.guiRenderStarted = Tessaryn::System::getSingleton().renderFrame();
+    record.overlay = Tessaryn::System::getSingleton().takeOverlay();
     m_DrawRecord = std::move(record);
 }
 
