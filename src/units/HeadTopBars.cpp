@@ -112,6 +112,18 @@ bool CHeadTopMgr::ViewOf(View& view) const
     return true;
 }
 
+CHeadTopMgr::Group CHeadTopMgr::GroupOf(const CPlayer& unit, const CPlayer* owner, int localCamp, int fogState)
+{
+    const bool hero = unit.GetInfoInt(kKindKey) == kHeroKind || unit.GetLook() == (owner ? owner->GetLook() : -1);
+    if (!unit.IsVisible()) return Group::kNone;
+    const int camp = unit.GetInfoInt(kCampKey);
+    const bool hidden = unit.GetInfoInt(kStealthKey) == 1 && unit.GetInfoInt(kDetectedKey) == 0;
+    if (hidden && camp != localCamp) return Group::kNone;
+    if (hero) return hidden || camp == localCamp ? Group::kOwnHero : Group::kOtherHero;
+    if (fogState != kFogVisible && unit.GetInfoInt(kDetectedKey) != 1) return Group::kNone;
+    return Group::kUnit;
+}
+
 void CHeadTopMgr::DrawHeadTops()
 {
     View view;
@@ -128,19 +140,13 @@ void CHeadTopMgr::DrawHeadTops()
         if (!skin || skin->GetClassType() != CPlayer::kClassType) continue;
         CPlayer* unit = static_cast<CPlayer*>(skin);
         const ref_ptr<CPlayer> owner = OwnerOf(*unit);
-        const bool hero = unit->GetInfoInt(kKindKey) == kHeroKind || unit->GetLook() == (owner ? owner->GetLook() : -1);
-        if (!unit->IsVisible()) continue;
-        const int camp = unit->GetInfoInt(kCampKey);
-        const bool hidden = unit->GetInfoInt(kStealthKey) == 1 && unit->GetInfoInt(kDetectedKey) == 0;
-        if (hero) {
-            if (hidden && camp != view.localCamp) continue;
-            (hidden || camp == view.localCamp ? m_mapOwnHeroGroup : m_mapOtherHeroGroup)[i] = unit;
-            continue;
-        }
         const zeph::Vector3& pos = unit->GetPos();
-        if (IsPointInWarfog(pos.x, pos.y) != kFogVisible && unit->GetInfoInt(kDetectedKey) != 1) continue;
-        if (hidden && camp != view.localCamp) continue;
-        m_mapUnitGroup[i] = unit;
+        switch (GroupOf(*unit, owner.get(), view.localCamp, IsPointInWarfog(pos.x, pos.y))) {
+        case Group::kUnit: m_mapUnitGroup[i] = unit; break;
+        case Group::kOwnHero: m_mapOwnHeroGroup[i] = unit; break;
+        case Group::kOtherHero: m_mapOtherHeroGroup[i] = unit; break;
+        case Group::kNone: break;
+        }
     }
 
     for (auto& [index, unit] : m_mapUnitGroup) DrawUnitBar(*unit, view);

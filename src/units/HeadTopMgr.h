@@ -72,6 +72,11 @@ public:
     static constexpr int kHeroBarHeight = 8;
     static constexpr int kHeroManaHeight = 4;
 
+    // Where the frame's sorting puts a unit of the scene.
+    enum class Group { kNone, kUnit, kOwnHero, kOtherHero };
+    // owner: the unit of attribute 1049 or null; fogState: the fog query at the unit's position.
+    static Group GroupOf(const CPlayer& unit, const CPlayer* owner, int localCamp, int fogState);
+
     static CHeadTopMgr* GetInstance();
     static bool Exists();
     // With the world object.
