@@ -128,9 +128,9 @@ void CHeadTopMgr::DrawHeadTops()
 {
     View view;
     if (!ViewOf(view)) return;
-    m_mapUnitGroup.clear();
-    m_mapOwnHeroGroup.clear();
-    m_mapOtherHeroGroup.clear();
+    m_vUnitGroup.clear();
+    m_vOwnHeroGroup.clear();
+    m_vOtherHeroGroup.clear();
 
     zeph::CSceneManager* scene = zeph::GetSceneManager(0);
     const zeph::CNodeVisitor* visitor = scene ? scene->GetNodeVisitor() : nullptr;
@@ -142,16 +142,16 @@ void CHeadTopMgr::DrawHeadTops()
         const ref_ptr<CPlayer> owner = OwnerOf(*unit);
         const zeph::Vector3& pos = unit->GetPos();
         switch (GroupOf(*unit, owner.get(), view.localCamp, IsPointInWarfog(pos.x, pos.y))) {
-        case Group::kUnit: m_mapUnitGroup[i] = unit; break;
-        case Group::kOwnHero: m_mapOwnHeroGroup[i] = unit; break;
-        case Group::kOtherHero: m_mapOtherHeroGroup[i] = unit; break;
+        case Group::kUnit: m_vUnitGroup.push_back(unit); break;
+        case Group::kOwnHero: m_vOwnHeroGroup.push_back(unit); break;
+        case Group::kOtherHero: m_vOtherHeroGroup.push_back(unit); break;
         case Group::kNone: break;
         }
     }
 
-    for (auto& [index, unit] : m_mapUnitGroup) DrawUnitBar(*unit, view);
-    for (auto& [index, unit] : m_mapOwnHeroGroup) DrawHeroHeadTop(*unit, view);
-    for (auto& [index, unit] : m_mapOtherHeroGroup) DrawHeroHeadTop(*unit, view);
+    for (CPlayer* unit : m_vUnitGroup) DrawUnitBar(*unit, view);
+    for (CPlayer* unit : m_vOwnHeroGroup) DrawHeroHeadTop(*unit, view);
+    for (CPlayer* unit : m_vOtherHeroGroup) DrawHeroHeadTop(*unit, view);
     // The local hero once more, so that it lies on top.
     if (view.hero) DrawHeroHeadTop(*view.hero, view);
 }
@@ -172,11 +172,6 @@ void CHeadTopMgr::DrawUnitBar(CPlayer& unit, const View& view)
     const double ratio = static_cast<double>(life) / maxLife;
     const float X = static_cast<float>(sx + GetLayoutValue(7));
     const float Y = static_cast<float>(sy + GetLayoutValue(8));
-    const int maxMana = unit.GetInfoInt(kMaxManaKey);
-    const int mana = std::min(unit.GetInfoInt(kManaKey), maxMana);
-    const double manaRatio = maxMana == 0 ? 1.0 : static_cast<double>(mana) / maxMana;
-    const int countdown = Truncate(manaRatio * ImageWidth(10));
-
     struct Row {
         int frame, fill;
         float frameX, frameY, fillX, fillY, fillHeight;
@@ -207,6 +202,10 @@ void CHeadTopMgr::DrawUnitBar(CPlayer& unit, const View& view)
     if (style == 1 && friendly && unit.GetInfoInt(kOwnerKey) != 0 && unit.GetInfoInt(kNoCountdownKey) != 1) {
         const ref_ptr<CPlayer> owner = OwnerOf(unit);
         if (owner && owner->GetInfoInt(kKindKey) == kHeroKind) {
+            const int maxMana = unit.GetInfoInt(kMaxManaKey);
+            const int mana = std::min(unit.GetInfoInt(kManaKey), maxMana);
+            const double manaRatio = maxMana == 0 ? 1.0 : static_cast<double>(mana) / maxMana;
+            const int countdown = Truncate(manaRatio * ImageWidth(10));
             DrawImage(9, X - 5, Y + 5);
             if (countdown > 0) DrawImage(10, X, Y + 6, static_cast<float>(countdown), 6);
         }

@@ -8,6 +8,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/types/EngineString.h"
 #include "core/types/Referenced.h"
@@ -146,5 +147,7 @@ private:
     int ImageWidth(int slot) const;
 
     std::array<int, kLayoutValues + 1> m_nLayout{};  // index 0 unused
-    std::map<int, ref_ptr<CPlayer>> m_mapUnitGroup, m_mapOwnHeroGroup, m_mapOtherHeroGroup;
+    // Each frame's groups in skin-index order (the walk adds them in that order); the frame's
+    // skins hold the units while they are drawn.
+    std::vector<CPlayer*> m_vUnitGroup, m_vOwnHeroGroup, m_vOtherHeroGroup;
 };

@@ -91,7 +91,7 @@ TEST_F(HeadTopBars, LevelAndHeroesWithoutALifeScale)
         hero->SetInfo(2007, 100);
         const auto items = DrawBars();
         EXPECT_TRUE(Named(items, "NewBlood/BloodBlue").empty()) << maxLife;
-        for (const OverlayItem& item : items) EXPECT_TRUE(std::isfinite(item.area.width())) << item.name;
+        for (const OverlayItem& item : items) EXPECT_TRUE(std::isfinite(item.area.width())) << item.label();
     }
 }
 

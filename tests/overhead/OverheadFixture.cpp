@@ -115,7 +115,7 @@ std::vector<Tessaryn::OverlayItem> Named(const std::vector<Tessaryn::OverlayItem
 {
     std::vector<Tessaryn::OverlayItem> out;
     for (const Tessaryn::OverlayItem& item : items)
-        if (item.name == name) out.push_back(item);
+        if (item.label() == name) out.push_back(item);
     return out;
 }
 

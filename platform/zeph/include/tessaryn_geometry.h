@@ -20,11 +20,15 @@ struct OverlayItem {
     Rect area;              // where it lies (for text: its extent)
     uint32_t colour = 0;    // 0xAARRGGBB, the same at all four corners
     uint32_t fill = 0;      // images: the image's flat colour
-    std::string name;       // images: "imageset/image"; text: the text
+    const Image* image = nullptr;  // images: valid while its imageset lives
+    std::string name;       // text: the text
     std::string font;       // text: the font's name
     float xScale = 1, yScale = 1;
     float charAdvance = 0;  // text: pixels per character at the scale
     Rect clip;              // the buffer's clipping region (and the item's own, when it has one)
+
+    // What the item shows: "imageset/image" or the text.
+    const std::string& label() const { return image ? image->getFullName() : name; }
 };
 
 class GeometryBuffer {

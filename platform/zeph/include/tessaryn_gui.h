@@ -134,6 +134,10 @@ public:
     static constexpr size_t kMaxOverlayItems = 65536;
     void addOverlayItem(const OverlayItem& item);
     std::vector<OverlayItem> takeOverlay() { return std::move(m_vOverlay); }
+    const std::vector<OverlayItem>& getOverlay() const { return m_vOverlay; }
+    // Hands the frame's overlay over in exchange for a spare vector, whose storage the next
+    // frame reuses.
+    void swapOverlay(std::vector<OverlayItem>& spare) { m_vOverlay.swap(spare); }
     size_t getDroppedOverlayItems() const { return m_nDroppedOverlay; }
 
     // Back to the start-up state: no windows, fonts, subscriptions, records or pack reading.

@@ -25,9 +25,12 @@ struct Rect {
 class Image {
 public:
     Image(std::string imageset, std::string name, const Rect& area, uint32_t colour)
-        : m_strImageset(std::move(imageset)), m_strName(std::move(name)), m_Area(area), m_uColour(colour) {}
+        : m_strImageset(std::move(imageset)), m_strName(std::move(name)), m_strFullName(m_strImageset + "/" + m_strName),
+          m_Area(area), m_uColour(colour) {}
     const std::string& getName() const { return m_strName; }
     const std::string& getImagesetName() const { return m_strImageset; }
+    // "imageset/image".
+    const std::string& getFullName() const { return m_strFullName; }
     float getWidth() const { return m_Area.width(); }
     float getHeight() const { return m_Area.height(); }
     const Rect& getSourceArea() const { return m_Area; }
@@ -37,6 +40,7 @@ public:
 private:
     std::string m_strImageset;
     std::string m_strName;
+    std::string m_strFullName;
     Rect m_Area;
     uint32_t m_uColour;
 };

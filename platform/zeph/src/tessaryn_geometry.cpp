@@ -30,7 +30,7 @@ void GeometryBuffer::appendImage(const Image& image, const Rect& dest, uint32_t 
     item.area = dest;
     item.colour = colour;
     item.fill = image.getFlatColour();
-    item.name = image.getImagesetName() + "/" + image.getName();
+    item.image = &image;
     appendItem(std::move(item), clip);
 }
 
