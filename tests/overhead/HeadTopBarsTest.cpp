@@ -85,12 +85,18 @@ TEST_F(HeadTopBars, LevelAndHeroesWithoutALifeScale)
     hero->SetInfo(2029, -2147483647 - 1);
     EXPECT_EQ(Named(DrawBars(), "-214748").size(), 2u) << "cut to seven characters";
 
-    // Maximum life 0 (or below) gives no ratio: the hero's bar is not drawn, nothing divides.
+    // Maximum life 0 (or below) gives no ratio: the hero's bar is not drawn, nothing divides,
+    // and the damage trail seen from the frame before keeps a sound width.
     for (int maxLife : {0, -5}) {
+        hero->SetInfo(2006, 1000);
+        hero->SetInfo(2007, 900);
+        DrawBars();
         hero->SetInfo(2006, maxLife);
         hero->SetInfo(2007, 100);
         const auto items = DrawBars();
         EXPECT_TRUE(Named(items, "NewBlood/BloodBlue").empty()) << maxLife;
+        EXPECT_GE(m_pHeadTops->m_mapTrailWidth[10], 0) << maxLife;
+        EXPECT_LE(m_pHeadTops->m_mapTrailWidth[10], kBarWidth) << maxLife;
         for (const OverlayItem& item : items) EXPECT_TRUE(std::isfinite(item.area.width())) << item.label();
     }
 }
