@@ -30,6 +30,7 @@ ScriptFuncTable ScriptFuncEventEntries();    // script events, timers and time
 ScriptFuncTable ScriptFuncUnitEntries();     // units and the local hero
 ScriptFuncTable ScriptFuncNetworkEntries();  // battle network
 ScriptFuncTable ScriptFuncGraphicsEntries(); // lighting
+ScriptFuncTable ScriptFuncOverheadEntries(); // overhead display and overlay
 
 // Methods of the world's script class "CGameObj" that the battle network family implements
 // ("GameServerPing", "GetGamePing"); the class registration takes them in its own order.
