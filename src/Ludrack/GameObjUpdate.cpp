@@ -185,9 +185,9 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
     if (links.updateRushHits) links.updateRushHits();
     if (m_nDrawHitBox == 1) DrawUnitBoxes();
     if (links.updateRangeCircle) links.updateRangeCircle();
-    if (m_bShowMousePos && links.drawMousePos) links.drawMousePos();
+    if (m_bShowMousePos) DrawMousePos();
     UpdateCameraHeight();
-    if (m_bHitBoxRender && links.drawHitBoxOverlay) links.drawHitBoxOverlay();
+    if (m_bHitBoxRender) DrawHitBoxOverlay();
     return true;
 }
 

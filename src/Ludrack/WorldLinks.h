@@ -18,8 +18,6 @@ struct WorldLinks {
     void (*drawDragRect)() = nullptr;
     void (*updateRushHits)() = nullptr;
     void (*updateRangeCircle)() = nullptr;
-    void (*drawMousePos)() = nullptr;
-    void (*drawHitBoxOverlay)() = nullptr;
 
     // Settings hand-over.
     void (*createRangeCircles)() = nullptr;

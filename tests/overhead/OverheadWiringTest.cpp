@@ -1,5 +1,6 @@
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/GameObj.h"
+#include "Ludrack/GameWnd.h"
 #include "OverheadFixture.h"
 #include "support/TestFiles.h"
 #include "units/LocalHero.h"
@@ -38,6 +39,25 @@ TEST_F(OverheadWiring, TheEngineRenderDrawsBarsNumbersAndLinesThroughTheWorld)
     EXPECT_EQ(Named(items, "NewBlood/Blood_SoldierRed").size(), 1u);
     EXPECT_EQ(Named(items, "7").size(), 1u);
     EXPECT_EQ(Named(items, "Hit").size(), 1u);
+
+    // The debug views: the hit box around each unit's screen point, the mouse position.
+    CGameObj* world = CGameObj::Instance();
+    world->m_bHitBoxRender = true;
+    world->m_bShowMousePos = true;
+    g_nMouseX = 12;
+    g_nMouseY = 34;
+    items = Render();
+    size_t boxes = 0;
+    for (const Tessaryn::OverlayItem& item : items)
+        if (item.kind == Tessaryn::OverlayItem::kRect && item.colour == 0xFF00FF00u) ++boxes;
+    EXPECT_EQ(boxes, 2u);
+    EXPECT_EQ(Named(items, "50.0").size(), 2u * 4u) << "four values per unit";
+    bool mouseShown = false;
+    for (const Tessaryn::OverlayItem& item : items)
+        mouseShown |= item.name.rfind("Screen(12, 34), World(", 0) == 0 && item.area.left == 12;
+    EXPECT_TRUE(mouseShown);
+    world->m_bHitBoxRender = false;
+    world->m_bShowMousePos = false;
 
     // The overhead-bars switch leaves the numbers and lines on.
     CGameObj::Instance()->m_bShowBlood = false;

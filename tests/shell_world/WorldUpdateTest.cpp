@@ -60,8 +60,6 @@ protected:
         l.drawDragRect = [] { s_vCalls.push_back("dragrect"); };
         l.updateRushHits = [] { s_vCalls.push_back("rush"); };
         l.updateRangeCircle = [] { s_vCalls.push_back("circle"); };
-        l.drawMousePos = [] { s_vCalls.push_back("mousepos"); };
-        l.drawHitBoxOverlay = [] { s_vCalls.push_back("hitboxes"); };
     }
     void TearDown() override
     {
@@ -119,7 +117,7 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
     const Case cases[] = {
         {"defaults", true, true, true, 0, false, false, true, "dragrect rush circle"},
         {"every switch on", true, true, true, 1, true, true, true,
-         "dragrect rush circle mousepos hitboxes"},
+         "dragrect rush circle"},
         {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "dragrect rush circle"},
         {"no fog state", false, true, true, 1, true, true, false, ""},
         {"terrain not ready", true, false, true, 1, true, true, false, ""},
