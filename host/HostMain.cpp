@@ -13,6 +13,7 @@
 
 #include "HostOptions.h"
 #include "windows.h"
+#include "zeph_overlay_capture.h"
 
 namespace {
 
@@ -22,6 +23,15 @@ constexpr int kFramePauseMs = 10;
 using EngineInitFn = HWND (*)(HWND, int, int, int, int, const char*, const char*, bool, bool, bool);
 using EngineTickFn = bool (*)();
 using EngineShutdownFn = bool (*)();
+
+// The overlay of the last frame over a plain background, for a person to look at.
+void CaptureLastFrame(const std::string& dir)
+{
+    mkdir(dir.c_str(), 0755);
+    const std::string path = dir + "/overlay.png";
+    if (zeph::CaptureOverlay(path)) std::printf("ludrack_host: overlay written to %s\n", path.c_str());
+    else std::fprintf(stderr, "ludrack_host: the overlay could not be written to %s\n", path.c_str());
+}
 
 bool s_bGameUp = false;
 int s_nFrame = 0;
@@ -148,6 +158,7 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(kFramePauseMs));
     }
     PumpMessages();
+    if (!options.captureDir.empty()) CaptureLastFrame(options.captureDir);
 
     const bool shutDown = engineShutdown();
     FreeLibrary(module);

@@ -30,12 +30,13 @@ bool ParseSize(const char* text, int& width, int& height)
 
 const char* HostUsage()
 {
-    return "usage: ludrack_host --work DIR [--frames N] [--loose] [--pack-scripts] [--size WxH]\n"
+    return "usage: ludrack_host --work DIR [--frames N] [--loose] [--pack-scripts] [--size WxH] [--capture DIR]\n"
            "  --work DIR       the game's work folder\n"
            "  --frames N       frames to run before shutting down (300)\n"
            "  --loose          read the data files from disk instead of the packs\n"
            "  --pack-scripts   start with main.lua, the start script of the packed scripts\n"
            "  --size WxH       size of the game window (1024x768)\n"
+           "  --capture DIR    after the last frame, write its overlay as DIR/overlay.png\n"
            "  --help           print this and exit";
 }
 
@@ -58,6 +59,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         } else if (arg == "--size") {
             if (!ParseSize(value, options.width, options.height))
                 return error = "--size needs WIDTHxHEIGHT, each 1 to 16384", false;
+            ++i;
+        } else if (arg == "--capture") {
+            if (!value || !*value) return error = "--capture needs a folder", false;
+            options.captureDir = value;
             ++i;
         } else if (arg == "--loose") {
             options.looseFiles = true;

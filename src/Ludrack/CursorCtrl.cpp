@@ -10,6 +10,8 @@
 #include "Ludrack/UnitInfoKeys.h"
 #include "Ludrack/UnitRelations.h"
 #include "Ludrack/WorldLinks.h"
+#include "units/HeadTopMgr.h"
+#include "units/OverlayRender.h"
 #include "core/SystemEventMgr.h"
 #include "fog/WarfogQuery.h"
 #include "units/PlayerMgr.h"
@@ -41,12 +43,6 @@ bool HoverableInFog(int kind) { return kind == 7 || kind == 8 || kind == 9; }
 void ShowFaintHeroEdge(CPlayer& unit) { unit.SetEdgeInfo(kHeroFaintEdge, kHeroFaintWidth); }
 
 }  // namespace
-
-CursorLinks& GetCursorLinks()
-{
-    static CursorLinks links;
-    return links;
-}
 
 CCursorController* GetCursorController()
 {
@@ -117,16 +113,10 @@ void CCursorController::SetDragBottomPos(int x1, int y1, int state)
 void CCursorController::DrawDragRect() const
 {
     if (m_nDragState != 1) return;
-    auto draw = GetCursorLinks().drawRect;
-    if (!draw) return;
+    COverlayRender* overlay = COverlayRender::GetInstance();
     const bool sameWay = (m_nX0 > m_nX1 && m_nY0 > m_nY1) || (m_nX0 < m_nX1 && m_nY0 < m_nY1);
-    if (sameWay) {
-        draw(static_cast<float>(m_nX0), static_cast<float>(m_nY0), static_cast<float>(m_nX1 - m_nX0),
-             static_cast<float>(m_nY1 - m_nY0), kDragRectColour);
-    } else {
-        draw(static_cast<float>(m_nX1), static_cast<float>(m_nY0), static_cast<float>(m_nX0 - m_nX1),
-             static_cast<float>(m_nY1 - m_nY0), kDragRectColour);
-    }
+    if (sameWay) overlay->DrawRect(m_nX0, m_nY0, m_nX1 - m_nX0, m_nY1 - m_nY0, kDragRectColour, false);
+    else overlay->DrawRect(m_nX1, m_nY0, m_nX0 - m_nX1, m_nY1 - m_nY0, kDragRectColour, false);
 }
 
 void CCursorController::SetHovered(uint64_t id)
@@ -172,7 +162,7 @@ void CCursorController::UpdateHover()
     const bool groundOutOfFog =
         links.fogStateExists && links.fogStateExists() && IsPointInWarfog(ground.x, ground.y) == kFogVisible;
 
-    if (auto mark = GetCursorLinks().markHovered) mark(picked);
+    CHeadTopMgr::GetInstance()->SetPointedUnitId(picked);
 
     CPlayerMgr* registry = CPlayerMgr::GetInstance();
     const ref_ptr<CPlayer> unit = registry->GetPlayerById(picked);

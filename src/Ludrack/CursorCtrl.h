@@ -17,15 +17,6 @@ constexpr const char* kTargetCursorFile = "data\\cursor\\target.ani";
 // Colour of the drag rectangle (ARGB).
 constexpr uint32_t kDragRectColour = 0xFF00FF00;
 
-// Calls into parts that join the cursor later; while a link is null its step is skipped.
-struct CursorLinks {
-    // The overlay's rectangle (x, y, width, height in client pixels, ARGB colour).
-    void (*drawRect)(float x, float y, float width, float height, uint32_t argb) = nullptr;
-    // The overhead display's mark of the hovered unit (0 for none).
-    void (*markHovered)(uint64_t unitId) = nullptr;
-};
-CursorLinks& GetCursorLinks();
-
 class CCursorController {
 public:
     CCursorController() = default;

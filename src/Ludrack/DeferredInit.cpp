@@ -16,6 +16,8 @@
 #include "script/ScriptClasses.h"
 #include "script/ScriptControl.h"
 #include "units/EffectConfig.h"
+#include "units/HeadTopMgr.h"
+#include "units/OverlayRender.h"
 #include "units/RoleModelConfig.h"
 #include "zeph.h"
 
@@ -91,12 +93,9 @@ void DeferredInit()
     ShowWindow(g_hGameWnd, SW_SHOWNORMAL);
     zeph::GetCamera()->SetPosition(zeph::Vector3(0.0f, 0.0f, 0.0f));
 
-    // The overlay renderer's start: the world's render-started handler joins the GUI's main
-    // surface for the rest of the run (the engine's stop drops it). The renderer's geometry
-    // buffers (COverlayRender::Init) are made here once the overlay renderer is part of the module.
-    Tessaryn::System::getSingleton().getMainSurface().subscribeEvent(
-        Tessaryn::RenderingSurface::EventRenderStarted,
-        [](const Tessaryn::EventArgs& args) { return CGameObj::Instance()->OnRenderStarted(args); });
+    // The overlay's buffers, and the world's render-started handler joined to the GUI's main
+    // surface for the rest of the run (the engine's stop drops it).
+    COverlayRender::GetInstance()->Init();
 
     Tessaryn::System::getSingleton().loadConfig("Config.xml");
     CGameObj::Instance()->m_bLooseFiles = g_bLooseFiles;
@@ -121,7 +120,7 @@ void DeferredInit()
     CGameObj::Instance()->LoadSettings();
 
     GetCameraCtrl()->CreateDriveMotion();
-    // The overhead-display settings are loaded here once the overhead display exists.
+    CHeadTopMgr::GetInstance()->LoadHeadTopSettings();
 
     const bool scriptsRan = RunStartScripts();
 

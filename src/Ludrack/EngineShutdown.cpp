@@ -19,6 +19,7 @@
 #include "script/ScriptClasses.h"
 #include "script/ScriptControl.h"
 #include "units/EffectConfig.h"
+#include "units/OverlayRender.h"
 #include "units/PlayerMgr.h"
 #include "units/RoleModelConfig.h"
 #include "zeph.h"
@@ -60,8 +61,8 @@ bool EngineShutdown()
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
     DeleteScriptMadeRegistries();
-    // The overlay renderer with its geometry buffers, then the list of pending server
-    // resources, are deleted here as their parts join the module.
+    COverlayRender::DestroyInstance();
+    // The list of pending server resources is deleted here once its part joins the module.
 
     DestroyNetworkManager();
 

@@ -17,6 +17,7 @@
 #include "core/types/MathUtil.h"
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
+#include "units/HeadTopMgr.h"
 #include "zeph_system.h"
 
 namespace {
@@ -86,7 +87,7 @@ CGameObj::~CGameObj()
     m_pTerrainGrid = nullptr;
     RtsMapDestroy();
     m_mapMoveTarget.clear();
-    if (links.deleteHeadTops) links.deleteHeadTops();
+    CHeadTopMgr::DestroyInstance();
     if (links.deleteSkillTargeting) links.deleteSkillTargeting();
     if (links.deleteCursorController) links.deleteCursorController();
     DestroyRoleInfoMgr();

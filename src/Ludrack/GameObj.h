@@ -187,6 +187,9 @@ private:
     void UpdateCameraHeight();
     // Every unit's world bounding box as a box line under the scene root.
     void DrawUnitBoxes();
+    // The overlay's debug views (GameObjOverlay.cpp).
+    void DrawMousePos();
+    void DrawHitBoxOverlay();
     // Fills the map from a "number=name" file; false (and a log line) when it is missing.
     static bool LoadModelMap(const char* file, const char* missingText, std::map<int, String>& out);
 };

@@ -9,6 +9,8 @@
 #include "Ludrack/Picking.h"
 #include "Ludrack/UnitInfoKeys.h"
 #include "Ludrack/WorldLinks.h"
+#include "units/HeadTopMgr.h"
+#include "units/OverlayRender.h"
 #include "core/TextUtil.h"
 #include "kqv.h"
 #include "units/LocalHero.h"
@@ -170,20 +172,22 @@ void CGameObj::ChangeDirLight(float alpha, float red, float green, float blue, f
 bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
 {
     const WorldLinks& links = GetWorldLinks();
-    if (links.ensureOverlay) links.ensureOverlay();
+    COverlayRender::GetInstance();
     // The fog-state test belongs to the fog display; until that is linked in, the steps below
     // are not held back by its absence.
     const bool noFog = links.fogStateExists && !links.fogStateExists();
     if (noFog || !CurrentTerrainReady()) return false;
-    if (m_bShowBlood && links.drawHeadTops) links.drawHeadTops();
+    CHeadTopMgr* headTops = CHeadTopMgr::GetInstance();
+    if (m_bShowBlood) headTops->DrawHeadTops();
     if (links.drawDragRect) links.drawDragRect();
-    if (links.drawScreenTexts) links.drawScreenTexts();
+    headTops->DrawImageStrings();
+    headTops->DrawFloatingNumbers();
     if (links.updateRushHits) links.updateRushHits();
     if (m_nDrawHitBox == 1) DrawUnitBoxes();
     if (links.updateRangeCircle) links.updateRangeCircle();
-    if (m_bShowMousePos && links.drawMousePos) links.drawMousePos();
+    if (m_bShowMousePos) DrawMousePos();
     UpdateCameraHeight();
-    if (m_bHitBoxRender && links.drawHitBoxOverlay) links.drawHitBoxOverlay();
+    if (m_bHitBoxRender) DrawHitBoxOverlay();
     return true;
 }
 

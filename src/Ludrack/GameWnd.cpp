@@ -15,6 +15,7 @@
 #include "core/types/MathConstants.h"
 #include "lobby/LobbyState.h"
 #include "lobby/LoginThread.h"
+#include "units/OverlayRender.h"
 #include "units/PlayerMgr.h"
 #include "zeph.h"
 
@@ -241,7 +242,7 @@ void ResetDevice()
     // is part of the module.
     Tessaryn::System::getSingleton().setDisplaySize(static_cast<float>(g_nClientWidth),
                                                    static_cast<float>(g_nClientHeight));
-    // The overlay renderer's clip region follows here (COverlayRender::UpdateClipRegion).
+    COverlayRender::GetInstance()->UpdateClipRegion();
 }
 
 void SetGameWindowFullScreen(bool on)

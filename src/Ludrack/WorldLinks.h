@@ -1,7 +1,7 @@
 #pragma once
 // The world's calls into subsystems it does not call directly: those that join it later (fog,
-// overlay, overhead display, targeting, simple skills, continuous effects, rush hits) and the
-// cursor, which installs its links at start-up. While a link is null the world does the least
+// targeting, simple skills, continuous effects, rush hits) and the cursor, which installs its
+// links at start-up. While a link is null the world does the least
 // its absence allows (nothing to draw), so the order of the calls is already the final one.
 // Main thread only.
 struct WorldLinks {
@@ -15,14 +15,9 @@ struct WorldLinks {
     void (*cursorHover)() = nullptr;
 
     // Render-started steps, in the order the world calls them.
-    void (*ensureOverlay)() = nullptr;
-    void (*drawHeadTops)() = nullptr;
     void (*drawDragRect)() = nullptr;
-    void (*drawScreenTexts)() = nullptr;
     void (*updateRushHits)() = nullptr;
     void (*updateRangeCircle)() = nullptr;
-    void (*drawMousePos)() = nullptr;
-    void (*drawHitBoxOverlay)() = nullptr;
 
     // Settings hand-over.
     void (*createRangeCircles)() = nullptr;
@@ -30,7 +25,6 @@ struct WorldLinks {
     void (*clearContinueEffects)() = nullptr;
 
     // The singletons the world deletes when it goes, in this order.
-    void (*deleteHeadTops)() = nullptr;
     void (*deleteSkillTargeting)() = nullptr;
     void (*deleteCursorController)() = nullptr;
     void (*deleteFogManager)() = nullptr;

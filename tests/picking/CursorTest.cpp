@@ -5,6 +5,8 @@
 #include "Ludrack/SkillCursorState.h"
 #include "PickingFixture.h"
 #include "core/SystemEventMgr.h"
+#include "tessaryn_gui.h"
+#include "units/OverlayRender.h"
 #include "win32_input.h"
 
 namespace pickingtest {
@@ -142,14 +144,19 @@ struct DrawnRect {
 };
 DrawnRect s_drawn;
 
-void RecordRect(float x, float y, float w, float h, uint32_t colour)
+// The drag rectangle as the overlay drew it into the frame's overlay.
+void DrawAndCollect(const CCursorController* cursors)
 {
-    s_drawn = {x, y, w, h, colour, s_drawn.count + 1};
+    cursors->DrawDragRect();
+    for (const Tessaryn::OverlayItem& item : Tessaryn::System::getSingleton().takeOverlay()) {
+        EXPECT_EQ(item.kind, Tessaryn::OverlayItem::kRect) << "filled, not outlined";
+        s_drawn = {item.area.left, item.area.top, item.area.width(), item.area.height(), item.colour, s_drawn.count + 1};
+    }
 }
 
 TEST_F(Cursor, TheDragRectangleIsDrawnFromItsCorners)
 {
-    GetCursorLinks().drawRect = &RecordRect;
+    COverlayRender::GetInstance()->Init();
     CCursorController* cursors = GetCursorController();
     struct Case {
         int x0, y0, x1, y1;
@@ -165,7 +172,7 @@ TEST_F(Cursor, TheDragRectangleIsDrawnFromItsCorners)
         s_drawn = {};
         cursors->SetDragTopPos(c.x0, c.y0, c.x0, c.y0);
         cursors->SetDragBottomPos(c.x1, c.y1, 1);
-        cursors->DrawDragRect();
+        DrawAndCollect(cursors);
         ASSERT_EQ(s_drawn.count, 1);
         EXPECT_EQ(s_drawn.x, c.x);
         EXPECT_EQ(s_drawn.y, c.y);
@@ -177,12 +184,12 @@ TEST_F(Cursor, TheDragRectangleIsDrawnFromItsCorners)
     // Ending the drag clears it: nothing is drawn, and a later drag starts from fresh corners.
     s_drawn = {};
     cursors->SetDragBottomPos(300, 300, 0);
-    cursors->DrawDragRect();
+    DrawAndCollect(cursors);
     cursors->SetDragBottomPos(40, 30, 2);
-    cursors->DrawDragRect();
+    DrawAndCollect(cursors);
     EXPECT_EQ(s_drawn.count, 0);
     cursors->SetDragBottomPos(40, 30, 1);
-    cursors->DrawDragRect();
+    DrawAndCollect(cursors);
     EXPECT_EQ(s_drawn.count, 1);
     EXPECT_EQ(s_drawn.x, 0);
     EXPECT_EQ(s_drawn.w, 40);

@@ -2,6 +2,7 @@
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/SkillCursorState.h"
 #include "PickingFixture.h"
+#include "units/HeadTopMgr.h"
 #include "units/PlayerMgr.h"
 #include "Ludrack/WorldLinks.h"
 #include "units/LocalHero.h"
@@ -16,8 +17,8 @@ using FogSwitch = bool (*)();
 constexpr FogSwitch kGroundVisible = &FogStateExists;
 constexpr FogSwitch kGroundInFog = nullptr;
 
-uint64_t s_marked = 99;
-void Mark(uint64_t id) { s_marked = id; }
+// The unit the overhead display was told is under the cursor.
+uint64_t Pointed() { return CHeadTopMgr::GetInstance()->m_nPointedUnitId; }
 
 class Hover : public PickingTest {
 protected:
@@ -27,8 +28,7 @@ protected:
         LoadSelectCircles();
         for (const char* file : {"data/cursor/Skill.ani", "data/cursor/Normal_New.ani", "data/cursor/target.ani"})
             WriteWorkFile(file);
-        GetCursorLinks().markHovered = &Mark;
-        s_marked = 99;
+        CHeadTopMgr::GetInstance()->SetPointedUnitId(99);
     }
 
     // The mouse at (x, y), one render and one hover step, the window's messages delivered.
@@ -61,7 +61,7 @@ TEST_F(Hover, AnEnemyUnderTheCursorIsOutlinedAndReleasedWhenTheCursorLeaves)
     ref_ptr<CPlayer> enemy = AddUnit(7, {0, 100, 0}, 2, 4);
 
     HoverAt(320, 240);
-    EXPECT_EQ(s_marked, 7u);
+    EXPECT_EQ(Pointed(), 7u);
     EXPECT_EQ(GetCursorController()->GetHoveredUnitId(), 7u);
     EXPECT_TRUE(enemy->IsEdgeEnabled());
     EXPECT_FLOAT_EQ(enemy->GetEdgeWidth(), 0.1f);
@@ -78,7 +78,7 @@ TEST_F(Hover, AnEnemyUnderTheCursorIsOutlinedAndReleasedWhenTheCursorLeaves)
     EXPECT_EQ(Fired().size(), 1u);
 
     HoverAt(10, 10);
-    EXPECT_EQ(s_marked, 0u);
+    EXPECT_EQ(Pointed(), 0u);
     EXPECT_EQ(GetCursorController()->GetHoveredUnitId(), 0u);
     EXPECT_FALSE(enemy->IsEdgeEnabled());
     EXPECT_FALSE(HasCircle(enemy.get(), "Common_choose02"));

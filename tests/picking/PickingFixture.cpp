@@ -13,6 +13,7 @@
 #include "core/SystemEventMgr.h"
 #include "core/types/EngineString.h"
 #include "support/TestFiles.h"
+#include "units/OverlayRender.h"
 #include "units/EffectConfig.h"
 #include "units/PlayerMgr.h"
 #include "units/LocalHero.h"
@@ -85,7 +86,6 @@ void PickingTest::SetUp()
 
     SetLocalHeroId(0xFFFFFFFFu);  // an id no test registers: no local hero
     GetSkillCursorState() = SkillCursorState();
-    GetCursorLinks() = CursorLinks();
     Fired().clear();
     SystemEventMgr* events = SystemEventMgr::Instance();
     for (int id : {10011, 10012}) events->RegisterNativeHandler(1, id, -1, &Record);
@@ -106,7 +106,7 @@ void PickingTest::TearDown()
     ReleaseBoxLines();
     SetCurrentTerrain(nullptr);
     GetSkillCursorState() = SkillCursorState();
-    GetCursorLinks() = CursorLinks();
+    COverlayRender::DestroyInstance();
     GetWorldLinks() = WorldLinks();
     SystemEventMgr::Destroy();
     zeph::system_uninit();

@@ -57,14 +57,9 @@ protected:
         l.visionPass = [] { s_vCalls.push_back("vision"); };
         l.skillTargetingUpdate = [] { s_vCalls.push_back("targeting"); };
         l.cursorHover = [] { s_vCalls.push_back("hover"); };
-        l.ensureOverlay = [] { s_vCalls.push_back("overlay"); };
-        l.drawHeadTops = [] { s_vCalls.push_back("headtops"); };
         l.drawDragRect = [] { s_vCalls.push_back("dragrect"); };
-        l.drawScreenTexts = [] { s_vCalls.push_back("texts"); };
         l.updateRushHits = [] { s_vCalls.push_back("rush"); };
         l.updateRangeCircle = [] { s_vCalls.push_back("circle"); };
-        l.drawMousePos = [] { s_vCalls.push_back("mousepos"); };
-        l.drawHitBoxOverlay = [] { s_vCalls.push_back("hitboxes"); };
     }
     void TearDown() override
     {
@@ -120,12 +115,12 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
         const char* calls;
     };
     const Case cases[] = {
-        {"defaults", true, true, true, 0, false, false, true, "overlay headtops dragrect texts rush circle"},
+        {"defaults", true, true, true, 0, false, false, true, "dragrect rush circle"},
         {"every switch on", true, true, true, 1, true, true, true,
-         "overlay headtops dragrect texts rush circle mousepos hitboxes"},
-        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "overlay dragrect texts rush circle"},
-        {"no fog state", false, true, true, 1, true, true, false, "overlay"},
-        {"terrain not ready", true, false, true, 1, true, true, false, "overlay"},
+         "dragrect rush circle"},
+        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "dragrect rush circle"},
+        {"no fog state", false, true, true, 1, true, true, false, ""},
+        {"terrain not ready", true, false, true, 1, true, true, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +248,6 @@ TEST_F(WorldUpdateTest, CameraHeightModeOneFollowsTheGroundUnderTheLocalHero)
 TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
 {
     WorldLinks& l = GetWorldLinks();
-    l.deleteHeadTops = [] { s_vCalls.push_back("headtops"); };
     l.deleteSkillTargeting = [] { s_vCalls.push_back("targeting"); };
     // The role table goes between the cursor controller and the fog manager: the night flag set
     // below is still there for the first and gone (a fresh table) for the second.
@@ -269,7 +263,7 @@ TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
     EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;
     CGameObj::Destroy();
-    EXPECT_EQ(Joined(), "headtops targeting cursor fog rush");
+    EXPECT_EQ(Joined(), "targeting cursor fog rush");
     EXPECT_FALSE(CLobbyState::Exists());
     EXPECT_TRUE(CLobbyState::Instance().m_bPumpEnabled) << "a fresh lobby state";
     EXPECT_FALSE(CGameObj::Exists());

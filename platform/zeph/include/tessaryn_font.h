@@ -1,11 +1,15 @@
 #pragma once
 // GUI fonts with fixed metrics: every character advances half the font size and a line is the
 // font size high, so text layout is the same on every machine.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace Tessaryn {
+
+class GeometryBuffer;
+struct Rect;
 
 class Font {
 public:
@@ -17,6 +21,10 @@ public:
     float getTextExtent(const std::string& text, float xScale = 1.0f) const;
     float getFontHeight(float yScale = 1.0f) const { return m_fSize * yScale; }
     float getLineSpacing(float yScale = 1.0f) const { return m_fSize * yScale; }
+    // Appends the text at (x, y) (its top-left corner) with colour at all corners; spacing is
+    // added after every character. clip narrows the buffer's region when given.
+    void drawText(GeometryBuffer& buffer, const std::string& text, float x, float y, const Rect* clip,
+                  uint32_t colour, float spacing = 0.0f, float xScale = 1.0f, float yScale = 1.0f) const;
 
 private:
     std::string m_strName;

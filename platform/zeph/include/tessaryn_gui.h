@@ -5,6 +5,7 @@
 // Configuration file (loadConfig), an XML document:
 //   <GuiConfig>
 //     <Font name="DejaVuSans-20" size="20"/>
+//     <Imageset file="imagesets/NewBlood.imageset"/>
 //     <Window name="Chat" x="0" y="500" width="300" height="100" visible="1" keys="1"/>
 //   </GuiConfig>
 // Numbers are decimal; "visible" (default 1) and "keys" (default 0) take 0/1 or false/true.
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "tessaryn_font.h"
+#include "tessaryn_geometry.h"
+#include "tessaryn_image.h"
 #include "tessaryn_window.h"
 #include "zeph_records.h"
 
@@ -123,8 +126,19 @@ public:
     void setDisplaySize(float width, float height);
     float getDisplayWidth() const { return m_fDisplayWidth; }
     float getDisplayHeight() const { return m_fDisplayHeight; }
-    // Draws the GUI for one frame: fires EventRenderStarted on the main surface.
+    // Draws the GUI for one frame: empties the frame's overlay and fires EventRenderStarted on
+    // the main surface, whose handlers draw geometry buffers into the overlay.
     int renderFrame();
+    // The overlay of the frame being rendered. Past kMaxOverlayItems in one frame further items
+    // are dropped and counted, so a script drawing in a loop cannot grow it without end.
+    static constexpr size_t kMaxOverlayItems = 65536;
+    void addOverlayItem(const OverlayItem& item);
+    std::vector<OverlayItem> takeOverlay() { return std::move(m_vOverlay); }
+    const std::vector<OverlayItem>& getOverlay() const { return m_vOverlay; }
+    // Hands the frame's overlay over in exchange for a spare vector, whose storage the next
+    // frame reuses.
+    void swapOverlay(std::vector<OverlayItem>& spare) { m_vOverlay.swap(spare); }
+    size_t getDroppedOverlayItems() const { return m_nDroppedOverlay; }
 
     // Back to the start-up state: no windows, fonts, subscriptions, records or pack reading.
     void reset();
@@ -147,6 +161,8 @@ private:
     zeph::RecentRecords<InjectedInput> m_vInjected;
     RenderingSurface m_MainSurface;
     float m_fDisplayWidth = 0, m_fDisplayHeight = 0;
+    std::vector<OverlayItem> m_vOverlay;
+    size_t m_nDroppedOverlay = 0;
 };
 
 }  // namespace Tessaryn

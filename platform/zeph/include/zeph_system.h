@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/types/EngineString.h"
+#include "tessaryn_geometry.h"
 #include "zeph_math_bridge.h"
 #include "zeph_resource.h"
 
@@ -61,6 +62,7 @@ struct DrawRecord {
     uint64_t frame = 0;           // the Show call that made it, counting from 1
     std::vector<DrawItem> items;  // the scene root itself is not listed
     int guiRenderStarted = 0;     // times the GUI's render-started event fired in it
+    std::vector<Tessaryn::OverlayItem> overlay;  // what the GUI's geometry buffers drew, in order
 };
 
 enum RenderSystemType { RENDER_SYSTEM_NONE = 0, RENDER_SYSTEM_HEADLESS = 1 };

@@ -1,5 +1,6 @@
 #include "tessaryn_font.h"
 
+#include "tessaryn_geometry.h"
 #include "zeph_log.h"
 
 namespace Tessaryn {
@@ -10,6 +11,24 @@ float Font::getTextExtent(const std::string& text, float xScale) const
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80) ++codePoints;  // continuation bytes belong to the previous one
     return static_cast<float>(codePoints) * m_fSize * 0.5f * xScale;
+}
+
+void Font::drawText(GeometryBuffer& buffer, const std::string& text, float x, float y, const Rect* clip,
+                    uint32_t colour, float spacing, float xScale, float yScale) const
+{
+    OverlayItem item;
+    item.kind = OverlayItem::kText;
+    item.colour = colour;
+    item.name = text;
+    item.font = m_strName;
+    item.xScale = xScale;
+    item.yScale = yScale;
+    item.charAdvance = m_fSize * 0.5f * xScale + spacing;
+    int codePoints = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++codePoints;
+    item.area = {x, y, x + item.charAdvance * static_cast<float>(codePoints), y + getFontHeight(yScale)};
+    buffer.appendItem(std::move(item), clip);
 }
 
 FontManager& FontManager::getSingleton()

@@ -14,6 +14,7 @@
 #include "zeph_pack.h"
 #include "zeph_system.h"
 #include "zeph_xml.h"
+#include "tessaryn_xml_file.h"
 
 #include "ScriptManager.h"
 
@@ -48,10 +49,16 @@ bool ParseFlag(const char* text, bool& out)
 // Deeper XML nesting than any configuration needs.
 constexpr int kMaxXmlDepth = 64;
 
-const char* Attr(rapidxml::xml_node<>* node, const char* name)
+const char* Attr(rapidxml::xml_node<>* node, const char* name) { return XmlAttr(node, name); }
+
+void LoadImageset(rapidxml::xml_node<>* node)
 {
-    rapidxml::xml_attribute<>* a = node->first_attribute(name);
-    return a ? a->value() : nullptr;
+    const char* file = Attr(node, "file");
+    if (!file || !*file) {
+        zeph::EngineLog("GUI config: imageset entry without a file skipped");
+        return;
+    }
+    ImagesetManager::getSingleton().createImageset(file);
 }
 
 void LoadFont(rapidxml::xml_node<>* node)
@@ -87,6 +94,37 @@ void LoadWindow(rapidxml::xml_node<>* node)
 }
 
 }  // namespace
+
+const char* XmlAttr(rapidxml::xml_node<>* node, const char* name)
+{
+    rapidxml::xml_attribute<>* a = node->first_attribute(name);
+    return a ? a->value() : nullptr;
+}
+
+rapidxml::xml_node<>* ReadGuiXml(const std::string& file, const char* rootName, const char* what,
+                                 std::vector<char>& buffer, rapidxml::xml_document<>& doc)
+{
+    std::string text;
+    if (!System::getSingleton().readFile(file, text)) {
+        zeph::EngineLog("%s not found: %s", what, file.c_str());
+        return nullptr;
+    }
+    buffer.assign(text.begin(), text.end());
+    buffer.push_back('\0');
+    if (!zeph::XmlNestingWithinLimit(buffer, kMaxXmlDepth)) {
+        zeph::EngineLog("%s refused: %s is nested too deeply", what, file.c_str());
+        return nullptr;
+    }
+    try {
+        doc.parse<0>(buffer.data());
+    } catch (const rapidxml::parse_error& e) {
+        zeph::EngineLog("%s refused: %s is not well-formed (%s)", what, file.c_str(), e.what());
+        return nullptr;
+    }
+    rapidxml::xml_node<>* root = doc.first_node(rootName);
+    if (!root) zeph::EngineLog("%s refused: %s has no %s element", what, file.c_str(), rootName);
+    return root;
+}
 
 const char* const RenderingSurface::EventRenderStarted = "RenderStarted";
 
@@ -148,34 +186,17 @@ bool System::readFile(const std::string& file, std::string& text) const
 
 bool System::loadConfig(const std::string& file)
 {
-    std::string text;
-    if (!readFile(file, text)) {
-        zeph::EngineLog("GUI config not found: %s", file.c_str());
-        return false;
-    }
-    std::vector<char> buffer(text.begin(), text.end());
-    buffer.push_back('\0');
-    if (!zeph::XmlNestingWithinLimit(buffer, kMaxXmlDepth)) {
-        zeph::EngineLog("GUI config refused: %s is nested too deeply", file.c_str());
-        return false;
-    }
+    std::vector<char> buffer;
     rapidxml::xml_document<> doc;
-    try {
-        doc.parse<0>(buffer.data());
-    } catch (const rapidxml::parse_error& e) {
-        zeph::EngineLog("GUI config refused: %s is not well-formed (%s)", file.c_str(), e.what());
-        return false;
-    }
-    rapidxml::xml_node<>* root = doc.first_node("GuiConfig");
-    if (!root) {
-        zeph::EngineLog("GUI config refused: %s has no GuiConfig element", file.c_str());
-        return false;
-    }
+    rapidxml::xml_node<>* root = ReadGuiXml(file, "GuiConfig", "GUI config", buffer, doc);
+    if (!root) return false;
     for (rapidxml::xml_node<>* n = root->first_node(); n; n = n->next_sibling()) {
         if (!std::strcmp(n->name(), "Font"))
             LoadFont(n);
         else if (!std::strcmp(n->name(), "Window"))
             LoadWindow(n);
+        else if (!std::strcmp(n->name(), "Imageset"))
+            LoadImageset(n);
     }
     return true;
 }
@@ -285,12 +306,30 @@ void System::setDisplaySize(float width, float height)
     m_fDisplayHeight = height;
 }
 
-int System::renderFrame() { return m_MainSurface.fireEvent(RenderingSurface::EventRenderStarted, EventArgs()); }
+int System::renderFrame()
+{
+    m_vOverlay.clear();
+    m_nDroppedOverlay = 0;
+    return m_MainSurface.fireEvent(RenderingSurface::EventRenderStarted, EventArgs());
+}
+
+void System::addOverlayItem(const OverlayItem& item)
+{
+    if (m_vOverlay.size() >= kMaxOverlayItems) {
+        ++m_nDroppedOverlay;
+        return;
+    }
+    m_vOverlay.push_back(item);
+}
 
 void System::reset()
 {
     WindowManager::getSingleton().destroyAllWindows();
     FontManager::getSingleton().destroyAllFonts();
+    ImagesetManager::getSingleton().destroyAllImagesets();
+    Renderer::getSingleton().destroyAllGeometryBuffers();
+    m_vOverlay.clear();
+    m_nDroppedOverlay = 0;
     m_MainSurface.removeAllEvents();
     m_pScriptManager = nullptr;
     m_pRunner = DefaultRunner();

@@ -89,7 +89,14 @@ void CSystem::Show()
     visitor.Clear();
     if (root->IsVisible())
         for (ref_ptr<CNode>& child : Children(root)) ShowTree(child.get(), record, visitor);
-    record.guiRenderStarted = Tessaryn::System::getSingleton().renderFrame();
+    // The GUI draws this frame's overlay into its own storage; the last record's storage goes
+    // back to the GUI for the next frame, so that neither grows anew every frame.
+    Tessaryn::System& gui = Tessaryn::System::getSingleton();
+    std::vector<Tessaryn::OverlayItem> spare = std::move(m_DrawRecord.overlay);
+    spare.clear();
+    record.guiRenderStarted = gui.renderFrame();
+    gui.swapOverlay(spare);
+    record.overlay = std::move(spare);
     m_DrawRecord = std::move(record);
 }
 

@@ -11,6 +11,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncGraphicsEntries(),
         ScriptFuncLobbyLoginEntries(),
         ScriptFuncLobbyRoomsEntries(),
+        ScriptFuncOverheadEntries(),
     };
     return kFamilies;
 }

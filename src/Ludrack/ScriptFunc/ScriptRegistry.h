@@ -32,6 +32,7 @@ ScriptFuncTable ScriptFuncNetworkEntries();  // battle network
 ScriptFuncTable ScriptFuncGraphicsEntries(); // lighting
 ScriptFuncTable ScriptFuncLobbyLoginEntries();  // account login, lobby session and role
 ScriptFuncTable ScriptFuncLobbyRoomsEntries();  // lobby rooms and the battle start
+ScriptFuncTable ScriptFuncOverheadEntries(); // overhead display and overlay
 
 // Methods of the world's script class "CGameObj" that the battle network family implements
 // ("GameServerPing", "GetGamePing"); the class registration takes them in its own order.

@@ -1,0 +1,201 @@
+#include "units/AutoText.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "units/OverlayRender.h"
+#include "windows.h"
+
+namespace {
+
+constexpr const char* kDefaultLayoutFont = "Fonts/trebucbd.ttf";
+constexpr const char* kDrawFont = "DejaVuSans-20";
+constexpr int kImageGap = 45;
+constexpr size_t kColourDigits = 10;  // "0x" and eight hexadecimal digits
+
+enum class TagKind { kNone, kColour, kBlinkOff, kBlinkOn, kImage };
+
+struct Tag {
+    TagKind kind = TagKind::kNone;
+    uint32_t colour = 0;
+    int period = 0;
+    std::string name;
+};
+
+// A decimal number, optionally negative; saturates at the int range.
+bool ParseDecimal(const std::string& text, int& out)
+{
+    size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
+    if (i >= text.size()) return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return false;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), nullptr, 10);
+    out = (errno == ERANGE || v > INT_MAX) ? (text[0] == '-' ? INT_MIN : INT_MAX) : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    return true;
+}
+
+// The body is what lies between "</" and ">"; it is a copy, so nothing reads past the text.
+Tag ReadTag(const std::string& body)
+{
+    Tag tag;
+    if (body.empty()) return tag;
+    const std::string rest = body.substr(1);
+    switch (body[0]) {
+    case '#':
+        if (rest.size() == kColourDigits) {
+            tag.kind = TagKind::kColour;
+            tag.colour = static_cast<uint32_t>(std::strtoul(rest.c_str(), nullptr, 16));
+        }
+        break;
+    case '%':
+        if (rest.empty()) {
+            tag.kind = TagKind::kBlinkOff;
+        } else if (ParseDecimal(rest, tag.period)) {
+            // A period of 0 or below cannot blink: it means no blink.
+            tag.kind = tag.period > 0 ? TagKind::kBlinkOn : TagKind::kBlinkOff;
+        }
+        break;
+    case '$':
+        if (!rest.empty()) {
+            tag.kind = TagKind::kImage;
+            tag.name = rest;
+        }
+        break;
+    default:
+        break;
+    }
+    return tag;
+}
+
+}  // namespace
+
+bool CAutoText::SetText(int x, int y, const std::string& text, const std::string& font, int size, int alignment)
+{
+    if (text.empty()) return false;
+    Clear();
+    m_nX = x;
+    m_nY = y;
+    m_nAlignment = alignment;
+    m_uDefaultColour = 0xFFFF0000u;
+    m_nDefaultFlags = kText;
+    m_nBlinkPeriod = 500;
+    Layout(text, font.empty() ? kDefaultLayoutFont : font, size);
+    Draw();
+    return true;
+}
+
+void CAutoText::Clear()
+{
+    m_vItems.clear();
+    m_nX = 0;
+    m_nY = 0;
+    m_nWidth = 0;
+}
+
+void CAutoText::EmitRun(std::string& run, uint32_t colour, int flags, const std::string& font, int size)
+{
+    Item item;
+    item.colour = colour;
+    item.size = size;
+    item.xOffset = m_nWidth;
+    item.font = font;
+    item.flags = (flags | kText) & ~kImage;
+    m_nWidth += m_nCharAdvance * static_cast<int>(run.size());
+    item.text = std::move(run);
+    run.clear();
+    m_vItems.push_back(std::move(item));
+}
+
+void CAutoText::Layout(const std::string& text, const std::string& font, int size)
+{
+    const size_t n = text.size();
+    m_nCharAdvance = size / 2;
+    m_nWidth = 0;
+    std::string run;
+    uint32_t colour = m_uDefaultColour;
+    int flags = m_nDefaultFlags;
+    size_t lastEnd = 0;
+    size_t c = 0;
+    while (c < n) {
+        const size_t h = text.find('<', c);
+        const size_t slash = text.find('/', c);
+        const size_t g = h == std::string::npos ? std::string::npos : text.find('>', h);
+        const bool attempt = h != std::string::npos && slash == h + 1 && c + 3 < n && g != std::string::npos;
+        if (!attempt) {
+            ++c;
+            continue;
+        }
+        const Tag tag = ReadTag(text.substr(h + 2, g - h - 2));
+        if (tag.kind == TagKind::kNone) {
+            ++c;
+            continue;
+        }
+        const bool textBefore = h != 0 && h != lastEnd;
+        if (textBefore) run.append(text, lastEnd, h - lastEnd);
+        switch (tag.kind) {
+        case TagKind::kBlinkOn:
+            flags |= kBlink;
+            m_nBlinkPeriod = tag.period;
+            break;
+        case TagKind::kBlinkOff:
+            flags &= ~kBlink;
+            break;
+        case TagKind::kColour:
+            if (textBefore) {
+                EmitRun(run, colour, flags, font, size);
+                colour = tag.colour;
+            } else if (h == 0) {
+                colour = tag.colour;
+            }
+            break;
+        case TagKind::kImage: {
+            if (!run.empty()) EmitRun(run, colour, flags, font, size);
+            Item image;
+            image.colour = colour;
+            image.size = size;
+            image.xOffset = m_nWidth;
+            image.text = tag.name;
+            image.font = font;
+            image.flags = (flags | kImage) & ~kText;
+            m_vItems.push_back(std::move(image));
+            m_nWidth += kImageGap;
+            colour = m_uDefaultColour;
+            break;
+        }
+        case TagKind::kNone:
+            break;
+        }
+        lastEnd = g + 1;
+        c = g + 1;
+    }
+    // What is left after the last tag (ordinary text and would-be tags) is the last run; it is
+    // emitted also when the text ends in a tag, so that no pending text is lost.
+    if (lastEnd < n) run.append(text, lastEnd, n - lastEnd);
+    if (!run.empty()) EmitRun(run, colour, flags, font, size);
+
+    if (m_nWidth != 0) {
+        if (m_nAlignment == kRight) m_nX -= m_nWidth;
+        else if (m_nAlignment == kCentre) m_nX -= m_nWidth / 2;
+    }
+}
+
+uint32_t CAutoText::DrawnColour(const Item& item, uint32_t now) const
+{
+    if (!(item.flags & kBlink) || m_nBlinkPeriod <= 0) return item.colour;
+    const uint32_t period = static_cast<uint32_t>(m_nBlinkPeriod);
+    return now % period >= period / 2 ? 0x00FFFFFFu - item.colour : item.colour;
+}
+
+void CAutoText::Draw() const
+{
+    COverlayRender* overlay = COverlayRender::GetInstance();
+    const uint32_t now = timeGetTime();
+    for (const Item& item : m_vItems) {
+        // Image items only keep their gap: their names are not drawn.
+        if (!(item.flags & kText)) continue;
+        overlay->DrawText(static_cast<float>(m_nX + item.xOffset), static_cast<float>(m_nY), DrawnColour(item, now), 1.0f,
+                          1.0f, kDrawFont, item.text.c_str());
+    }
+}
