@@ -1,5 +1,5 @@
 #pragma once
-// The terrain: a height map (heights at the corners of square cells, one byte of class bits per
+// The terrain: a height map (heights at the corners of square cells, 16 class bits per
 // cell) and the scene node that shows it and answers ray probes. This is the smallest form the
 // game's ground queries need; the map loader fills it.
 #include <cstdint>
@@ -24,13 +24,13 @@ public:
 
     // Corner (i, j), 0 .. cells in each direction; outside corners are ignored.
     void SetCornerHeight(int i, int j, float height);
-    void SetCellData(int i, int j, uint8_t bits);
+    void SetCellData(int i, int j, uint16_t bits);
 
     // Interpolated between the four corners of the cell under (x, y); points off the map take
     // the nearest border's height.
     float GetHeight(float x, float y) const;
-    // The bits of the cell under (x, y); 0 off the map.
-    uint8_t GetData(float x, float y) const;
+    // The bits of the cell under (x, y) (0x40 blocking, 0x80 water, 0x800 cover); 0 off the map.
+    uint16_t GetData(float x, float y) const;
     // Bounds of every height the map ever held (0 included): no ground lies outside them.
     float GetLowestHeight() const { return m_fLowest; }
     float GetHighestHeight() const { return m_fHighest; }
@@ -45,7 +45,7 @@ private:
     float m_fOriginX;
     float m_fOriginY;
     std::vector<float> m_vHeights;  // (cellsX + 1) x (cellsY + 1), x outer
-    std::vector<uint8_t> m_vData;   // cellsX x cellsY, x outer
+    std::vector<uint16_t> m_vData;  // cellsX x cellsY, x outer
     float m_fLowest = 0.0f;
     float m_fHighest = 0.0f;
 };
