@@ -7,6 +7,7 @@
 
 #include "zeph_camera.h"
 #include "zeph_node.h"
+#include "zeph_resource.h"
 
 namespace zeph {
 
@@ -50,7 +51,7 @@ private:
     float m_fHighest = 0.0f;
 };
 
-class CTerrain : public CNode {
+class CTerrain : public CNode, public CResource {
 public:
     static constexpr int kClassType = 4;
 
@@ -61,6 +62,9 @@ public:
     // Whether the terrain's resources are loaded; a terrain made in memory is ready at once.
     bool IsReady() const { return m_bReady; }
     void SetReady(bool ready) { m_bReady = ready; }
+    // Loads the height map from a map file (format in zeph_terrain_file.cpp); tells the callback
+    // RES_STATE_LOADED or RES_STATE_FAILED before it returns. A failed terrain keeps a 1 x 1 map.
+    void LoadMapFile(const std::string& file, IResCallback* callback);
 
     // The first point within maxDistance along the ray where it meets the ground over the map;
     // false (hit untouched) when it meets none, or the ray is not finite or has no direction.
@@ -76,5 +80,8 @@ private:
     ref_ptr<CHeightMap> m_pHeightMap;
     bool m_bReady = true;
 };
+
+// A terrain loaded from a map file under the work folder; never null, check isReady().
+ref_ptr<CTerrain> CreateTerrain(const char* file, int priority, IResCallback* callback);
 
 }  // namespace zeph
