@@ -5,6 +5,9 @@
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
+#include "fog/WarfogState.h"
+#include "Ludrack/ReplayMgr.h"
+#include "Ludrack/ResCallback.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/MainTick.h"
@@ -50,8 +53,9 @@ bool EngineShutdown()
     ClipCursor(nullptr);
     google::protobuf::ShutdownProtobufLibrary();
 
-    // The simple-skill manager, then the map caches and map load callbacks (DestoryMap with
-    // 0), are deleted here as their parts join the module.
+    // The simple-skill manager, then the map caches, are deleted here as their parts join the
+    // module.
+    DestroyResCallback();
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
     DeleteScriptMadeRegistries();
@@ -65,12 +69,12 @@ bool EngineShutdown()
     DestroyGameData();
 
     CRoleModelConfig::DestroyInstance();
-    // The fog state (stopping and joining its worker) is deleted here once it exists.
+    SetWarfogState(nullptr);  // stops and joins the fog worker first
     DestroyCameraCtrl();
 
     DestroyScriptFuncHolder();
 
-    // The replay manager is deleted here once it exists.
+    DestroyReplayMgr();
     DestroyEffectConfig();
 
     if (g_pLuaState) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "fog/WarfogMgr.h"
 #include "tessaryn_imageset.h"
 #include "zeph_render.h"
 #include "zeph_scene.h"
@@ -156,6 +157,8 @@ WarfogState::~WarfogState()
     m_pTarget.reset();
     m_pWorker.reset();
     m_pFogTexture = nullptr;
+    // The next battle may reuse an id; its reveal must not inherit this map's time.
+    ClearRevealedUnits();
 }
 
 void WarfogState::BlendDisplayGrid(float t)
