@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <thread>
 
+#include "HostCapture.h"
 #include "HostOptions.h"
 #include "windows.h"
 
@@ -94,6 +96,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ludrack_host: work folder not found: %s\n", options.workFolder.c_str());
         return 2;
     }
+    // A relative capture folder is the caller's, not the work folder's.
+    std::string captureFolder = options.captureFolder;
+    if (!captureFolder.empty()) captureFolder = std::filesystem::absolute(captureFolder).string();
     // The game's relative names (start scripts, version file) are those of its own folder.
     if (chdir(workFolder.c_str()) != 0) {
         std::fprintf(stderr, "ludrack_host: cannot enter the work folder %s\n", workFolder.c_str());
@@ -144,6 +149,7 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(kFramePauseMs));
     }
     PumpMessages();
+    if (!captureFolder.empty()) CaptureFogPictures(captureFolder);
 
     const bool shutDown = engineShutdown();
     FreeLibrary(module);

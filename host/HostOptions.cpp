@@ -30,7 +30,7 @@ bool ParseSize(const char* text, int& width, int& height)
 
 const char* HostUsage()
 {
-    return "usage: ludrack_host --work DIR [--frames N] [--loose] [--pack-scripts] [--size WxH]";
+    return "usage: ludrack_host --work DIR [--frames N] [--loose] [--pack-scripts] [--size WxH] [--capture DIR]";
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error)
@@ -48,6 +48,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         } else if (arg == "--size") {
             if (!ParseSize(value, options.width, options.height))
                 return error = "--size needs WIDTHxHEIGHT, each 1 to 16384", false;
+            ++i;
+        } else if (arg == "--capture") {
+            if (!value || !*value) return error = "--capture needs a folder", false;
+            options.captureFolder = value;
             ++i;
         } else if (arg == "--loose") {
             options.looseFiles = true;

@@ -9,6 +9,7 @@ struct HostOptions {
     bool scriptsFromPack = false;
     int width = 1024;
     int height = 768;
+    std::string captureFolder;  // empty: no capture
 };
 
 // False with a message in error for anything it cannot take.

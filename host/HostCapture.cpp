@@ -1,0 +1,25 @@
+#include "HostCapture.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tessaryn_imageset.h"
+#include "zeph_scene.h"
+#include "zeph_texture.h"
+
+bool CaptureFogPictures(const std::string& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    zeph::CTexture* fog = zeph::GetSceneManager(0)->GetWarfog().texture.get();
+    zeph::CTexture* minimap = Tessaryn::ImagesetManager::getSingleton().getTexture("warfog");
+    if (!fog || !minimap) {
+        std::fprintf(stderr, "ludrack_host: no map's fog to capture\n");
+        return false;
+    }
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    bool ok = zeph::SaveTexturePng(fog, base + "fog.png");
+    ok = zeph::SaveTexturePng(minimap, base + "minimap.png") && ok;
+    if (!ok) std::fprintf(stderr, "ludrack_host: the fog pictures could not be written to %s\n", folder.c_str());
+    return ok;
+}
