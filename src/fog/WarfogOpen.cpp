@@ -138,10 +138,15 @@ int CWarfogOpen::Reach(float radius) const
 
 void CWarfogOpen::WriteAlpha(size_t index, int dx, int dy, int reach)
 {
-    const float d = std::sqrt(static_cast<float>(dx * dx + dy * dy));
-    const float inner = static_cast<float>(reach - 2);
-    const float alpha = d <= inner ? 1.0f : std::clamp(1.0f - (d - inner) / 4.0f, 0.0f, 1.0f);
-    const uint8_t v = static_cast<uint8_t>(alpha * 255.0f);
+    const int d2 = dx * dx + dy * dy;
+    const int inner = reach - 2;
+    uint8_t v = 255;
+    // Inside r - 2 the alpha is 1 without a square root.
+    if (inner < 0 || d2 > inner * inner) {
+        const float d = std::sqrt(static_cast<float>(d2));
+        const float alpha = std::clamp(1.0f - (d - static_cast<float>(inner)) / 4.0f, 0.0f, 1.0f);
+        v = static_cast<uint8_t>(alpha * 255.0f);
+    }
     if (v > m_pOutput[index]) m_pOutput[index] = v;
 }
 
@@ -152,14 +157,13 @@ void CWarfogOpen::CircleReveal(const WarfogRequest& request)
     const auto [cx, cy] = *cell;
     const int reach = Reach(request.radius);
     const int box = reach + 2;
-    const float limit = static_cast<float>(box);
     for (int x = std::max(0, cx - box); x <= std::min(m_nWidth - 1, cx + box); ++x) {
         for (int y = std::max(0, cy - box); y <= std::min(m_nHeight - 1, cy + box); ++y) {
             const size_t i = Index(x, y);
             if (m_pHeights[i] - request.eyeHeight >= request.tolerance) continue;
             const int dx = x - cx;
             const int dy = y - cy;
-            if (std::sqrt(static_cast<float>(dx * dx + dy * dy)) > limit) continue;
+            if (box < 0 || dx * dx + dy * dy > box * box) continue;
             WriteAlpha(i, dx, dy, reach);
         }
     }
@@ -168,14 +172,15 @@ void CWarfogOpen::CircleReveal(const WarfogRequest& request)
 bool CWarfogOpen::Visit(int x, int y)
 {
     if (!InGrid(x, y)) return false;
-    const size_t i = Index(x, y);
+    const size_t i = static_cast<size_t>(x) * static_cast<size_t>(m_nHeight) + static_cast<size_t>(y);
     const bool origin = x == m_nOriginX && y == m_nOriginY;
     if (!origin && m_pHeights[i] - m_fEye >= m_fTolerance) return false;
     if (m_pVisitStamps[i] == m_nStamp) return false;
     m_pVisitStamps[i] = m_nStamp;
     const int dx = x - m_nOriginX;
     const int dy = y - m_nOriginY;
-    if (std::sqrt(static_cast<float>(dx * dx + dy * dy)) > static_cast<float>(m_nReach + 2)) return false;
+    const int outer = m_nReach + 2;
+    if (outer < 0 || dx * dx + dy * dy > outer * outer) return false;
     WriteAlpha(i, dx, dy, m_nReach);
     return true;
 }
@@ -183,14 +188,11 @@ bool CWarfogOpen::Visit(int x, int y)
 bool CWarfogOpen::Transparent(int x, int y) const
 {
     if (!InGrid(x, y)) return false;
-    const size_t i = Index(x, y);
+    const size_t i = static_cast<size_t>(x) * static_cast<size_t>(m_nHeight) + static_cast<size_t>(y);
     if (m_pHeights[i] - m_fEye >= m_fTolerance) return false;
     const uint8_t cls = m_pClasses[i];
-    if (m_nOriginClass == CLASS_COVER) {
-        if (cls == CLASS_BLOCKING) return false;
-    } else if (cls != CLASS_OPEN) {
-        return false;
-    }
+    // From cover only blocking terrain stops sight; from anywhere else every class but open does.
+    if (m_nOriginClass == CLASS_COVER ? cls == CLASS_BLOCKING : cls != CLASS_OPEN) return false;
     return m_pFlags[i].load(std::memory_order_relaxed) == 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/Log.h"
 #include "fog/WarfogMgr.h"
@@ -75,13 +76,15 @@ bool WriteTexture(zeph::CTexture* texture, const uint8_t* grid, int w, int h, bo
     auto* bytes = static_cast<uint8_t*>(box.data);
     if (format == zeph::PF_A8R8G8B8 || format == zeph::PF_A8B8G8R8) {
         const int shift = format == zeph::PF_A8R8G8B8 ? 24 : 0;
+        std::vector<uint32_t> row(static_cast<size_t>(w));
         for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const uint32_t v = value(grid[static_cast<size_t>(x) * h + y]);
-                const int column = mirror ? w - 1 - x : x;
-                const uint32_t texel = v << shift;
-                std::memcpy(bytes + y * pitch + static_cast<size_t>(column) * 4, &texel, 4);
+            const uint8_t* cell = grid + y;
+            if (mirror) {
+                for (int x = 0; x < w; ++x) row[w - 1 - x] = value(cell[static_cast<size_t>(x) * h]) << shift;
+            } else {
+                for (int x = 0; x < w; ++x) row[x] = value(cell[static_cast<size_t>(x) * h]) << shift;
             }
+            std::memcpy(bytes + y * pitch, row.data(), static_cast<size_t>(w) * 4);
         }
     }
     buffer->unlock();
@@ -164,11 +167,16 @@ WarfogState::~WarfogState()
 void WarfogState::BlendDisplayGrid(float t)
 {
     const size_t cells = static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight);
+    const uint8_t* previous = m_pPrevious.get();
+    const uint8_t* target = m_pTarget.get();
+    uint8_t* displayed = m_pDisplayed.get();
+    t = std::clamp(t, 0.0f, 1.0f);
+    // Written without a branch so that it runs over many cells at once; a cell whose target
+    // equals what it shows keeps its value, as the blend rule asks.
     for (size_t i = 0; i < cells; ++i) {
-        if (m_pTarget[i] == m_pDisplayed[i]) continue;
-        const float from = m_pPrevious[i];
-        const float v = from + t * (static_cast<float>(m_pTarget[i]) - from);
-        m_pDisplayed[i] = static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f));
+        const float from = previous[i];
+        const uint8_t blended = static_cast<uint8_t>(from + t * (static_cast<float>(target[i]) - from));
+        displayed[i] = target[i] == displayed[i] ? displayed[i] : blended;
     }
     Upload();
 }
@@ -196,20 +204,41 @@ bool WarfogState::Blend()
     return true;
 }
 
+// The 5 x 5 weights are the separable [1 4 7 4 1] x [1 4 7 4 1] (sum 289) less 2 on the four
+// cells beside the centre and 8 on the centre (sum 273), so one cell costs two 5-tap passes and
+// a correction instead of 25 products; the sums are the same integers.
 void WarfogState::Smooth()
 {
     const size_t cells = static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight);
-    std::memcpy(m_pSmoothed.get(), m_pDisplayed.get(), cells);
+    const uint8_t* in = m_pDisplayed.get();
+    uint8_t* out = m_pSmoothed.get();
+    std::memcpy(out, in, cells);
     if (m_nWidth <= 4 || m_nHeight <= 4) return;
+    const int w = m_nWidth;
     const int h = m_nHeight;
-    for (int x = 2; x < m_nWidth - 2; ++x) {
+    // Along y (contiguous): tap[x][y] = sum of v[j] * in[x][y + j - 2], for y in 2 .. h - 3.
+    m_vSmoothTaps.resize(cells);
+    uint16_t* tap = m_vSmoothTaps.data();
+    for (int x = 0; x < w; ++x) {
+        const uint8_t* c = in + static_cast<size_t>(x) * h;
+        uint16_t* t = tap + static_cast<size_t>(x) * h;
+        for (int y = 2; y < h - 2; ++y)
+            t[y] = static_cast<uint16_t>(c[y - 2] + 4 * c[y - 1] + 7 * c[y] + 4 * c[y + 1] + c[y + 2]);
+    }
+    for (int x = 2; x < w - 2; ++x) {
+        const uint16_t* t0 = tap + static_cast<size_t>(x - 2) * h;
+        const uint16_t* t1 = t0 + h;
+        const uint16_t* t2 = t1 + h;
+        const uint16_t* t3 = t2 + h;
+        const uint16_t* t4 = t3 + h;
+        const uint8_t* c = in + static_cast<size_t>(x) * h;
+        const uint8_t* left = c - h;
+        const uint8_t* right = c + h;
+        uint8_t* o = out + static_cast<size_t>(x) * h;
         for (int y = 2; y < h - 2; ++y) {
-            int sum = 0;
-            for (int i = 0; i < 5; ++i) {
-                const uint8_t* column = m_pDisplayed.get() + static_cast<size_t>(x + i - 2) * h + (y - 2);
-                for (int j = 0; j < 5; ++j) sum += column[j] * kWeights[i][j];
-            }
-            m_pSmoothed[static_cast<size_t>(x) * h + y] = static_cast<uint8_t>(std::min(sum / 273, 255));
+            const int sum = t0[y] + 4 * t1[y] + 7 * t2[y] + 4 * t3[y] + t4[y] -
+                            2 * (left[y] + right[y] + c[y - 1] + c[y + 1]) - 8 * c[y];
+            o[y] = static_cast<uint8_t>(std::min(sum / 273, 255));
         }
     }
 }

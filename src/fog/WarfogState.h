@@ -6,6 +6,7 @@
 // fog worker.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/types/Referenced.h"
 #include "fog/WarfogOpen.h"
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<uint8_t[]> m_pPrevious;
     std::unique_ptr<uint8_t[]> m_pTarget;
     std::unique_ptr<uint8_t[]> m_pSmoothed;
+    std::vector<uint16_t> m_vSmoothTaps;  // the first smoothing pass
     uint8_t m_bReadPrevious = 1;
     uint8_t m_nLevel0 = 30;
     uint8_t m_nLevel1 = 102;
