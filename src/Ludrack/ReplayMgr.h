@@ -25,7 +25,8 @@ public:
     virtual ~CReplayMgr() = default;
     virtual void Unused() {}
 
-    // Fires (1, 10020, -1) for every replay file in name order, or (1, 10018, -1) with a message
+    // Called by the script global "GetGameVideoInfo" once the script interface's second part is
+    // in the module. Fires (1, 10020, -1) for every replay file in name order, or (1, 10018, -1) with a message
     // when there is no folder or no file.
     void ListReplays();
 

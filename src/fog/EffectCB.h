@@ -17,5 +17,8 @@ private:
     bool m_bSavedVisible = false;
 };
 
-// The one instance every fog-aware effect node points to.
+// The one instance every fog-aware effect node points to. The code that makes skill and
+// projectile effects with the user value "camp" installs it (SetCallBack) on their nodes: the
+// projectile and continuous effects, the piercing projectiles, the simple-skill presentation, the
+// hit sweeps and the script interface, as each becomes part of the module.
 CEffectCB* GetEffectCB();
