@@ -48,19 +48,14 @@ CWarfogOpen::CWarfogOpen(const zeph::CTerrain* terrain, float level0, float leve
 
     const size_t cells = static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight);
     m_pOutput = std::make_unique<uint8_t[]>(cells);
-    m_pVisitStamps = std::make_unique<uint64_t[]>(cells);
-    m_pHeights = std::make_unique<float[]>(cells);
-    m_pClasses = std::make_unique<uint8_t[]>(cells);
-    m_pFlags = std::make_unique<std::atomic<uint8_t>[]>(cells);
+    m_pCells = std::make_unique<Cell[]>(cells);
     for (int x = 0; x < m_nWidth; ++x) {
         for (int y = 0; y < m_nHeight; ++y) {
             const size_t i = Index(x, y);
             const float sx = m_fOriginX + static_cast<float>(x) * m_fCellSizeX;
             const float sy = m_fOriginY + static_cast<float>(y) * m_fCellSizeY;
-            m_pHeights[i] = map ? map->GetHeight(sx, sy) : 0.0f;
-            m_pClasses[i] = map ? ClassOf(map->GetData(sx, sy)) : static_cast<uint8_t>(CLASS_OPEN);
-            m_pVisitStamps[i] = 0;
-            m_pFlags[i].store(0, std::memory_order_relaxed);
+            m_pCells[i].height = map ? map->GetHeight(sx, sy) : 0.0f;
+            m_pCells[i].cls = map ? ClassOf(map->GetData(sx, sy)) : static_cast<uint8_t>(CLASS_OPEN);
         }
     }
     std::fill_n(m_pOutput.get(), cells, m_nLevel0);
@@ -114,9 +109,9 @@ std::optional<std::pair<int, int>> CWarfogOpen::WarfogCellFromWorld(float x, flo
 void CWarfogOpen::SetCellFlag(float x, float y, uint8_t value)
 {
     const auto cell = WarfogCellFromWorld(x, y);
-    if (!cell || !m_pFlags) return;
+    if (!cell || !m_pCells) return;
     EnterCriticalSection(g_FogLock.Get());
-    m_pFlags[Index(cell->first, cell->second)].store(value, std::memory_order_relaxed);
+    m_pCells[Index(cell->first, cell->second)].flag.store(value, std::memory_order_relaxed);
     LeaveCriticalSection(g_FogLock.Get());
 }
 
@@ -124,7 +119,7 @@ uint8_t CWarfogOpen::GetCellFlag(float x, float y) const
 {
     const auto cell = WarfogCellFromWorld(x, y);
     if (!cell) return 0;
-    return m_pFlags[Index(cell->first, cell->second)].load(std::memory_order_relaxed);
+    return m_pCells[Index(cell->first, cell->second)].flag.load(std::memory_order_relaxed);
 }
 
 int CWarfogOpen::Reach(float radius) const
@@ -160,7 +155,7 @@ void CWarfogOpen::CircleReveal(const WarfogRequest& request)
     for (int x = std::max(0, cx - box); x <= std::min(m_nWidth - 1, cx + box); ++x) {
         for (int y = std::max(0, cy - box); y <= std::min(m_nHeight - 1, cy + box); ++y) {
             const size_t i = Index(x, y);
-            if (m_pHeights[i] - request.eyeHeight >= request.tolerance) continue;
+            if (m_pCells[i].height - request.eyeHeight >= request.tolerance) continue;
             const int dx = x - cx;
             const int dy = y - cy;
             if (box < 0 || dx * dx + dy * dy > box * box) continue;
@@ -174,9 +169,10 @@ bool CWarfogOpen::Visit(int x, int y)
     if (!InGrid(x, y)) return false;
     const size_t i = static_cast<size_t>(x) * static_cast<size_t>(m_nHeight) + static_cast<size_t>(y);
     const bool origin = x == m_nOriginX && y == m_nOriginY;
-    if (!origin && m_pHeights[i] - m_fEye >= m_fTolerance) return false;
-    if (m_pVisitStamps[i] == m_nStamp) return false;
-    m_pVisitStamps[i] = m_nStamp;
+    Cell& cell = m_pCells[i];
+    if (!origin && cell.height - m_fEye >= m_fTolerance) return false;
+    if (cell.stamp == m_nStamp) return false;
+    cell.stamp = m_nStamp;
     const int dx = x - m_nOriginX;
     const int dy = y - m_nOriginY;
     const int outer = m_nReach + 2;
@@ -189,11 +185,12 @@ bool CWarfogOpen::Transparent(int x, int y) const
 {
     if (!InGrid(x, y)) return false;
     const size_t i = static_cast<size_t>(x) * static_cast<size_t>(m_nHeight) + static_cast<size_t>(y);
-    if (m_pHeights[i] - m_fEye >= m_fTolerance) return false;
-    const uint8_t cls = m_pClasses[i];
+    const Cell& cell = m_pCells[i];
+    if (cell.height - m_fEye >= m_fTolerance) return false;
+    const uint8_t cls = cell.cls;
     // From cover only blocking terrain stops sight; from anywhere else every class but open does.
     if (m_nOriginClass == CLASS_COVER ? cls == CLASS_BLOCKING : cls != CLASS_OPEN) return false;
-    return m_pFlags[i].load(std::memory_order_relaxed) == 0;
+    return cell.flag.load(std::memory_order_relaxed) == 0;
 }
 
 // The three cells ahead of (x, y) in a straight direction, in the order straight, bit 2, bit 4,
@@ -223,7 +220,7 @@ void CWarfogOpen::LineOfSightReveal(const WarfogRequest& request)
     if (!cell) return;
     m_nOriginX = cell->first;
     m_nOriginY = cell->second;
-    m_nOriginClass = m_pClasses[Index(m_nOriginX, m_nOriginY)];
+    m_nOriginClass = m_pCells[Index(m_nOriginX, m_nOriginY)].cls;
     ++m_nStamp;
     m_nReach = Reach(request.radius);
     m_fEye = request.eyeHeight;

@@ -67,12 +67,16 @@ private:
     float m_fFarX = 0.0f;
     float m_fFarY = 0.0f;
     std::unique_ptr<uint8_t[]> m_pOutput;
-    std::unique_ptr<uint64_t[]> m_pVisitStamps;
+    // What a line of sight reads of one cell, kept together so that a step costs one cache line.
+    struct Cell {
+        uint64_t stamp = 0;  // the last line-of-sight request that visited the cell
+        float height = 0.0f;
+        uint8_t cls = CLASS_OPEN;
+        // Written by the main thread under the fog lock, read here without it.
+        std::atomic<uint8_t> flag{0};
+    };
+    std::unique_ptr<Cell[]> m_pCells;
     uint64_t m_nStamp = 0;
-    std::unique_ptr<float[]> m_pHeights;
-    std::unique_ptr<uint8_t[]> m_pClasses;
-    // Written by the main thread under the fog lock, read here without it.
-    std::unique_ptr<std::atomic<uint8_t>[]> m_pFlags;
     uint8_t m_nLevel0;
     uint8_t m_nLevel1;
     uint8_t m_nLevel2;
