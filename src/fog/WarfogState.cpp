@@ -76,15 +76,23 @@ bool WriteTexture(zeph::CTexture* texture, const uint8_t* grid, int w, int h, bo
     auto* bytes = static_cast<uint8_t*>(box.data);
     if (format == zeph::PF_A8R8G8B8 || format == zeph::PF_A8B8G8R8) {
         const int shift = format == zeph::PF_A8R8G8B8 ? 24 : 0;
-        std::vector<uint32_t> row(static_cast<size_t>(w));
         for (int y = 0; y < h; ++y) {
             const uint8_t* cell = grid + y;
-            if (mirror) {
-                for (int x = 0; x < w; ++x) row[w - 1 - x] = value(cell[static_cast<size_t>(x) * h]) << shift;
+            uint8_t* rowBytes = bytes + y * pitch;
+            // The layer's rows are 32-bit aligned; written through memcpy otherwise.
+            if (reinterpret_cast<uintptr_t>(rowBytes) % alignof(uint32_t) == 0) {
+                auto* row = reinterpret_cast<uint32_t*>(rowBytes);
+                if (mirror) {
+                    for (int x = 0; x < w; ++x) row[w - 1 - x] = value(cell[static_cast<size_t>(x) * h]) << shift;
+                } else {
+                    for (int x = 0; x < w; ++x) row[x] = value(cell[static_cast<size_t>(x) * h]) << shift;
+                }
             } else {
-                for (int x = 0; x < w; ++x) row[x] = value(cell[static_cast<size_t>(x) * h]) << shift;
+                for (int x = 0; x < w; ++x) {
+                    const uint32_t texel = value(cell[static_cast<size_t>(x) * h]) << shift;
+                    std::memcpy(rowBytes + static_cast<size_t>(mirror ? w - 1 - x : x) * 4, &texel, 4);
+                }
             }
-            std::memcpy(bytes + y * pitch, row.data(), static_cast<size_t>(w) * 4);
         }
     }
     buffer->unlock();
@@ -171,12 +179,14 @@ void WarfogState::BlendDisplayGrid(float t)
     const uint8_t* target = m_pTarget.get();
     uint8_t* displayed = m_pDisplayed.get();
     t = std::clamp(t, 0.0f, 1.0f);
-    // Written without a branch so that it runs over many cells at once; a cell whose target
-    // equals what it shows keeps its value, as the blend rule asks.
+    // In 16-bit fixed point and without a branch, so that it runs over many cells at once;
+    // the shift floors, which truncates the total since it is never negative. A cell whose
+    // target equals what it shows keeps its value, as the blend rule asks.
+    const int32_t step = static_cast<int32_t>(t * 65536.0f);
     for (size_t i = 0; i < cells; ++i) {
-        const float from = previous[i];
-        const uint8_t blended = static_cast<uint8_t>(from + t * (static_cast<float>(target[i]) - from));
-        displayed[i] = target[i] == displayed[i] ? displayed[i] : blended;
+        const int32_t from = previous[i];
+        const int32_t blended = from + (((static_cast<int32_t>(target[i]) - from) * step) >> 16);
+        displayed[i] = target[i] == displayed[i] ? displayed[i] : static_cast<uint8_t>(blended);
     }
     Upload();
 }
@@ -238,7 +248,10 @@ void WarfogState::Smooth()
         for (int y = 2; y < h - 2; ++y) {
             const int sum = t0[y] + 4 * t1[y] + 7 * t2[y] + 4 * t3[y] + t4[y] -
                             2 * (left[y] + right[y] + c[y - 1] + c[y + 1]) - 8 * c[y];
-            o[y] = static_cast<uint8_t>(std::min(sum / 273, 255));
+            // sum / 273 exactly: the margin lies far inside the gap of 1/273 between quotients
+            // and far above the float error, and the product runs many cells at once.
+            const int q = static_cast<int>(static_cast<float>(sum) * (1.0f / 273.0f) + 1.0e-4f);
+            o[y] = static_cast<uint8_t>(std::min(q, 255));
         }
     }
 }
