@@ -7,13 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <thread>
 
+#include "HostCapture.h"
 #include "HostOptions.h"
 #include "windows.h"
-#include "zeph_overlay_capture.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ constexpr int kFramePauseMs = 10;
 using EngineInitFn = HWND (*)(HWND, int, int, int, int, const char*, const char*, bool, bool, bool);
 using EngineTickFn = bool (*)();
 using EngineShutdownFn = bool (*)();
-
-// The overlay of the last frame over a plain background, for a person to look at.
-void CaptureLastFrame(const std::string& dir)
-{
-    mkdir(dir.c_str(), 0755);
-    const std::string path = dir + "/overlay.png";
-    if (zeph::CaptureOverlay(path)) std::printf("ludrack_host: overlay written to %s\n", path.c_str());
-    else std::fprintf(stderr, "ludrack_host: the overlay could not be written to %s\n", path.c_str());
-}
 
 bool s_bGameUp = false;
 int s_nFrame = 0;
@@ -108,6 +100,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ludrack_host: work folder not found: %s\n", options.workFolder.c_str());
         return 2;
     }
+    // A relative capture folder is the caller's, not the work folder's.
+    std::string captureFolder = options.captureFolder;
+    if (!captureFolder.empty()) captureFolder = std::filesystem::absolute(captureFolder).string();
     // The game's relative names (start scripts, version file) are those of its own folder.
     if (chdir(workFolder.c_str()) != 0) {
         std::fprintf(stderr, "ludrack_host: cannot enter the work folder %s\n", workFolder.c_str());
@@ -158,7 +153,10 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(kFramePauseMs));
     }
     PumpMessages();
-    if (!options.captureDir.empty()) CaptureLastFrame(options.captureDir);
+    if (!captureFolder.empty()) {
+        CaptureOverlayPicture(captureFolder);
+        CaptureFogPictures(captureFolder);
+    }
 
     const bool shutDown = engineShutdown();
     FreeLibrary(module);

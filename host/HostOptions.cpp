@@ -36,7 +36,8 @@ const char* HostUsage()
            "  --loose          read the data files from disk instead of the packs\n"
            "  --pack-scripts   start with main.lua, the start script of the packed scripts\n"
            "  --size WxH       size of the game window (1024x768)\n"
-           "  --capture DIR    after the last frame, write its overlay as DIR/overlay.png\n"
+           "  --capture DIR    after the last frame, write its overlay, fog texture and minimap\n"
+           "                   as DIR/overlay.png, DIR/fog.png and DIR/minimap.png\n"
            "  --help           print this and exit";
 }
 
@@ -62,7 +63,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             ++i;
         } else if (arg == "--capture") {
             if (!value || !*value) return error = "--capture needs a folder", false;
-            options.captureDir = value;
+            options.captureFolder = value;
             ++i;
         } else if (arg == "--loose") {
             options.looseFiles = true;

@@ -9,7 +9,7 @@ struct HostOptions {
     bool scriptsFromPack = false;
     int width = 1024;
     int height = 768;
-    std::string captureDir;  // where the last frame's pictures are written; empty for none
+    std::string captureFolder;// where the last frame's pictures are written; empty for none
     bool help = false;  // print the usage and stop
 };
 

@@ -4,6 +4,9 @@
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
+#include "fog/WarfogState.h"
+#include "Ludrack/ReplayMgr.h"
+#include "Ludrack/ResCallback.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/InputManager.h"
@@ -56,8 +59,9 @@ bool EngineShutdown()
     // The protocol-buffer library is shut down when the module unloads, not here: it cannot be
     // started again in the same process, and the host may call engineInit again.
 
-    // The simple-skill manager, then the map caches and map load callbacks (DestoryMap with
-    // 0), are deleted here as their parts join the module.
+    // The simple-skill manager, then the map caches, are deleted here as their parts join the
+    // module.
+    DestroyResCallback();
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
     DeleteScriptMadeRegistries();
@@ -71,12 +75,12 @@ bool EngineShutdown()
     DestroyGameData();
 
     CRoleModelConfig::DestroyInstance();
-    // The fog state (stopping and joining its worker) is deleted here once it exists.
+    SetWarfogState(nullptr);  // stops and joins the fog worker first
     DestroyCameraCtrl();
 
     DestroyScriptFuncHolder();
 
-    // The replay manager is deleted here once it exists.
+    DestroyReplayMgr();
     DestroyEffectConfig();
 
     // Per-engine caches made on first use: their script references and scene lines belong to

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "Ludrack/CursorCtrl.h"
+#include "Ludrack/FogLinks.h"
 #include "Ludrack/GameShell.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/SysCB.h"
@@ -139,6 +140,7 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
     wc.lpszClassName = g_szWindowClass;
     RegisterClassExA(&wc);
     LinkCursorToWorld();
+    LinkFogToWorld();
 
     g_bScriptsFromPack = scriptsFromPack;
     HWND hwnd = CreateGameWindow(parent, workFolder, x, y, width, height, engineText, looseFiles);

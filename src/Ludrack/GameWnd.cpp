@@ -10,6 +10,7 @@
 #include "Ludrack/GameShell.h"
 #include "Ludrack/InputManager.h"
 #include "Ludrack/MainTick.h"
+#include "fog/WarfogState.h"
 #include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/MathConstants.h"
@@ -238,8 +239,7 @@ void ResetDevice()
 {
     if (!zeph::system_reset(g_hGameWnd, g_nClientWidth, g_nClientHeight, g_bFullScreen, g_bVerticalSync, 0)) return;
     zeph::GetCamera()->SetWindow(g_nClientWidth, g_nClientHeight, 0.01f, 8000.0f, PI * 0.2777778f);
-    // The fog display is uploaded again here when the fog state exists, once the fog of war
-    // is part of the module.
+    if (WarfogState* fog = GetWarfogState()) fog->BlendDisplayGrid(0.0f);
     Tessaryn::System::getSingleton().setDisplaySize(static_cast<float>(g_nClientWidth),
                                                    static_cast<float>(g_nClientHeight));
     COverlayRender::GetInstance()->UpdateClipRegion();

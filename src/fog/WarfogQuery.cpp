@@ -1,8 +1,9 @@
 #include "fog/WarfogQuery.h"
 
-namespace {
-constexpr int kVisible = 2;
-}
+#include "fog/WarfogState.h"
 
-// No map's fog exists yet in this module: every point is visible.
-int IsPointInWarfog(float /*x*/, float /*y*/) { return kVisible; }
+int IsPointInWarfog(float x, float y)
+{
+    const WarfogState* state = GetWarfogState();
+    return state ? state->Query(x, y) : 2;
+}

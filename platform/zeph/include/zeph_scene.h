@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "zeph_node.h"
+#include "zeph_texture.h"
 
 namespace zeph {
 
@@ -19,6 +20,20 @@ public:
 
 private:
     std::vector<ref_ptr<CNode>> m_vSkins;
+};
+
+class CTexture;
+
+// The scene's fog of war: a texture laid over the map's rectangle and tinted with the colour.
+struct Warfog_Info {
+    ref_ptr<CTexture> texture;
+    float originX = 0.0f;
+    float originY = 0.0f;
+    float width = 256.0f;
+    float height = 256.0f;
+    float red = 1.0f;
+    float green = 0.0f;
+    float blue = 0.0f;
 };
 
 struct GlowSettings {
@@ -58,6 +73,15 @@ public:
     void SetDecal(bool on) { m_bDecalEnabled = on; }
     bool GetDecal() const { return m_bDecalEnabled; }
 
+    void SetWarfog(const Warfog_Info& info) { m_Warfog = info; }
+    const Warfog_Info& GetWarfog() const { return m_Warfog; }
+    // Whether a fog texture is laid over the scene.
+    bool GetWarfogEnabled() const { return m_Warfog.texture.get() != nullptr; }
+
+    // The bounds of the culling tree.
+    void SetCullingBounds(const AxisAlignedBox& box) { m_CullingBounds = box; }
+    const AxisAlignedBox& GetCullingBounds() const { return m_CullingBounds; }
+
     // Back to a fresh scene: an empty root and the default switches.
     void Reset();
 
@@ -70,6 +94,8 @@ private:
     GlowSettings m_Glow;
     bool m_bShadowEnabled = false;
     bool m_bDecalEnabled = false;
+    Warfog_Info m_Warfog;
+    AxisAlignedBox m_CullingBounds;
 };
 
 // Scene manager 0 is the main scene; there is no other (null for any other index).

@@ -1,5 +1,5 @@
 #pragma once
-// The terrain: a height map (heights at the corners of square cells, one byte of class bits per
+// The terrain: a height map (heights at the corners of square cells, 16 class bits per
 // cell) and the scene node that shows it and answers ray probes. This is the smallest form the
 // game's ground queries need; the map loader fills it.
 #include <cstdint>
@@ -7,6 +7,7 @@
 
 #include "zeph_camera.h"
 #include "zeph_node.h"
+#include "zeph_resource.h"
 
 namespace zeph {
 
@@ -24,13 +25,13 @@ public:
 
     // Corner (i, j), 0 .. cells in each direction; outside corners are ignored.
     void SetCornerHeight(int i, int j, float height);
-    void SetCellData(int i, int j, uint8_t bits);
+    void SetCellData(int i, int j, uint16_t bits);
 
     // Interpolated between the four corners of the cell under (x, y); points off the map take
     // the nearest border's height.
     float GetHeight(float x, float y) const;
-    // The bits of the cell under (x, y); 0 off the map.
-    uint8_t GetData(float x, float y) const;
+    // The bits of the cell under (x, y) (0x40 blocking, 0x80 water, 0x800 cover); 0 off the map.
+    uint16_t GetData(float x, float y) const;
     // Bounds of every height the map ever held (0 included): no ground lies outside them.
     float GetLowestHeight() const { return m_fLowest; }
     float GetHighestHeight() const { return m_fHighest; }
@@ -45,12 +46,12 @@ private:
     float m_fOriginX;
     float m_fOriginY;
     std::vector<float> m_vHeights;  // (cellsX + 1) x (cellsY + 1), x outer
-    std::vector<uint8_t> m_vData;   // cellsX x cellsY, x outer
+    std::vector<uint16_t> m_vData;  // cellsX x cellsY, x outer
     float m_fLowest = 0.0f;
     float m_fHighest = 0.0f;
 };
 
-class CTerrain : public CNode {
+class CTerrain : public CNode, public CResource {
 public:
     static constexpr int kClassType = 4;
 
@@ -61,6 +62,9 @@ public:
     // Whether the terrain's resources are loaded; a terrain made in memory is ready at once.
     bool IsReady() const { return m_bReady; }
     void SetReady(bool ready) { m_bReady = ready; }
+    // Loads the height map from a map file (format in zeph_terrain_file.cpp); tells the callback
+    // RES_STATE_LOADED or RES_STATE_FAILED before it returns. A failed terrain keeps a 1 x 1 map.
+    void LoadMapFile(const std::string& file, IResCallback* callback);
 
     // The first point within maxDistance along the ray where it meets the ground over the map;
     // false (hit untouched) when it meets none, or the ray is not finite or has no direction.
@@ -76,5 +80,8 @@ private:
     ref_ptr<CHeightMap> m_pHeightMap;
     bool m_bReady = true;
 };
+
+// A terrain loaded from a map file under the work folder; never null, check isReady().
+ref_ptr<CTerrain> CreateTerrain(const char* file, int priority, IResCallback* callback);
 
 }  // namespace zeph

@@ -8,6 +8,7 @@
 
 #include "core/types/Referenced.h"
 #include "zeph_any.h"
+#include "zeph_pixel.h"
 #include "zeph_resource.h"
 
 namespace zeph {
@@ -28,14 +29,27 @@ public:
 
     void load();
 
+    // Textures made in memory with a size have pixel memory; file textures have none.
+    CHardwarePixelBuffer* getBuffer() const { return m_pBuffer.get(); }
+    int getFormat() const { return m_pBuffer ? m_pBuffer->getFormat() : PF_UNKNOWN; }
+    void setBuffer(CHardwarePixelBuffer* buffer) { m_pBuffer = buffer; }
+
 private:
     int m_nType;
+    ref_ptr<CHardwarePixelBuffer> m_pBuffer;
     int m_nAttributes[TEXTURE_ATTR_COUNT] = {0, 0};
 };
 
 // A file texture: the file under the work folder ("\" and repeated "/" count as one "/").
 // The same name gives the same texture. Never null; check isReady().
 ref_ptr<CTexture> CreateTexture(const char* name, int type, bool async);
+// A texture made in memory with width x height texels of the pixel format; each call makes a
+// new one. Sizes of 0 or above 8192 make none (null).
+ref_ptr<CTexture> CreateTexture(int type, unsigned width, unsigned height, unsigned depth, int mipmaps, int format,
+                                int usage, unsigned char multisample, bool hardwareGamma);
+// Writes the texture's pixels as an RGBA PNG file (A8R8G8B8 and A8B8G8R8 texels); false, with a
+// log line, without pixel memory or when the file cannot be written.
+bool SaveTexturePng(const CTexture* texture, const std::string& path);
 // Every texture made so far, in creation order (cleared by system_uninit).
 std::vector<ref_ptr<CTexture>> GetTextures();
 void ClearTextures();

@@ -30,6 +30,8 @@ void CSceneManager::Reset()
     m_Glow = GlowSettings();
     m_bShadowEnabled = false;
     m_bDecalEnabled = false;
+    m_Warfog = Warfog_Info();
+    m_CullingBounds = AxisAlignedBox();
 }
 
 CSceneManager* GetSceneManager(int index)

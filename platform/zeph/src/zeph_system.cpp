@@ -1,4 +1,5 @@
 #include "zeph_system.h"
+#include "tessaryn_imageset.h"
 
 #include <algorithm>
 
@@ -179,6 +180,7 @@ void system_uninit()
     ClearTextures();
     ClearGpuPrograms();
     Tessaryn::System::getSingleton().reset();
+    Tessaryn::ImagesetManager::getSingleton().reset();
     ClosePacks();
     GetCamera()->Reset();
     delete g_system;

@@ -24,7 +24,7 @@ void CHeightMap::SetCornerHeight(int i, int j, float height)
     m_fHighest = std::max(m_fHighest, height);
 }
 
-void CHeightMap::SetCellData(int i, int j, uint8_t bits)
+void CHeightMap::SetCellData(int i, int j, uint16_t bits)
 {
     if (i < 0 || j < 0 || i >= m_nCellsX || j >= m_nCellsY) return;
     m_vData[static_cast<size_t>(i) * m_nCellsY + j] = bits;
@@ -45,7 +45,7 @@ float CHeightMap::GetHeight(float x, float y) const
     return low * (1 - v) + high * v;
 }
 
-uint8_t CHeightMap::GetData(float x, float y) const
+uint16_t CHeightMap::GetData(float x, float y) const
 {
     const float fx = (x - m_fOriginX) / m_fCellSize;
     const float fy = (y - m_fOriginY) / m_fCellSize;

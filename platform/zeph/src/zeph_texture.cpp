@@ -1,5 +1,9 @@
 #include "zeph_texture.h"
 
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -95,6 +99,78 @@ Any CRenderable::getMaterialParam(const char* name) const
     if (!name) return Any();
     auto it = m_mapParams.find(name);
     return it == m_mapParams.end() ? Any() : it->second;
+}
+
+}  // namespace zeph
+
+namespace zeph {
+
+ref_ptr<CTexture> CreateTexture(int type, unsigned width, unsigned height, unsigned /*depth*/, int /*mipmaps*/,
+                                int format, int /*usage*/, unsigned char /*multisample*/, bool /*hardwareGamma*/)
+{
+    constexpr unsigned kMaxSize = 8192;
+    if (width == 0 || height == 0 || width > kMaxSize || height > kMaxSize) {
+        EngineLog("texture of %u x %u refused", width, height);
+        return nullptr;
+    }
+    static unsigned serial = 0;
+    ref_ptr<CTexture> texture = new CTexture("memory:" + std::to_string(++serial), type);
+    texture->setBuffer(new CHardwarePixelBuffer(width, height, format));
+    texture->load();
+    return texture;
+}
+
+namespace {
+
+// libpng reports its errors by jumping back to the setjmp here; nothing of this frame changes
+// after it.
+bool WritePngRows(png_structp png, png_infop info, FILE* file, const CHardwarePixelBuffer* buffer)
+{
+    const size_t w = buffer->getWidth();
+    const size_t h = buffer->getHeight();
+    std::vector<png_byte> row(w * 4);
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const bool argb = buffer->getFormat() == PF_A8R8G8B8;
+    for (size_t y = 0; y < h; ++y) {
+        for (size_t x = 0; x < w; ++x) {
+            const uint32_t t = buffer->texel(x, y);
+            png_byte* out = &row[x * 4];
+            out[0] = static_cast<png_byte>(argb ? t >> 16 : t);
+            out[1] = static_cast<png_byte>(t >> 8);
+            out[2] = static_cast<png_byte>(argb ? t : t >> 16);
+            out[3] = static_cast<png_byte>(t >> 24);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
+bool SaveTexturePng(const CTexture* texture, const std::string& path)
+{
+    const CHardwarePixelBuffer* buffer = texture ? texture->getBuffer() : nullptr;
+    if (!buffer || PixelUtil::getNumElemBytes(buffer->getFormat()) != 4) {
+        EngineLog("texture has no pixels to save: %s", path.c_str());
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        EngineLog("cannot write %s", path.c_str());
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info && WritePngRows(png, info, file, buffer);
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (std::fclose(file) != 0) ok = false;
+    if (!ok) EngineLog("PNG not written: %s", path.c_str());
+    return ok;
 }
 
 }  // namespace zeph

@@ -1,0 +1,104 @@
+#pragma once
+// The fog worker: a grid of fog cells over the terrain, with each cell's height and class sampled
+// once. A posted request list is turned into a byte grid (0 darkest, 255 revealed) on the worker's
+// own thread: circles, and lines of sight that stop at high ground, blocking terrain, cover and
+// flagged cells. Cell (x, y) has the index x * H + y.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/ThreadIf.h"
+#include "fog/WarfogRequest.h"
+
+namespace zeph {
+class CTerrain;
+}
+
+class CWarfogOpen : public ThreadIf {
+public:
+    // Terrain classes of a cell, from the height map's bits.
+    enum CellClass : uint8_t { CLASS_OPEN = 0, CLASS_BLOCKING = 1, CLASS_COVER = 2 };
+
+    // Builds the grid over the terrain's height map (a terrain without one gives a 1 x 1 map at
+    // the origin), fills the output with level 0 and sets the hand-off value to WARFOG_IDLE. The
+    // sizes must be at least 1; the caller checks them.
+    CWarfogOpen(const zeph::CTerrain* terrain, float level0, float level1, float level2, int width, int height);
+    ~CWarfogOpen() override;
+
+    // Raises the stop flag and waits for the thread to end.
+    void RequestStop() override;
+    void Run() override;
+
+    // One pass over the request list: what Run does once the list is posted.
+    void ComputePass();
+
+    // The cell of a ground point, or nothing off the map; a point on the far edge gives W or H.
+    std::optional<std::pair<int, int>> WarfogCellFromWorld(float x, float y) const;
+    void SetCellFlag(float x, float y, uint8_t value);
+    uint8_t GetCellFlag(float x, float y) const;
+
+    // Owned by whichever side the hand-off value names.
+    std::vector<WarfogRequest>& RequestList() { return m_vRequests; }
+    const uint8_t* OutputGrid() const { return m_pOutput.get(); }
+
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    size_t Index(int x, int y) const;
+
+private:
+    void CircleReveal(const WarfogRequest& request);
+    void LineOfSightReveal(const WarfogRequest& request);
+    void WriteAlpha(size_t index, int dx, int dy, int reach);
+    bool Visit(int x, int y);
+    bool Transparent(int x, int y) const;
+    bool InGrid(int x, int y) const { return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight; }
+    int Reach(float radius) const;
+
+    std::vector<WarfogRequest> m_vRequests;
+    int m_nWidth;
+    int m_nHeight;
+    float m_fCellSizeX = 1.0f;
+    float m_fCellSizeY = 1.0f;
+    float m_fOriginX = 0.0f;
+    float m_fOriginY = 0.0f;
+    float m_fFarX = 0.0f;
+    float m_fFarY = 0.0f;
+    std::unique_ptr<uint8_t[]> m_pOutput;
+    // What a line of sight reads of one cell, kept together so that a step costs one cache line.
+    struct Cell {
+        uint64_t stamp = 0;  // the last line-of-sight request that visited the cell
+        float height = 0.0f;
+        uint8_t cls = CLASS_OPEN;
+        // Written by the main thread under the fog lock, read here without it.
+        std::atomic<uint8_t> flag{0};
+    };
+    std::unique_ptr<Cell[]> m_pCells;
+    uint64_t m_nStamp = 0;
+    uint8_t m_nLevel0;
+    uint8_t m_nLevel1;
+    uint8_t m_nLevel2;
+    uint8_t m_nOriginClass = CLASS_OPEN;
+
+    // The line-of-sight request in progress.
+    int m_nOriginX = 0;
+    int m_nOriginY = 0;
+    int m_nReach = 0;
+    float m_fEye = 0.0f;
+    float m_fTolerance = 0.0f;
+
+    // Pending steps of the spread, kept on the heap so that a large grid cannot exhaust the
+    // worker's stack.
+    struct SpreadStep {
+        int x;
+        int y;
+        int8_t dx;
+        int8_t dy;
+        uint8_t mask;
+        bool spread;  // false: only visit the cell
+    };
+    std::vector<SpreadStep> m_vSteps;
+    void PushAhead(int x, int y, int dx, int dy, uint8_t mask);
+};

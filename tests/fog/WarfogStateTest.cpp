@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "FogFixture.h"
+#include "fog/WarfogQuery.h"
+#include "fog/WarfogState.h"
+#include "tessaryn_imageset.h"
+#include "zeph_scene.h"
+#include "zeph_system.h"
+
+using namespace fogtest;
+
+namespace {
+
+struct WarfogDisplay : ::testing::Test {
+    Terrain t = MakeTerrain();
+    void Make(int w = kCells, int h = kCells, float blend = 500.0f)
+    {
+        WarfogSettings s;
+        s.width = w;
+        s.height = h;
+        s.blendTime = blend;
+        SetWarfogState(new WarfogState(t.terrain.get(), s));
+    }
+    void TearDown() override { SetWarfogState(nullptr); }
+    WarfogState& State() { return *GetWarfogState(); }
+    // A result grid at level 0 with some cells set.
+    std::vector<uint8_t> Grid(std::initializer_list<std::pair<std::pair<int, int>, uint8_t>> cells)
+    {
+        std::vector<uint8_t> g(static_cast<size_t>(State().Width()) * State().Height(), 30);
+        for (const auto& [cell, v] : cells) g[State().Index(cell.first, cell.second)] = v;
+        return g;
+    }
+    static uint32_t Texel(zeph::CTexture* texture, int x, int y) { return texture->getBuffer()->texel(x, y); }
+};
+
+}  // namespace
+
+TEST_F(WarfogDisplay, QueryThresholdMapEdgesAndTheSwitch)
+{
+    EXPECT_EQ(IsPointInWarfog(1.0f, 1.0f), 2) << "no state: visible";
+    Make();
+    EXPECT_EQ(IsPointInWarfog(1.5f, 1.5f), 3) << "every cell starts at level 0";
+    EXPECT_EQ(IsPointInWarfog(-0.1f, 1.5f), 0);
+    EXPECT_EQ(IsPointInWarfog(1.5f, 16.1f), 0);
+    EXPECT_EQ(IsPointInWarfog(NAN, 1.5f), 0);
+
+    const std::vector<uint8_t> g = Grid({{{1, 1}, 177}, {{2, 1}, 178}, {{15, 15}, 255}});
+    State().TakeResult(g.data());
+    struct Case { float x, y; int answer; };
+    for (const Case c : {Case{1.5f, 1.5f, 3}, {2.5f, 1.5f, 2}, {16.0f, 16.0f, 2}, {15.0f, 15.0f, 2}, {3.5f, 1.5f, 3}})
+        EXPECT_EQ(IsPointInWarfog(c.x, c.y), c.answer) << c.x << "," << c.y;
+
+    Tessaryn::ImagesetManager& sets = Tessaryn::ImagesetManager::getSingleton();
+    EXPECT_EQ(sets.getTexture("warfog"), State().MinimapTexture());
+    EXPECT_EQ(zeph::GetSceneManager(0)->GetWarfog().texture.get(), State().FogTexture());
+    EnableWarfog(false);
+    EXPECT_EQ(IsPointInWarfog(1.5f, 1.5f), 2);
+    EXPECT_EQ(IsPointInWarfog(-5.0f, 1.5f), 2);
+    EXPECT_FALSE(zeph::GetSceneManager(0)->GetWarfogEnabled());
+    EXPECT_NE(sets.getTexture("warfog"), State().MinimapTexture());
+    EnableWarfog(true);
+    const int created = sets.getCreateCount();
+    EnableWarfog(true);
+    EXPECT_EQ(sets.getCreateCount(), created) << "already on: the imageset is not made again";
+    EXPECT_EQ(IsPointInWarfog(1.5f, 1.5f), 3);
+
+    SetWarfogState(nullptr);
+    EXPECT_EQ(zeph::GetSceneManager(0)->GetWarfog().texture.get(), nullptr);
+    EXPECT_EQ(zeph::GetSceneManager(0)->GetWarfog().width, 256.0f);
+}
+
+TEST_F(WarfogDisplay, BlendAtHalfTimeAndTheEndOfAPeriod)
+{
+    Make();
+    zeph::CTimer* timer = zeph::GetTimer();
+    timer->setMilliseconds(1.0e6);
+    BlendWarfog();  // whatever came before, a period starts now
+    const std::vector<uint8_t> g = Grid({{{8, 8}, 255}});
+    State().TakeResult(g.data());
+    timer->setMilliseconds(1.0e6 + 250);
+    EXPECT_FALSE(BlendWarfog());
+    EXPECT_EQ(State().DisplayedGrid()[State().Index(8, 8)], 142);
+    EXPECT_EQ(IsPointInWarfog(8.5f, 8.5f), 2) << "the query reads the newest result";
+
+    // While a request is out the display only uploads.
+    WarfogHandOff().store(WARFOG_POSTED);
+    timer->setMilliseconds(1.0e6 + 400);
+    EXPECT_FALSE(BlendWarfog());
+    EXPECT_EQ(State().DisplayedGrid()[State().Index(8, 8)], 142);
+    WarfogHandOff().store(WARFOG_IDLE);
+
+    timer->setMilliseconds(1.0e6 + 500);
+    EXPECT_TRUE(BlendWarfog());
+    EXPECT_EQ(IsPointInWarfog(8.5f, 8.5f), 2) << "the same result, now the previous grid";
+    EXPECT_EQ(State().DisplayedGrid()[State().Index(8, 8)], 142) << "no final step at exactly 1";
+}
+
+TEST_F(WarfogDisplay, TexturesSmoothedAndTheMinimapMirrored)
+{
+    Make(4, 4);
+    const std::vector<uint8_t> g = Grid({{{0, 1}, 255}});
+    State().TakeResult(g.data());
+    State().BlendDisplayGrid(1.0f);
+    zeph::CTexture* fog = State().FogTexture();
+    zeph::CTexture* mini = State().MinimapTexture();
+    EXPECT_EQ(Texel(fog, 0, 1), 255u << 24) << "4 x 4: not smoothed";
+    EXPECT_EQ(Texel(fog, 1, 1), 30u << 24);
+    EXPECT_EQ(Texel(mini, 3, 1), 0u) << "mirrored in x, revealed is 0";
+    EXPECT_EQ(Texel(mini, 0, 1), 191u << 24);
+    EXPECT_EQ(Texel(mini, 2, 1), 191u << 24);
+
+    Make(16, 16);
+    const std::vector<uint8_t> lone = Grid({{{8, 8}, 255}, {{0, 0}, 255}});
+    State().TakeResult(lone.data());
+    State().BlendDisplayGrid(1.0f);
+    EXPECT_EQ(Texel(State().FogTexture(), 8, 8), 63u << 24) << "(41 x 255 + 232 x 30) / 273";
+    EXPECT_EQ(Texel(State().FogTexture(), 9, 8), 51u << 24) << "(26 x 255 + 247 x 30) / 273";
+    EXPECT_EQ(Texel(State().FogTexture(), 0, 0), 255u << 24) << "the border keeps its value";
+    EXPECT_EQ(Texel(State().FogTexture(), 5, 5), 30u << 24);
+}
+
+TEST_F(WarfogDisplay, BadGridSizesAndBlendTimesAreRefused)
+{
+    struct Case { int w, h; float blend; int wantW, wantH; uint32_t wantBlend; };
+    for (const Case c : {Case{0, 16, 500.0f, 256, 16, 500}, {16, -3, 500.0f, 16, 256, 500},
+                         {100000, 8, 500.0f, WarfogState::kMaxGridSize, 8, 500}, {8, 8, -1.0f, 8, 8, 500},
+                         {8, 8, NAN, 8, 8, 500}, {8, 8, 249.6f, 8, 8, 250}}) {
+        Make(c.w, c.h, c.blend);
+        EXPECT_EQ(State().Width(), c.wantW);
+        EXPECT_EQ(State().Height(), c.wantH);
+        EXPECT_EQ(State().BlendTime(), c.wantBlend);
+        EXPECT_EQ(IsPointInWarfog(15.9f, 15.9f), 3);
+    }
+}
