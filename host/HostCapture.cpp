@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tessaryn_imageset.h"
+#include "tessaryn_image.h"
 #include "zeph_scene.h"
 #include "zeph_overlay_capture.h"
 #include "zeph_texture.h"

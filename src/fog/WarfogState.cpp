@@ -7,7 +7,7 @@
 
 #include "core/Log.h"
 #include "fog/WarfogMgr.h"
-#include "tessaryn_imageset.h"
+#include "tessaryn_image.h"
 #include "zeph_render.h"
 #include "zeph_scene.h"
 #include "zeph_system.h"

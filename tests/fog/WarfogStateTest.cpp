@@ -6,7 +6,7 @@
 #include "FogFixture.h"
 #include "fog/WarfogQuery.h"
 #include "fog/WarfogState.h"
-#include "tessaryn_imageset.h"
+#include "tessaryn_image.h"
 #include "zeph_scene.h"
 #include "zeph_system.h"
 

@@ -10,14 +10,13 @@
 #include <thread>
 
 #include "ModuleHost.h"
+#include "Ludrack/ResCallback.h"
+#include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "zeph.h"
 
 namespace {
 
-constexpr const char* kRegistryInstance = "_ZN10CPlayerMgr11GetInstanceEv";
-constexpr const char* kLoadMapTerrain = "_Z14LoadMapTerrainPKci";
-constexpr const char* kSetLocalHeroId = "_Z14SetLocalHeroIdj";
 constexpr int kHeroConfig = 5001;
 
 // Frames until the condition holds, giving the fog worker real time between them.
@@ -45,19 +44,14 @@ TEST(FogInModule, AnEnemyHeroIsHiddenInFogAndShownInSight)
     std::filesystem::copy(std::string(GC_SOURCE_DIR) + "/data/sample/data", host.Folder() + "data",
                           std::filesystem::copy_options::recursive);
     host.WriteGame();
-    ASSERT_TRUE(host.Load());
     ASSERT_NE(host.Init(true), nullptr);
     ASSERT_TRUE(host.Tick(3));
 
-    auto loadMap = reinterpret_cast<bool (*)(const char*, int)>(host.Symbol(kLoadMapTerrain));
-    auto setHero = reinterpret_cast<void (*)(uint32_t)>(host.Symbol(kSetLocalHeroId));
-    auto registryOf = reinterpret_cast<CPlayerMgr* (*)()>(host.Symbol(kRegistryInstance));
-    ASSERT_TRUE(loadMap && setHero && registryOf);
-    ASSERT_TRUE(loadMap("data/map/sample.map", 1));
+    ASSERT_TRUE(LoadMapTerrain("data/map/sample.map", 1));
     zeph::CTexture* fog = zeph::GetSceneManager(0)->GetWarfog().texture.get();
     ASSERT_NE(fog, nullptr) << "the map's fog lies over the scene";
 
-    CPlayerMgr* registry = registryOf();
+    CPlayerMgr* registry = CPlayerMgr::GetInstance();
     auto hero = [&](uint64_t id, int camp, float x, float y) {
         ref_ptr<CPlayer> unit = registry->CreatePlayerByConfig(id, kHeroConfig);
         unit->SetInfo(1043, 1);  // sees 12 world units, 1.5 high
@@ -69,7 +63,7 @@ TEST(FogInModule, AnEnemyHeroIsHiddenInFogAndShownInSight)
     };
     ref_ptr<CPlayer> own = hero(1, 1, 20.0f, 20.0f);
     ref_ptr<CPlayer> enemy = hero(2, 0, 100.0f, 40.0f);
-    setHero(1);
+    SetLocalHeroId(1);
     host.SetClockStep(50);
 
     EXPECT_TRUE(TickUntil(host, [&] { return !enemy->IsVisible(); })) << "the enemy far away is in fog";

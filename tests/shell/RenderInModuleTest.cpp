@@ -1,11 +1,15 @@
 // The world's per-frame presentation inside the running module: the engine's render reaches the
-// render-started handler once the game is up (the camera height follow runs every frame), and
-// the scripts' light fades advance with the world update.
+// render-started handler once the game is up and a map's fog lies over the scene (the camera
+// height follow runs every frame), and the scripts' light fades advance with the world update.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
 
 #include <lua.hpp>
 
 #include "Ludrack/GameObj.h"
+#include "Ludrack/ResCallback.h"
 #include "ModuleHost.h"
 #include "support/LevelGround.h"
 #include "zeph.h"
@@ -18,6 +22,9 @@ TEST(RenderInModule, EachFramesRenderRunsTheWorldsHandler)
     ASSERT_NE(host.Init(true), nullptr);
     ASSERT_TRUE(host.Tick(1));
     ASSERT_EQ(host.GameUpMessages(), 1);
+    // The handler's steps wait for the fog state that a map's load makes.
+    std::filesystem::copy(std::string(GC_SOURCE_DIR) + "/data/sample/data/map", host.Folder() + "data/map");
+    ASSERT_TRUE(LoadMapTerrain("data/map/sample.map", 1));
 
     CGameObj* world = CGameObj::Instance();
     world->m_fFollowHeight = 100.0f;

@@ -9,12 +9,19 @@
 //   </Imageset>
 // Numbers are decimal and width/height above 0; "colour" is 0xAARRGGBB (default opaque white).
 // An image entry with a missing or malformed attribute is skipped with a log line.
+// An imageset can also be made whole from one engine texture (createFromTexture), as the fog's
+// minimap image is; such a set holds the texture and no images.
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "zeph_texture.h"
+
 namespace Tessaryn {
+
+// What creating an imageset does when its name is taken.
+enum XMLResourceExistsAction { XREA_RETURN = 0, XREA_REPLACE = 1, XREA_THROW = 2 };
 
 struct Rect {
     float left = 0, top = 0, right = 0, bottom = 0;
@@ -56,10 +63,14 @@ public:
     // Null when the imageset has no image of that name.
     const Image* getImage(const std::string& name) const;
     size_t getImageCount() const { return m_mapImages.size(); }
+    // The engine texture the set was made from; null for a set read from a file.
+    zeph::CTexture* getTexture() const { return m_pTexture.get(); }
+    void setTexture(zeph::CTexture* texture) { m_pTexture = texture; }
 
 private:
     std::string m_strName;
     std::string m_strFile;
+    ref_ptr<zeph::CTexture> m_pTexture;
     std::map<std::string, Image> m_mapImages;
 };
 
@@ -74,10 +85,25 @@ public:
     Imageset* createImagesetNamed(const std::string& name, const std::string& imageFile = "");
     bool isDefined(const std::string& name) const { return m_mapSets.count(name) != 0; }
     Imageset* getImageset(const std::string& name) const;
+    // A set made whole from an engine texture. Refused (false) for an empty name or no texture,
+    // and for a taken name unless the action is XREA_REPLACE.
+    bool createFromTexture(const std::string& name, zeph::CTexture* texture, int action);
+    // The texture of a set made from one; null when the name is not defined or has none.
+    zeph::CTexture* getTexture(const std::string& name) const;
+    void destroy(const std::string& name) { m_mapSets.erase(name); }
+    // How many sets were made from textures (a test reads whether one was made again).
+    int getCreateCount() const { return m_nCreated; }
     void destroyAllImagesets() { m_mapSets.clear(); }
+    // Back to the start: no sets, no count.
+    void reset()
+    {
+        m_mapSets.clear();
+        m_nCreated = 0;
+    }
 
 private:
     std::map<std::string, std::unique_ptr<Imageset>> m_mapSets;
+    int m_nCreated = 0;
 };
 
 }  // namespace Tessaryn

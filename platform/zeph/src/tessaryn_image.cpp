@@ -90,6 +90,29 @@ Imageset* ImagesetManager::createImageset(const std::string& file)
     return set;
 }
 
+bool ImagesetManager::createFromTexture(const std::string& name, zeph::CTexture* texture, int action)
+{
+    if (name.empty() || !texture) {
+        zeph::EngineLog("imageset \"%s\" refused", name.c_str());
+        return false;
+    }
+    if (isDefined(name) && action != XREA_REPLACE) {
+        zeph::EngineLog("imageset \"%s\" already exists", name.c_str());
+        return false;
+    }
+    auto set = std::make_unique<Imageset>(name, "");
+    set->setTexture(texture);
+    m_mapSets[name] = std::move(set);
+    ++m_nCreated;
+    return true;
+}
+
+zeph::CTexture* ImagesetManager::getTexture(const std::string& name) const
+{
+    const Imageset* set = getImageset(name);
+    return set ? set->getTexture() : nullptr;
+}
+
 Imageset* ImagesetManager::getImageset(const std::string& name) const
 {
     const auto it = m_mapSets.find(name);

@@ -1,5 +1,5 @@
 #include "zeph_system.h"
-#include "tessaryn_imageset.h"
+#include "tessaryn_image.h"
 
 #include <algorithm>
 
