@@ -221,19 +221,29 @@ struct Level {
     int* counts;
 };
 
-// Stores the value on the stack top as the field's occurrence.
-void Store(const Level& level, const FieldPlan& field)
+// A non-repeated field's key goes on the stack before its value, so the store needs no shuffle.
+void OpenStore(const Level& level, const FieldPlan& field)
 {
-    if (field.repeated) {
-        lua_rawseti(level.L, level.lists + field.list, ++level.counts[field.list]);
-        return;
-    }
-    PushKey(level.L, level.keys, field);
-    lua_insert(level.L, -2);
-    lua_rawset(level.L, level.table);
+    if (!field.repeated)
+        PushKey(level.L, level.keys, field);
 }
 
-Ending DecodeLevel(lua_State* L, int keys, const MessagePlan& plan, Reader& in, int depth, uint32_t& endTag);
+// Stores the value on the stack top as the field's occurrence; ok false drops the opened key.
+bool CloseStore(const Level& level, const FieldPlan& field, bool ok)
+{
+    if (field.repeated) {
+        if (ok)
+            lua_rawseti(level.L, level.lists + field.list, ++level.counts[field.list]);
+    } else if (ok) {
+        lua_rawset(level.L, level.table);
+    } else {
+        lua_pop(level.L, 1);
+    }
+    return ok;
+}
+
+Ending DecodeLevel(lua_State* L, int keys, const MessagePlan& plan, Reader& in, int depth, uint32_t& endTag,
+                   bool makeTable);
 
 // A repeated scalar sent packed: one length-delimited run of values.
 bool ReadPacked(const Level& level, Reader& in, const FieldPlan& field)
@@ -244,11 +254,8 @@ bool ReadPacked(const Level& level, Reader& in, const FieldPlan& field)
     const bool cut = length > in.Left();
     Reader run{in.p, cut ? in.end : in.p + length};
     bool ok = true;
-    while (ok && run.p < run.end) {
-        ok = PushScalar(level.L, run, field.kind);
-        if (ok)
-            Store(level, field);
-    }
+    while (ok && run.p < run.end)
+        ok = PushScalar(level.L, run, field.kind) && CloseStore(level, field, true);
     in.p = run.p;
     return ok && !cut;
 }
@@ -274,9 +281,8 @@ bool ReadNested(const Level& level, Reader& in, const FieldPlan& field, int dept
         return false;
     if (!field.repeated)
         PushKey(L, level.keys, field);
-    lua_createtable(L, 0, static_cast<int>(nested.fields.size()));
     uint32_t endTag = 0;
-    const Ending ending = DecodeLevel(L, level.keys, nested, inner, depth + 1, endTag);
+    const Ending ending = DecodeLevel(L, level.keys, nested, inner, depth + 1, endTag, true);
     if (field.repeated)
         lua_rawseti(L, level.lists + field.list, ++level.counts[field.list]);
     else
@@ -297,36 +303,92 @@ bool ReadField(const Level& level, Reader& in, const FieldPlan& field, uint32_t 
     }
     switch (field.kind) {
     case WireKind::Text:
-        if (!PushText(level.L, in)) return false;
-        break;
+        OpenStore(level, field);
+        return CloseStore(level, field, PushText(level.L, in));
     case WireKind::Message:
     case WireKind::Group:
         return ReadNested(level, in, field, depth);
     case WireKind::Other:
         return SkipField(in, field.tag, 0);
     default:
-        if (!PushScalar(level.L, in, field.kind)) return false;
-        break;
+        OpenStore(level, field);
+        return CloseStore(level, field, PushScalar(level.L, in, field.kind));
     }
-    Store(level, field);
-    return true;
 }
 
-// Fills the table on the stack top from the reader; the stack is as it was when it returns.
-Ending DecodeLevel(lua_State* L, int keys, const MessagePlan& plan, Reader& in, int depth, uint32_t& endTag)
+// How many elements each list of a level will hold and how many other fields it has, read
+// ahead from its bytes so that its tables are made at their final size. A fault ends the count
+// where it is: the sizes are a hint, the decoding itself judges the bytes.
+size_t CountLevel(const MessagePlan& plan, Reader in, int* listSizes)
 {
-    const int table = lua_gettop(L);
+    bool seenSmall[64] = {};
+    std::vector<bool> seenLarge;
+    const bool small = plan.fields.size() <= std::size(seenSmall);
+    if (!small)
+        seenLarge.assign(plan.fields.size(), false);
+    size_t others = 0;
+    while (in.p < in.end) {
+        uint32_t tag = 0;
+        if (!in.Varint32(tag) || tag == 0 || (tag & 7) == kWireEndGroup)
+            break;
+        const FieldPlan* field = plan.Find(tag >> 3);
+        const uint32_t wireType = tag & 7;
+        if (field && field->repeated) {
+            if (field->packable && wireType == kWireLengthDelimited && wireType != field->wireType) {
+                uint32_t length = 0;
+                if (!in.Length(length) || length > in.Left())
+                    break;
+                const uint8_t* runEnd = in.p + length;
+                if (field->wireType == kWireFixed32)
+                    listSizes[field->list] += static_cast<int>(length / 4);
+                else if (field->wireType == kWireFixed64)
+                    listSizes[field->list] += static_cast<int>(length / 8);
+                else
+                    for (const uint8_t* b = in.p; b < runEnd; ++b)
+                        listSizes[field->list] += *b < 0x80;
+                in.p = runEnd;
+                continue;
+            }
+            if (wireType == field->wireType)
+                ++listSizes[field->list];
+        } else if (field && wireType == field->wireType) {
+            const size_t index = static_cast<size_t>(field - plan.fields.data());
+            if (small && !seenSmall[index]) {
+                seenSmall[index] = true;
+                ++others;
+            } else if (!small && !seenLarge[index]) {
+                seenLarge[index] = true;
+                ++others;
+            }
+        }
+        if (!SkipField(in, tag, 0))
+            break;
+    }
+    return others;
+}
+
+// Fills the table on the stack top from the reader, or with makeTable a new table left on the
+// stack top, made at its final size.
+Ending DecodeLevel(lua_State* L, int keys, const MessagePlan& plan, Reader& in, int depth, uint32_t& endTag,
+                   bool makeTable)
+{
     const size_t listCount = plan.lists.size();
-    int smallCounts[16] = {};
+    int smallCounts[2 * 16] = {};
     std::vector<int> largeCounts;
     int* counts = smallCounts;
-    if (listCount > std::size(smallCounts)) {
-        largeCounts.assign(listCount, 0);
+    if (listCount > std::size(smallCounts) / 2) {
+        largeCounts.assign(2 * listCount, 0);
         counts = largeCounts.data();
     }
+    int* sizes = counts + listCount;
+    const size_t others = CountLevel(plan, in, sizes);
+    if (makeTable)
+        lua_createtable(L, 0, static_cast<int>(others + listCount));
+    const int table = lua_gettop(L);
     // Every repeated field is present as a list, even when the wire holds none of it.
-    for (const int index : plan.lists) {
-        lua_createtable(L, 0, 1);
+    for (size_t r = 0; r < listCount; ++r) {
+        const int index = plan.lists[r];
+        lua_createtable(L, sizes[r], 1);
         PushKey(L, keys, plan.fields[static_cast<size_t>(index)]);
         lua_pushvalue(L, -2);
         lua_rawset(L, table);
@@ -362,18 +424,25 @@ Ending DecodeLevel(lua_State* L, int keys, const MessagePlan& plan, Reader& in, 
     return ending;
 }
 
-void DecodeBytes(lua_State* L, const Descriptor* descriptor, const uint8_t* data, size_t size)
+// Decodes into the table on the stack top, or with makeTable into a new one pushed.
+void DecodeBytes(lua_State* L, const Descriptor* descriptor, const uint8_t* data, size_t size, bool makeTable)
 {
     const MessagePlan* plan = PlanFor(descriptor);
-    if (!plan || !lua_checkstack(L, static_cast<int>(plan->lists.size()) + kStackPerLevel + 1))
+    if (!plan || !lua_checkstack(L, static_cast<int>(plan->lists.size()) + kStackPerLevel + 1)) {
+        if (makeTable)
+            lua_newtable(L);
         return;
-    const int table = lua_gettop(L);
+    }
+    const int top = lua_gettop(L);
     const int keys = PushKeyTable(L);
-    lua_pushvalue(L, table);  // the level works on the stack top
+    if (!makeTable)
+        lua_pushvalue(L, top);  // the level works on the stack top
     Reader in{data, data + size};
     uint32_t endTag = 0;
-    DecodeLevel(L, keys, *plan, in, 0, endTag);
-    lua_settop(L, table);
+    DecodeLevel(L, keys, *plan, in, 0, endTag, makeTable);
+    if (makeTable)
+        lua_replace(L, keys);
+    lua_settop(L, makeTable ? top + 1 : top);
 }
 
 }  // namespace
@@ -391,17 +460,17 @@ void CMessageParse::DecodeToLuaTable(lua_State* L, const Descriptor* descriptor,
         gathered.append(static_cast<const char*>(data), static_cast<size_t>(size));
         input->Skip(size);
     }
-    DecodeBytes(L, descriptor, reinterpret_cast<const uint8_t*>(gathered.data()), gathered.size());
+    DecodeBytes(L, descriptor, reinterpret_cast<const uint8_t*>(gathered.data()), gathered.size(), false);
 }
 
 void CMessageParse::PushPayloadTable(lua_State* L, const Descriptor* descriptor, const uint8_t* payload,
                                      int size)
 {
-    const MessagePlan* plan = PlanFor(descriptor);
-    lua_createtable(L, 0, plan ? static_cast<int>(plan->fields.size()) : 0);
+    if (!L)
+        return;
     if (!payload || size < 0)
         size = 0;
-    DecodeBytes(L, descriptor, payload, static_cast<size_t>(size));
+    DecodeBytes(L, descriptor, payload, static_cast<size_t>(size), true);
 }
 
 CMessageParse* WorldMessageParse()

@@ -128,9 +128,27 @@ const MessagePlan* PlanFor(const Descriptor* descriptor)
 {
     if (!descriptor)
         return nullptr;
-    Plans& plans = AllPlans();
-    std::lock_guard<std::mutex> guard(plans.lock);
-    return BuildPlan(plans, descriptor);
+    // Plans are never freed, so a thread may keep the ones it has looked up without the lock.
+    thread_local std::unordered_map<const Descriptor*, const MessagePlan*> known;
+    thread_local const Descriptor* lastDescriptor = nullptr;
+    thread_local const MessagePlan* lastPlan = nullptr;
+    if (descriptor == lastDescriptor)
+        return lastPlan;
+    if (auto it = known.find(descriptor); it != known.end()) {
+        lastDescriptor = descriptor;
+        lastPlan = it->second;
+        return lastPlan;
+    }
+    const MessagePlan* plan = nullptr;
+    {
+        Plans& plans = AllPlans();
+        std::lock_guard<std::mutex> guard(plans.lock);
+        plan = BuildPlan(plans, descriptor);
+    }
+    known.emplace(descriptor, plan);
+    lastDescriptor = descriptor;
+    lastPlan = plan;
+    return plan;
 }
 
 int PushKeyTable(lua_State* L) { return PushRegistryTable(L, &g_keyTableTag); }
