@@ -145,59 +145,75 @@ void NetworkManager::EndReceiving(const std::string& why)
     CloseLink(why);
 }
 
+bool NetworkManager::PublishCut(FrameBlock*& block, bool wait)
+{
+    if (m_cut.empty())
+        return true;
+    CRITICAL_SECTION* lock = GetNetworkLock();
+    if (wait)
+        EnterCriticalSection(lock);
+    else if (!TryEnterCriticalSection(lock))
+        return false;
+    block = m_frames.Publish(m_cut, m_nCut);
+    if (m_pingSentAt)
+        m_uRoundTrip = timeGetTime() - *m_pingSentAt;
+    LeaveCriticalSection(lock);
+    m_cut.clear();
+    m_pingSentAt.reset();
+    return true;
+}
+
 void NetworkManager::Run()
 {
     const SOCKET s = m_record.m_socket;
     FrameBlock* block = m_frames.FillBlock();
     while (!IsStopRequested()) {
-        const SocketWait wait = WaitForIncoming(s, kWaitMs);
-        if (wait == SocketWait::TimedOut)
+        const SocketWait wait = WaitForIncoming(s, m_cut.empty() ? kWaitMs : 0);
+        if (wait == SocketWait::TimedOut) {
+            // Nothing more at once: the frames cut so far must not wait for the next bytes.
+            PublishCut(block, true);
             continue;
+        }
         if (wait == SocketWait::Failed) {
+            PublishCut(block, true);
             EndReceiving("the socket cannot be watched");
             break;
         }
         if (!block || block->size + FrameBlock::kReadSize > FrameBlock::kCapacity) {
+            PublishCut(block, true);
             ScopedLock lock(GetNetworkLock());
             block = m_frames.StartFillBlock(block ? m_nCut : 0);
             m_nCut = 0;
         }
         uint8_t* into = block->bytes.get() + block->size;
         const ssize_t n = recv(static_cast<int>(s), into, FrameBlock::kReadSize, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        const int err = errno;
+        if (n < 0 && (err == EINTR || err == EAGAIN || err == EWOULDBLOCK))
             continue;
-        if (n == 0) {
-            EndReceiving("the server ended the connection");
-            break;
-        }
-        if (n < 0) {
+        if (n <= 0) {
+            PublishCut(block, true);
             // A reset, or a refused connect that the non-blocking connect could not report.
-            EndReceiving(SocketErrorText());
+            EndReceiving(n == 0 ? std::string("the server ended the connection") : SocketErrorText(err));
             break;
         }
         if (m_bScrambling.load(std::memory_order_acquire))
             ScrambleBuffer(m_receiveState, static_cast<int>(n), into);
         block->size += static_cast<size_t>(n);
         FrameHeader refused;
-        std::optional<uint32_t> pingSentAt;
-        const bool sound = CutFrames(refused, pingSentAt);
-        if (!m_cut.empty()) {
-            // One lock per read, whatever the number of frames in it.
-            ScopedLock lock(GetNetworkLock());
-            block = m_frames.Publish(m_cut, m_nCut);
-            if (pingSentAt)
-                m_uRoundTrip = timeGetTime() - *pingSentAt;
-            m_cut.clear();
-        }
+        const bool sound = CutFrames(refused);
+        // One lock per read at most; while the main thread drains, the next read goes on and
+        // its frames join these.
+        PublishCut(block, !sound);
         if (!sound) {
             EndReceiving("frame length " + std::to_string(refused.length) + " (id " + std::to_string(refused.id) +
                          ") out of range");
             break;
         }
     }
+    PublishCut(block, true);  // the owner's stop keeps what was already cut
 }
 
-bool NetworkManager::CutFrames(FrameHeader& refused, std::optional<uint32_t>& pingSentAt)
+bool NetworkManager::CutFrames(FrameHeader& refused)
 {
     const FrameBlock& block = *m_frames.FillBlock();
     for (;;) {
@@ -213,7 +229,7 @@ bool NetworkManager::CutFrames(FrameHeader& refused, std::optional<uint32_t>& pi
         if (header.id == kMsgIdPing) {
             const auto payload = front.subspan(kFrameHeaderSize, header.length - kFrameHeaderSize);
             if (const std::optional<uint32_t> sentAt = PingReplyTime(payload))
-                pingSentAt = sentAt;
+                m_pingSentAt = sentAt;
         }
         m_cut.push_back({static_cast<uint32_t>(m_nCut), header.length, header.id});
         m_nCut += header.length;

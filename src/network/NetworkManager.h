@@ -92,7 +92,10 @@ private:
     void EndReceiving(const std::string& why);
     // Cuts every whole frame after the last cut in the fill block into m_cut, noting a ping
     // reply's time; false, with the header, on a header whose length is not 4..1024.
-    bool CutFrames(FrameHeader& refused, std::optional<uint32_t>& pingSentAt);
+    bool CutFrames(FrameHeader& refused);
+    // Queues the frames cut so far under the network lock; without wait only when the lock is
+    // free at once (false otherwise). The block is the fill block afterwards.
+    bool PublishCut(FrameBlock*& block, bool wait);
     void StopReceiveThread();
 
     BattleLinkSettings m_settings;
@@ -106,9 +109,11 @@ private:
     int m_nSocketStarts = 0;
     int m_nDrainDepth = 0;
     bool m_bDestroyPending = false;
-    // Receive thread only: the fill block's first uncut byte, and the frames cut in a read.
+    // Receive thread only: the fill block's first uncut byte, the frames cut and not yet queued,
+    // and the send time of the last ping reply among them.
     size_t m_nCut = 0;
     std::vector<FrameSlice> m_cut;
+    std::optional<uint32_t> m_pingSentAt;
 };
 
 // The singleton, created on first call.
