@@ -95,8 +95,15 @@ bool FrameBlockQueue::TakeNext(FrameSlice& slice, const uint8_t*& bytes)
             bytes = block->bytes.get() + slice.offset;
             return true;
         }
-        if (block == m_pFill)
-            return false;  // the receive side adds its next frames to this block
+        if (block == m_pFill) {
+            if (!block->sealed)
+                return false;  // the receive side adds its next frames to this block
+            // Copies wait behind it; it stays the receive side's until that moves on.
+            block->queued = false;
+            m_ownFill = std::move(m_queue.front());
+            m_queue.pop_front();
+            continue;
+        }
         m_spent.push_back(std::move(m_queue.front()));
         m_queue.pop_front();
     }

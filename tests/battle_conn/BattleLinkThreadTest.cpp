@@ -292,9 +292,12 @@ TEST_F(BattleLinkThread, FramesQueuedAcrossBlocksAndBetweenReadsKeepTheirOrder)
     const std::vector<uint8_t> copy = Plain(4321, {9, 8, 7});
     ASSERT_TRUE(manager->QueueFrame(static_cast<uint16_t>(copy.size()), 4321, copy.data()));
     frames.insert(frames.begin() + static_cast<long>(wholeFrames), copy);
+    // The copy comes out at once, though the receive side has not read on since.
+    std::vector<Got> got = Collect(wholeFrames + 1);
+    ASSERT_EQ(got.size(), wholeFrames + 1);
     ASSERT_TRUE(server.SendRaw(std::span<const uint8_t>(stream).subspan(half)));
-
-    const auto got = Collect(frames.size());
+    const auto rest = Collect(frames.size() - got.size());
+    got.insert(got.end(), rest.begin(), rest.end());
     ASSERT_EQ(got.size(), frames.size());
     for (size_t n = 0; n < frames.size(); ++n)
         ASSERT_EQ(got[n].bytes, frames[n]) << "frame " << n;
