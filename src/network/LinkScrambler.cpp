@@ -35,17 +35,19 @@ const uint8_t* Keystream(ScramblerState& state)
     return state.keystream.data();
 }
 
-// Word-wide so the loop stays fast whether or not the compiler vectorises it.
+// Sixteen bytes at a time through the compiler's vector type, so the XOR runs at memory speed
+// at any optimisation level; the tail goes byte by byte.
 void XorRun(uint8_t* data, const uint8_t* key, size_t n)
 {
+    typedef uint8_t Block __attribute__((vector_size(16)));
     size_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-        uint64_t d;
-        uint64_t s;
-        std::memcpy(&d, data + k, 8);
-        std::memcpy(&s, key + k, 8);
+    for (; k + sizeof(Block) <= n; k += sizeof(Block)) {
+        Block d;
+        Block s;
+        std::memcpy(&d, data + k, sizeof(Block));
+        std::memcpy(&s, key + k, sizeof(Block));
         d ^= s;
-        std::memcpy(data + k, &d, 8);
+        std::memcpy(data + k, &d, sizeof(Block));
     }
     for (; k < n; ++k)
         data[k] ^= key[k];
