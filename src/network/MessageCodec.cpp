@@ -33,6 +33,18 @@ constexpr uint32_t kWireLengthDelimited = 2;
 constexpr uint32_t kWireStartGroup = 3;
 constexpr uint32_t kWireEndGroup = 4;
 
+// Writes the varint of v into bytes (room for ten) and returns its length.
+size_t PutVarint(uint64_t v, uint8_t* bytes)
+{
+    size_t n = 0;
+    while (v >= 0x80) {
+        bytes[n++] = static_cast<uint8_t>(v | 0x80);
+        v >>= 7;
+    }
+    bytes[n++] = static_cast<uint8_t>(v);
+    return n;
+}
+
 // The encoding in one pass into at most a frame's payload. Once a write would pass the cap the
 // output is full and the reported size is one above it.
 class Output {
@@ -47,14 +59,7 @@ public:
     void Varint(uint64_t v)
     {
         uint8_t bytes[10];
-        size_t n = 0;
-        do {
-            bytes[n] = static_cast<uint8_t>(v | 0x80);
-            v >>= 7;
-            ++n;
-        } while (v != 0);
-        bytes[n - 1] &= 0x7F;
-        Raw(bytes, n);
+        Raw(bytes, PutVarint(v, bytes));
     }
     // A negative 32-bit value goes out sign-extended to ten bytes.
     void SignExtended(int32_t v) { Varint(static_cast<uint64_t>(static_cast<int64_t>(v))); }
@@ -98,14 +103,7 @@ public:
             return;
         const size_t length = m_nPos - start;
         uint8_t bytes[10];
-        size_t n = 0;
-        uint64_t v = length;
-        do {
-            bytes[n] = static_cast<uint8_t>(v | 0x80);
-            v >>= 7;
-            ++n;
-        } while (v != 0);
-        bytes[n - 1] &= 0x7F;
+        const size_t n = PutVarint(length, bytes);
         if (n > 1) {
             if (n - 1 > kCap - m_nPos) {
                 m_bFull = true;

@@ -61,7 +61,7 @@ public:
     // length outside 4..1024.
     bool QueueFrame(uint16_t length, uint16_t id, const uint8_t* frame);
     // Hands the queued frames, oldest first, to the receiver under the network lock while the
-    // dispatch flag stays set. Always true.
+    // dispatch flag stays set; a frame's bytes are readable until the drain returns. Always true.
     bool DispatchFrames(const FrameReceiver& receiver);
 
     // With a hero, sends a ping request {actionCalcPing, low 32 bits of its id, clock}.
