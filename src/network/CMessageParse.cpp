@@ -116,6 +116,8 @@ bool SkipField(Reader& in, uint32_t tag, int depth)
 {
     uint64_t v64 = 0;
     uint32_t v32 = 0;
+    if ((tag >> 3) == 0)
+        return false;  // field number 0 is no field: the bytes are not a message
     switch (tag & 7) {
     case kWireVarint: return in.Varint64(v64);
     case kWireFixed64: return in.Skip(8);

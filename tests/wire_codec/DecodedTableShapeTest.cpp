@@ -95,6 +95,9 @@ TEST_F(DecodedTableShape, EveryKindWholeCutAndMalformed)
         // A varint of eleven bytes, a nested length past the end, a repeated field sent twice.
         {"overlong varint", FromHex("1001" "08FFFFFFFFFFFFFFFFFFFF01" "1803"), R"({i32=1,item={nNum=0},rf={nNum=0},rs={nNum=0},ru32={nNum=0},subs={nNum=0}})"},
         {"nested length past the end", FromHex("0801" "9A0110" "0805"), R"({item={nNum=0},rf={nNum=0},rs={nNum=0},ru32={nNum=0},sub={inner={nNum=0},x=5},subs={nNum=0},u32=1})"},
+        // Field number 0 is no field, whatever its wire type: the decoding stops there.
+        {"field number zero", FromHex("0801" "010000000000000000" "1002"),
+         R"({item={nNum=0},rf={nNum=0},rs={nNum=0},ru32={nNum=0},subs={nNum=0},u32=1})"},
         {"last occurrence wins", FromHex("0801080210031004"), R"({i32=4,item={nNum=0},rf={nNum=0},rs={nNum=0},ru32={nNum=0},subs={nNum=0},u32=2})"},
     };
     for (const Case& c : cases)
