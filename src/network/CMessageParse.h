@@ -19,8 +19,8 @@ public:
     // Nested messages and groups deeper than this below the top table end the decoding.
     static constexpr int kMaxNesting = 64;
 
-    // Fills the table on the stack top from the stream, field by field under the descriptor;
-    // the table stays on the stack. Every repeated field of a decoded table is present as a
+    // Fills the table on the stack top from the stream (read to its end or its current limit),
+    // field by field under the descriptor's plan; the table stays on the stack. Every repeated field of a decoded table is present as a
     // list sub-table with "nNum" (0 when the wire holds none). Never fails as a whole: unknown
     // fields are skipped, and malformed or cut-off bytes end the decoding, leaving what was
     // read before them. Raises no script error.

@@ -86,7 +86,7 @@ void CMessageParse::ReceiveMessage(const NetFrame* frame)
     // its length is not one, and nothing past its length may be read.
     FrameHeader header;
     std::span<const uint8_t> payload;
-    if (!ParseFrame(std::span<const uint8_t>(frame->data.get(), frame->length), header, payload) ||
+    if (!ParseFrame(std::span<const uint8_t>(frame->data, frame->length), header, payload) ||
         header.id != frame->id)
         return;
 
@@ -94,7 +94,7 @@ void CMessageParse::ReceiveMessage(const NetFrame* frame)
     if (id == kIdDropped) return;
     CGameObj* world = CGameObj::Exists() ? CGameObj::Instance() : nullptr;
     if (id >= kIdFirstNavigation && id <= kIdLastNavigation) {
-        if (world && world->m_pRtsMap) world->m_pRtsMap->PushFrame(frame->data.get(), frame->length);
+        if (world && world->m_pRtsMap) world->m_pRtsMap->PushFrame(frame->data, frame->length);
         return;
     }
     if (id >= kIdFirstLockStep) {
@@ -102,12 +102,12 @@ void CMessageParse::ReceiveMessage(const NetFrame* frame)
         // Without a navigation map no frame will be announced: parked frames would wait for a
         // later battle's map, so they reach the scripts at once instead.
         if (world->m_pRtsMap)
-            world->QueueFrameMessage(RawFrameRecord::FromFrame(frame->data.get(), frame->length));
+            world->QueueFrameMessage(RawFrameRecord::FromFrame(frame->data, frame->length));
         else
-            ReceiveProtoMessage(frame->data.get(), false, 0);
+            ReceiveProtoMessage(frame->data, false, 0);
         return;
     }
-    ReceiveProtoMessage(frame->data.get(), false, 0);
+    ReceiveProtoMessage(frame->data, false, 0);
 }
 
 bool CMessageParse::ReceiveProtoMessage(const uint8_t* frame, bool gate, uint32_t frameLimit)

@@ -11,29 +11,6 @@ bool WriteFrameHeader(std::span<uint8_t> out, const FrameHeader& header)
     return true;
 }
 
-bool ReadFrameHeader(std::span<const uint8_t> in, FrameHeader& header)
-{
-    if (in.size() < static_cast<size_t>(kFrameHeaderSize))
-        return false;
-    header.length = LoadLe16(in.data());
-    header.id = LoadLe16(in.data() + 2);
-    return true;
-}
-
-bool IsValidFrameLength(uint16_t length)
-{
-    return length >= kFrameHeaderSize && length <= kMaxFrameSize;
-}
-
-FrameCut CutFrame(std::span<const uint8_t> stream, FrameHeader& header)
-{
-    if (!ReadFrameHeader(stream, header))
-        return FrameCut::NeedMore;
-    if (!IsValidFrameLength(header.length))
-        return FrameCut::Invalid;
-    return stream.size() < header.length ? FrameCut::NeedMore : FrameCut::Complete;
-}
-
 bool ParseFrame(std::span<const uint8_t> frame, FrameHeader& header, std::span<const uint8_t>& payload)
 {
     FrameHeader read;

@@ -1,6 +1,7 @@
 #include "network/LinkScrambler.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -20,6 +21,36 @@ void XorWords(uint8_t* table, uint32_t k)
         for (int b = 0; b < 4; ++b)
             table[w + b] ^= static_cast<uint8_t>(k >> (8 * b));
     }
+}
+
+const uint8_t* Keystream(ScramblerState& state)
+{
+    if (state.keystream.size() != static_cast<size_t>(kKeystreamPeriod)) {
+        state.keystream.resize(kKeystreamPeriod);
+        uint8_t* out = state.keystream.data();
+        for (int j = 0; j < kScramblerTableSize; ++j)
+            for (int i = 0; i < kScramblerTableSize; ++i)
+                *out++ = state.table1[i] ^ state.table2[j];
+    }
+    return state.keystream.data();
+}
+
+// Sixteen bytes at a time through the compiler's vector type, so the XOR runs at memory speed
+// at any optimisation level; the tail goes byte by byte.
+void XorRun(uint8_t* data, const uint8_t* key, size_t n)
+{
+    typedef uint8_t Block __attribute__((vector_size(16)));
+    size_t k = 0;
+    for (; k + sizeof(Block) <= n; k += sizeof(Block)) {
+        Block d;
+        Block s;
+        std::memcpy(&d, data + k, sizeof(Block));
+        std::memcpy(&s, key + k, sizeof(Block));
+        d ^= s;
+        std::memcpy(data + k, &d, sizeof(Block));
+    }
+    for (; k < n; ++k)
+        data[k] ^= key[k];
 }
 
 }  // namespace
@@ -42,19 +73,19 @@ void ScrambleBuffer(ScramblerState& state, int length, uint8_t* data)
 {
     if (data == nullptr || length <= 0)
         return;
+    const uint8_t* key = Keystream(state);
     // Indices from outside the valid range would read past the tables: fold them back.
-    int i = state.i & 0xFF;
-    int j = state.j & 0xFF;
-    for (int n = 0; n < length; ++n) {
-        data[n] ^= state.table1[i] ^ state.table2[j];
-        if (++i == kScramblerTableSize) {
-            i = 0;
-            if (++j == kScramblerTableSize)
-                j = 0;
-        }
+    size_t position = static_cast<size_t>((state.j & 0xFF) << 8 | (state.i & 0xFF));
+    size_t left = static_cast<size_t>(length);
+    while (left > 0) {
+        const size_t run = std::min(left, static_cast<size_t>(kKeystreamPeriod) - position);
+        XorRun(data, key + position, run);
+        data += run;
+        left -= run;
+        position = (position + run) % kKeystreamPeriod;
     }
-    state.i = i;
-    state.j = j;
+    state.i = static_cast<int>(position & 0xFF);
+    state.j = static_cast<int>(position >> 8);
 }
 
 void ScrambleBuffer(ScramblerState& state, std::span<uint8_t> data)
@@ -72,6 +103,7 @@ void RekeyScramblerTables(ScramblerState& state, uint32_t k)
 {
     XorWords(state.table1, k);
     XorWords(state.table2, k * k);
+    state.keystream.clear();
 }
 
 void ResetScramblerIndices(ScramblerState& state)

@@ -3,6 +3,7 @@
 // walked by an index pair. The step is its own inverse, so one routine serves both directions.
 #include <cstdint>
 #include <span>
+#include <vector>
 
 // Seed and degree-two recurrence x' = x * (m * x + a) + b (mod 256) of one table. The values are
 // protocol constants the battle server shares; they are parameters so a setting can replace them.
@@ -22,13 +23,19 @@ struct ScramblerRecipe {
 inline constexpr ScramblerRecipe kDefaultScramblerRecipe = {{0x5A, 0x26, 0x8B, 0x3D}, {0xC3, 0x4E, 0x3B, 0x71}};
 
 inline constexpr int kScramblerTableSize = 256;
+// The keystream depends on the position (j, i) alone, so it repeats after this many bytes.
+inline constexpr int kKeystreamPeriod = kScramblerTableSize * kScramblerTableSize;
 
 // One direction: i walks table 1 on every byte, j walks table 2 once per lap of i.
+// The tables change only through RekeyScramblerTables, which drops the keystream built from them.
 struct ScramblerState {
     int i = 0;
     int j = 0;
     uint8_t table1[kScramblerTableSize] = {};
     uint8_t table2[kScramblerTableSize] = {};
+    // One whole period of keystream, byte j * 256 + i, built on first use: scrambling a block
+    // is then one XOR with a run of it instead of two table reads per byte.
+    std::vector<uint8_t> keystream;
 };
 
 // Fills table 1 (bytes 0..255) and table 2 (bytes 256..511).

@@ -4,76 +4,128 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <string>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
-#include <google/protobuf/wire_format_lite.h>
 
 #include "core/Log.h"
 #include "luaex.h"
 #include "network/CMessageParse.h"
 #include "network/FrameHeader.h"
 #include "network/NetworkEventArgs.h"
+#include "network/WirePlan.h"
+#include "network/message/MsgIdTable.h"
 
 namespace {
 
 using google::protobuf::Descriptor;
-using google::protobuf::FieldDescriptor;
-using google::protobuf::internal::WireFormatLite;
 using google::protobuf::io::CodedOutputStream;
 
-// Stack slots one level of the walk may hold at once: key, value, element and a spare.
-constexpr int kStackPerLevel = 6;
+// Stack slots one level of the walk may hold at once: field map, key, value, element, a key copy
+// and a spare.
+constexpr int kStackPerLevel = 8;
 
-// Counting stops past this, so a huge or self-referring table costs no more than one frame.
-constexpr size_t kCountCap = kMaxFramePayload;
+// Encoding stops past this, so a huge or self-referring table costs no more than one frame.
+constexpr size_t kCap = kMaxFramePayload;
 
-struct Walk {
-    lua_State* L;
-    const char* error = nullptr;
-    bool tooDeep = false;
-};
+constexpr uint32_t kWireLengthDelimited = 2;
+constexpr uint32_t kWireStartGroup = 3;
+constexpr uint32_t kWireEndGroup = 4;
 
-class Counter {
+// Writes the varint of v into bytes (room for ten) and returns its length.
+size_t PutVarint(uint64_t v, uint8_t* bytes)
+{
+    size_t n = 0;
+    while (v >= 0x80) {
+        bytes[n++] = static_cast<uint8_t>(v | 0x80);
+        v >>= 7;
+    }
+    bytes[n++] = static_cast<uint8_t>(v);
+    return n;
+}
+
+// The encoding in one pass into at most a frame's payload. Once a write would pass the cap the
+// output is full and the reported size is one above it.
+class Output {
 public:
-    static constexpr bool kCounting = true;
-    bool Full() const { return m_size > kCountCap; }
-    void Tag(uint32_t tag) { m_size += CodedOutputStream::VarintSize32(tag); }
-    void Varint32(uint32_t v) { m_size += CodedOutputStream::VarintSize32(v); }
-    void Varint32SignExtended(int32_t v) { m_size += CodedOutputStream::VarintSize32SignExtended(v); }
-    void Varint64(uint64_t v) { m_size += CodedOutputStream::VarintSize64(v); }
-    void Fixed32(uint32_t) { m_size += 4; }
-    void Fixed64(uint64_t) { m_size += 8; }
-    void Bytes(const char*, size_t size) { m_size += CodedOutputStream::VarintSize64(size) + size; }
-    void Add(size_t size) { m_size += size; }
-    size_t Size() const { return m_size; }
+    explicit Output(uint8_t* buffer) : m_buffer(buffer) {}
 
-private:
-    size_t m_size = 0;
-};
+    bool Full() const { return m_bFull; }
+    size_t Size() const { return m_bFull ? kCap + 1 : m_nPos; }
+    size_t Pos() const { return m_nPos; }
+    const uint8_t* Data() const { return m_buffer; }
 
-class Writer {
-public:
-    static constexpr bool kCounting = false;
-    explicit Writer(CodedOutputStream* out) : m_out(out) {}
-    bool Full() const { return m_out->HadError(); }
-    void Tag(uint32_t tag) { m_out->WriteTag(tag); }
-    void Varint32(uint32_t v) { m_out->WriteVarint32(v); }
-    void Varint32SignExtended(int32_t v) { m_out->WriteVarint32SignExtended(v); }
-    void Varint64(uint64_t v) { m_out->WriteVarint64(v); }
-    void Fixed32(uint32_t v) { m_out->WriteLittleEndian32(v); }
-    void Fixed64(uint64_t v) { m_out->WriteLittleEndian64(v); }
+    void Varint(uint64_t v)
+    {
+        uint8_t bytes[10];
+        Raw(bytes, PutVarint(v, bytes));
+    }
+    // A negative 32-bit value goes out sign-extended to ten bytes.
+    void SignExtended(int32_t v) { Varint(static_cast<uint64_t>(static_cast<int64_t>(v))); }
+    void Fixed32(uint32_t v)
+    {
+        uint8_t bytes[4];
+        for (int b = 0; b < 4; ++b) bytes[b] = static_cast<uint8_t>(v >> (8 * b));
+        Raw(bytes, 4);
+    }
+    void Fixed64(uint64_t v)
+    {
+        uint8_t bytes[8];
+        for (int b = 0; b < 8; ++b) bytes[b] = static_cast<uint8_t>(v >> (8 * b));
+        Raw(bytes, 8);
+    }
     void Bytes(const char* data, size_t size)
     {
-        m_out->WriteVarint32(static_cast<uint32_t>(size));
-        m_out->WriteRaw(data, static_cast<int>(size));
+        Varint(size);
+        Raw(reinterpret_cast<const uint8_t*>(data), size);
+    }
+    void Raw(const uint8_t* data, size_t size)
+    {
+        if (m_bFull || size > kCap - m_nPos) {
+            m_bFull = true;
+            return;
+        }
+        if (size)
+            std::memcpy(m_buffer + m_nPos, data, size);
+        m_nPos += size;
+    }
+    // A nested message's length goes in front of its bytes once they are written: one byte is
+    // reserved, and the bytes move up when the length needs more.
+    size_t OpenLength()
+    {
+        Raw(reinterpret_cast<const uint8_t*>("\0"), 1);
+        return m_nPos;
+    }
+    void CloseLength(size_t start)
+    {
+        if (m_bFull)
+            return;
+        const size_t length = m_nPos - start;
+        uint8_t bytes[10];
+        const size_t n = PutVarint(length, bytes);
+        if (n > 1) {
+            if (n - 1 > kCap - m_nPos) {
+                m_bFull = true;
+                return;
+            }
+            std::memmove(m_buffer + start + n - 1, m_buffer + start, length);
+            m_nPos += n - 1;
+        }
+        std::memcpy(m_buffer + start - 1, bytes, n);
     }
 
 private:
-    CodedOutputStream* m_out;
+    uint8_t* m_buffer;
+    size_t m_nPos = 0;
+    bool m_bFull = false;
+};
+
+struct Walk {
+    lua_State* L;
+    Output& out;
+    const char* error = nullptr;
+    bool tooDeep = false;
 };
 
 uint32_t FloatBits(double value)
@@ -99,73 +151,61 @@ uint64_t DoubleBits(double value)
     return bits;
 }
 
-uint32_t TagOf(const FieldDescriptor* field, WireFormatLite::WireType wireType)
-{
-    return WireFormatLite::MakeTag(field->number(), wireType);
-}
-
-uint32_t TagOf(const FieldDescriptor* field)
-{
-    return TagOf(field, WireFormatLite::WireTypeForFieldType(
-                            static_cast<WireFormatLite::FieldType>(field->type())));
-}
+uint32_t ZigZag32(int32_t v) { return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31); }
+uint64_t ZigZag64(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
 
 // One occurrence of a scalar or text field from the value at index v (absolute).
-template <class Sink>
-void EncodeValue(lua_State* L, const FieldDescriptor* field, int v, Sink& sink)
+void EncodeValue(lua_State* L, const FieldPlan& field, int v, Output& out)
 {
     const auto number = [&] { return lua_tonumber(L, v); };
-    const uint32_t tag = TagOf(field);
-    switch (field->type()) {
-    case FieldDescriptor::TYPE_UINT32:
-        sink.Tag(tag);
-        sink.Varint32(static_cast<uint32_t>(luaex_numbertoint64(number())));
+    switch (field.kind) {
+    case WireKind::UInt32:
+        out.Varint(field.tag);
+        out.Varint(static_cast<uint32_t>(luaex_numbertoint64(number())));
         break;
-    case FieldDescriptor::TYPE_INT32:
-    case FieldDescriptor::TYPE_ENUM:
-        sink.Tag(tag);
-        sink.Varint32SignExtended(luaex_numbertoint(number()));
+    case WireKind::Int32:
+        out.Varint(field.tag);
+        out.SignExtended(luaex_numbertoint(number()));
         break;
-    case FieldDescriptor::TYPE_SINT32:
-        sink.Tag(tag);
-        sink.Varint32(WireFormatLite::ZigZagEncode32(luaex_numbertoint(number())));
+    case WireKind::SInt32:
+        out.Varint(field.tag);
+        out.Varint(ZigZag32(luaex_numbertoint(number())));
         break;
-    case FieldDescriptor::TYPE_UINT64:
-    case FieldDescriptor::TYPE_INT64:
-        sink.Tag(tag);
-        sink.Varint64(static_cast<uint64_t>(luaex_numbertoint64(number())));
+    case WireKind::UInt64:
+    case WireKind::Int64:
+        out.Varint(field.tag);
+        out.Varint(static_cast<uint64_t>(luaex_numbertoint64(number())));
         break;
-    case FieldDescriptor::TYPE_SINT64:
-        sink.Tag(tag);
-        sink.Varint64(WireFormatLite::ZigZagEncode64(luaex_numbertoint64(number())));
+    case WireKind::SInt64:
+        out.Varint(field.tag);
+        out.Varint(ZigZag64(luaex_numbertoint64(number())));
         break;
-    case FieldDescriptor::TYPE_BOOL:
-        sink.Tag(tag);
-        sink.Varint32(lua_toboolean(L, v) ? 1 : 0);
+    case WireKind::Bool:
+        out.Varint(field.tag);
+        out.Varint(lua_toboolean(L, v) ? 1 : 0);
         break;
-    case FieldDescriptor::TYPE_FIXED32:
-        sink.Tag(tag);
-        sink.Fixed32(static_cast<uint32_t>(luaex_numbertoint64(number())));
+    case WireKind::Fixed32:
+        out.Varint(field.tag);
+        out.Fixed32(static_cast<uint32_t>(luaex_numbertoint64(number())));
         break;
-    case FieldDescriptor::TYPE_SFIXED32:
-        sink.Tag(tag);
-        sink.Fixed32(static_cast<uint32_t>(luaex_numbertoint(number())));
+    case WireKind::SFixed32:
+        out.Varint(field.tag);
+        out.Fixed32(static_cast<uint32_t>(luaex_numbertoint(number())));
         break;
-    case FieldDescriptor::TYPE_FLOAT:
-        sink.Tag(tag);
-        sink.Fixed32(FloatBits(number()));
+    case WireKind::Float:
+        out.Varint(field.tag);
+        out.Fixed32(FloatBits(number()));
         break;
-    case FieldDescriptor::TYPE_FIXED64:
-    case FieldDescriptor::TYPE_SFIXED64:
-        sink.Tag(tag);
-        sink.Fixed64(static_cast<uint64_t>(luaex_numbertoint64(number())));
+    case WireKind::Fixed64:
+    case WireKind::SFixed64:
+        out.Varint(field.tag);
+        out.Fixed64(static_cast<uint64_t>(luaex_numbertoint64(number())));
         break;
-    case FieldDescriptor::TYPE_DOUBLE:
-        sink.Tag(tag);
-        sink.Fixed64(DoubleBits(number()));
+    case WireKind::Double:
+        out.Varint(field.tag);
+        out.Fixed64(DoubleBits(number()));
         break;
-    case FieldDescriptor::TYPE_STRING:
-    case FieldDescriptor::TYPE_BYTES: {
+    case WireKind::Text: {
         // A number becomes its text; any other value the empty string. The slot is the walk's
         // own copy, so converting it in place leaves the table untouched.
         size_t size = 0;
@@ -173,8 +213,8 @@ void EncodeValue(lua_State* L, const FieldDescriptor* field, int v, Sink& sink)
         const int type = lua_type(L, v);
         if (type == LUA_TSTRING || type == LUA_TNUMBER)
             text = lua_tolstring(L, v, &size);
-        sink.Tag(tag);
-        sink.Bytes(text, size);
+        out.Varint(field.tag);
+        out.Bytes(text, size);
         break;
     }
     default:
@@ -182,21 +222,19 @@ void EncodeValue(lua_State* L, const FieldDescriptor* field, int v, Sink& sink)
     }
 }
 
-template <class Sink>
-void EncodeTable(Walk& walk, const Descriptor* descriptor, int t, Sink& sink, int depth);
+void EncodeTable(Walk& walk, const MessagePlan& plan, int t, int depth);
 
 // Embedded messages and groups: a list of tables, each one occurrence.
-template <class Sink>
-void EncodeNested(Walk& walk, const FieldDescriptor* field, int v, Sink& sink, int depth)
+void EncodeNested(Walk& walk, const FieldPlan& field, int v, int depth)
 {
     lua_State* L = walk.L;
     if (!lua_istable(L, v)) {
         walk.error = kInvalidNodeError;
         return;
     }
-    const bool group = field->type() == FieldDescriptor::TYPE_GROUP;
+    const bool group = field.kind == WireKind::Group;
     const size_t count = lua_objlen(L, v);
-    for (size_t i = 1; i <= count && !walk.error && !sink.Full(); ++i) {
+    for (size_t i = 1; i <= count && !walk.error && !walk.out.Full(); ++i) {
         lua_rawgeti(L, v, static_cast<int>(i));
         if (!lua_istable(L, -1)) {
             walk.error = kInvalidNodeIndexError;
@@ -205,72 +243,68 @@ void EncodeNested(Walk& walk, const FieldDescriptor* field, int v, Sink& sink, i
         }
         const int element = lua_gettop(L);
         if (depth + 1 > CMessageParse::kMaxNesting) {
-            // Both passes leave the deeper part out, so the sizes still agree.
-            walk.tooDeep = true;
+            walk.tooDeep = true;  // the deeper part is left out
         } else if (group) {
-            sink.Tag(TagOf(field, WireFormatLite::WIRETYPE_START_GROUP));
-            EncodeTable(walk, field->message_type(), element, sink, depth + 1);
-            sink.Tag(TagOf(field, WireFormatLite::WIRETYPE_END_GROUP));
+            walk.out.Varint(field.tag);
+            EncodeTable(walk, *field.nested, element, depth + 1);
+            walk.out.Varint((field.number << 3) | kWireEndGroup);
         } else {
-            Counter inner;
-            EncodeTable(walk, field->message_type(), element, inner, depth + 1);
-            sink.Tag(TagOf(field, WireFormatLite::WIRETYPE_LENGTH_DELIMITED));
-            sink.Varint32(static_cast<uint32_t>(inner.Size()));
-            if constexpr (Sink::kCounting)
-                sink.Add(inner.Size());
-            else if (!walk.error && !inner.Full())
-                EncodeTable(walk, field->message_type(), element, sink, depth + 1);
+            walk.out.Varint((field.number << 3) | kWireLengthDelimited);
+            const size_t start = walk.out.OpenLength();
+            EncodeTable(walk, *field.nested, element, depth + 1);
+            walk.out.CloseLength(start);
         }
         lua_pop(L, 1);
     }
 }
 
-template <class Sink>
-void EncodeField(Walk& walk, const FieldDescriptor* field, int v, Sink& sink, int depth)
+void EncodeField(Walk& walk, const FieldPlan& field, int v, int depth)
 {
     lua_State* L = walk.L;
-    const auto type = field->type();
-    if (type == FieldDescriptor::TYPE_MESSAGE || type == FieldDescriptor::TYPE_GROUP) {
-        EncodeNested(walk, field, v, sink, depth);
+    if (field.kind == WireKind::Message || field.kind == WireKind::Group) {
+        EncodeNested(walk, field, v, depth);
         return;
     }
-    if (field->is_repeated() && lua_istable(L, v)) {
+    if (field.repeated && lua_istable(L, v)) {
         const size_t count = lua_objlen(L, v);
-        for (size_t i = 1; i <= count && !sink.Full(); ++i) {
+        for (size_t i = 1; i <= count && !walk.out.Full(); ++i) {
             lua_rawgeti(L, v, static_cast<int>(i));
-            EncodeValue(L, field, lua_gettop(L), sink);
+            EncodeValue(L, field, lua_gettop(L), walk.out);
             lua_pop(L, 1);
         }
         return;
     }
-    EncodeValue(L, field, v, sink);
+    EncodeValue(L, field, v, walk.out);
 }
 
-template <class Sink>
-void EncodeTable(Walk& walk, const Descriptor* descriptor, int t, Sink& sink, int depth)
+// Walks the table at t in its traversal order; string keys find their fields through the
+// state's field map of the type.
+void EncodeTable(Walk& walk, const MessagePlan& plan, int t, int depth)
 {
     lua_State* L = walk.L;
     if (!lua_checkstack(L, kStackPerLevel)) {
         walk.tooDeep = true;
         return;
     }
-    // Field lookups take a std::string; reusing one keeps the walk free of allocations.
-    thread_local std::string key;
+    PushFieldMap(L, plan);
+    const int map = lua_gettop(L);
     lua_pushnil(L);
     while (lua_next(L, t)) {
         if (lua_type(L, -2) == LUA_TSTRING) {
-            size_t size = 0;
-            const char* text = lua_tolstring(L, -2, &size);
-            key.assign(text, size);
-            if (const FieldDescriptor* field = descriptor->FindFieldByName(key))
-                EncodeField(walk, field, lua_gettop(L), sink, depth);
+            lua_pushvalue(L, -2);
+            lua_rawget(L, map);
+            const lua_Integer index = lua_tointeger(L, -1);
+            lua_pop(L, 1);
+            if (index > 0 && static_cast<size_t>(index) <= plan.fields.size())
+                EncodeField(walk, plan.fields[static_cast<size_t>(index - 1)], lua_gettop(L), depth);
         }
         lua_pop(L, 1);
-        if (walk.error || sink.Full()) {
+        if (walk.error || walk.out.Full()) {
             lua_pop(L, 1);
-            return;
+            break;
         }
     }
+    lua_pop(L, 1);  // the field map
 }
 
 int TopIndex(lua_State* L, int index)
@@ -278,22 +312,19 @@ int TopIndex(lua_State* L, int index)
     return index < 0 && index > LUA_REGISTRYINDEX ? lua_gettop(L) + index + 1 : index;
 }
 
-// Sizes the table at t: false with the error set for a malformed table.
-size_t CountTable(Walk& walk, const Descriptor* descriptor, int t)
+// Encodes the table at t into the walk's output (a frame's payload long).
+void EncodeInto(Walk& walk, const Descriptor* descriptor, int t)
 {
-    Counter counter;
-    EncodeTable(walk, descriptor, t, counter, 0);
-    return counter.Size();
+    if (const MessagePlan* plan = PlanFor(descriptor))
+        EncodeTable(walk, *plan, t, 0);
 }
 
-bool WriteTable(Walk& walk, const Descriptor* descriptor, int t, CodedOutputStream* output)
+// Told when the encoding is the one that goes out, not a size query.
+void LogLeftOut(const Walk& walk, const Descriptor* descriptor)
 {
-    Writer writer(output);
-    EncodeTable(walk, descriptor, t, writer, 0);
     if (walk.tooDeep)
         LogPrintf(LOG_MAIN, LOG_ERR, "%s: tables nested deeper than %d levels are left out",
                   descriptor->name().c_str(), CMessageParse::kMaxNesting);
-    return !walk.error && !output->HadError();
 }
 
 }  // namespace
@@ -303,10 +334,12 @@ uint32_t GetMessageContextSize(lua_State* L, const Descriptor* descriptor, const
     if (scriptError) *scriptError = nullptr;
     if (!L || !descriptor || lua_gettop(L) < 1 || !lua_istable(L, -1))
         return 0;
-    Walk walk{L};
-    const size_t size = CountTable(walk, descriptor, lua_gettop(L));
+    uint8_t buffer[kCap];
+    Output out(buffer);
+    Walk walk{L, out};
+    EncodeInto(walk, descriptor, lua_gettop(L));
     if (scriptError) *scriptError = walk.error;
-    return static_cast<uint32_t>(size);
+    return static_cast<uint32_t>(out.Size());
 }
 
 bool SetMessageContext(lua_State* L, const Descriptor* descriptor, CodedOutputStream* output,
@@ -315,15 +348,17 @@ bool SetMessageContext(lua_State* L, const Descriptor* descriptor, CodedOutputSt
     if (scriptError) *scriptError = nullptr;
     if (!L || !descriptor || !output || lua_gettop(L) < 1 || !lua_istable(L, -1))
         return false;
-    const int t = lua_gettop(L);
-    Walk sizing{L};
-    const size_t size = CountTable(sizing, descriptor, t);
-    if (sizing.error || size > kCountCap) {
-        if (scriptError) *scriptError = sizing.error;
+    uint8_t buffer[kCap];
+    Output out(buffer);
+    Walk walk{L, out};
+    EncodeInto(walk, descriptor, lua_gettop(L));
+    if (walk.error || out.Full()) {
+        if (scriptError) *scriptError = walk.error;
         return false;
     }
-    Walk walk{L};
-    return WriteTable(walk, descriptor, t, output);
+    LogLeftOut(walk, descriptor);
+    output->WriteRaw(out.Data(), static_cast<int>(out.Pos()));
+    return !output->HadError();
 }
 
 TableFrameResult EncodeLuaTableFrame(lua_State* L, int tableIndex, uint16_t id, ref_ptr<NetworkEventArgs>& args)
@@ -336,47 +371,27 @@ TableFrameResult EncodeLuaTableFrame(lua_State* L, int tableIndex, uint16_t id, 
         LogPrintf(LOG_MAIN, LOG_ERR, "pMsgParse is NULL");
         return TableFrameResult::NoParser;
     }
-    ref_ptr<NetworkEventArgs> holder = NewNetworkEventArgs(id);
-    if (!holder) {
+    // The id table gives the type; no message object is made for a frame built from a table.
+    const Descriptor* descriptor = FindWireDescriptor(id);
+    if (!descriptor) {
         LogPrintf(LOG_MAIN, LOG_ERR, "uType:%d no this type", id);
         return TableFrameResult::UnknownId;
     }
-    const Descriptor* descriptor = holder->mObject->GetDescriptor();
-    if (!descriptor) {
-        LogPrintf(LOG_MAIN, LOG_ERR, "args->mObject->GetDescriptor null");
-        return TableFrameResult::NoDescriptor;
-    }
-    // The size and the encoding both work on the table at the stack top.
-    lua_pushvalue(L, t);
-    const char* error = nullptr;
-    const uint32_t size = GetMessageContextSize(L, descriptor, &error);
-    if (error) {
-        lua_pop(L, 1);
-        lua_pushstring(L, error);
+    ref_ptr<NetworkEventArgs> holder = new NetworkEventArgs(id, nullptr);
+    Output out(holder->m_buffer + kFrameHeaderSize);
+    Walk walk{L, out};
+    EncodeInto(walk, descriptor, t);
+    if (walk.error) {
+        lua_pushstring(L, walk.error);
         return TableFrameResult::ScriptError;
     }
-    if (size + kFrameHeaderSize > static_cast<uint32_t>(kMaxFrameSize)) {
-        lua_pop(L, 1);
+    if (out.Full()) {
         LogPrintf(LOG_MAIN, LOG_ERR, "uType:%d encoded table exceeds a %d-byte frame", id, kMaxFrameSize);
         return TableFrameResult::TooLarge;
     }
-    holder->ClearBuffer();
-    const auto length = static_cast<uint16_t>(size + kFrameHeaderSize);
+    LogLeftOut(walk, descriptor);
+    const auto length = static_cast<uint16_t>(out.Pos() + kFrameHeaderSize);
     WriteFrameHeader(std::span<uint8_t>(holder->m_buffer, kFrameHeaderSize), FrameHeader{length, id});
-    bool written = false;
-    {
-        google::protobuf::io::ArrayOutputStream array(holder->m_buffer + kFrameHeaderSize, static_cast<int>(size));
-        CodedOutputStream output(&array);
-        written = SetMessageContext(L, descriptor, &output);
-        output.Trim();
-        written = written && !output.HadError() && output.ByteCount() == static_cast<int64_t>(size);
-    }
-    lua_pop(L, 1);
-    if (!written) {
-        holder->ClearBuffer();
-        LogPrintf(LOG_MAIN, LOG_ERR, "uType:%d encoded table does not match its size", id);
-        return TableFrameResult::StreamError;
-    }
     holder->m_nId = id;
     holder->m_nLength = length;
     args = std::move(holder);

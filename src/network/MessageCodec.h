@@ -1,5 +1,5 @@
 #pragma once
-// Encoding a script table into a wire message by reflection over the message's descriptor:
+// Encoding a script table into a wire message in one pass under the message type's plan:
 // string keys name fields, values are read with the script state's number, boolean and string
 // conversions, embedded messages and groups are lists of tables. Nothing here raises a script
 // error: the two malformed-table cases are reported to the caller, which raises them for the
@@ -35,14 +35,12 @@ bool SetMessageContext(lua_State* L, const google::protobuf::Descriptor* descrip
                        google::protobuf::io::CodedOutputStream* output, const char** scriptError = nullptr);
 
 enum class TableFrameResult {
-    Encoded,       // args holds the frame: its first m_nLength bytes
+    Encoded,       // args holds the frame, its first m_nLength bytes, and no message
     NoTable,       // no table at the index: nothing built
     NoParser,      // the world has no message parser (logged)
-    UnknownId,     // the factory knows no message for the id (logged)
-    NoDescriptor,  // the message has no descriptor (logged)
+    UnknownId,     // the id table has no received message for the id (logged)
     TooLarge,      // the frame would exceed 1024 bytes (logged)
     ScriptError,   // malformed table: the error text is pushed on the stack for the caller to raise
-    StreamError,   // the encoding did not fit the size the size pass gave (logged)
 };
 
 // Builds the frame a script send puts on the wire: the table at tableIndex encoded as the id's

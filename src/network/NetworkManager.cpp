@@ -33,7 +33,7 @@ std::optional<uint32_t> PingReplyTime(std::span<const uint8_t> payload)
 
 NetworkManager::NetworkManager(const BattleLinkSettings& settings)
     : m_settings(settings), m_sendState(MakeScramblerState(settings.scramblerRecipe)),
-      m_receiveState(MakeScramblerState(settings.scramblerRecipe)), m_receiveBuffer(kReceiveBufferSize)
+      m_receiveState(MakeScramblerState(settings.scramblerRecipe))
 {
 }
 
@@ -44,11 +44,10 @@ NetworkManager::~NetworkManager()
         WSACleanup();
     {
         ScopedLock lock(GetNetworkLock());
-        m_frames.clear();
+        m_frames.Clear();
     }
     m_link.Close();
     m_record.m_socket = INVALID_SOCKET;
-    m_pRing.reset();
     LogPrintf(LOG_MAIN, LOG_INFO, "Client have destroyed socket");
 }
 
@@ -81,10 +80,11 @@ bool NetworkManager::Connect(const char* host, uint16_t port)
     StopReceiveThread();
     // The dead stream's last partial frame would otherwise be glued onto the new stream's first
     // bytes and cut as a bogus frame.
-    if (m_pRing)
-        m_pRing->Clear();
-    else
-        m_pRing = std::make_unique<WheelBuff>();
+    {
+        ScopedLock lock(GetNetworkLock());
+        m_frames.DropFillBlock();
+        m_nCut = 0;
+    }
 
     m_link.SetServer(host, static_cast<int16_t>(port), false);
     if (!m_link.Connect()) {
@@ -145,71 +145,94 @@ void NetworkManager::EndReceiving(const std::string& why)
     CloseLink(why);
 }
 
+bool NetworkManager::PublishCut(FrameBlock*& block, bool wait)
+{
+    if (m_cut.empty())
+        return true;
+    CRITICAL_SECTION* lock = GetNetworkLock();
+    if (wait)
+        EnterCriticalSection(lock);
+    else if (!TryEnterCriticalSection(lock))
+        return false;
+    block = m_frames.Publish(m_cut, m_nCut);
+    if (m_pingSentAt)
+        m_uRoundTrip = timeGetTime() - *m_pingSentAt;
+    LeaveCriticalSection(lock);
+    m_cut.clear();
+    m_pingSentAt.reset();
+    return true;
+}
+
 void NetworkManager::Run()
 {
     const SOCKET s = m_record.m_socket;
+    FrameBlock* block = m_frames.FillBlock();
     while (!IsStopRequested()) {
-        const SocketWait wait = WaitForIncoming(s, kWaitMs);
-        if (wait == SocketWait::TimedOut)
+        const SocketWait wait = WaitForIncoming(s, m_cut.empty() ? kWaitMs : 0);
+        if (wait == SocketWait::TimedOut) {
+            // Nothing more at once: the frames cut so far must not wait for the next bytes.
+            PublishCut(block, true);
             continue;
+        }
         if (wait == SocketWait::Failed) {
+            PublishCut(block, true);
             EndReceiving("the socket cannot be watched");
             break;
         }
-        const ssize_t n = recv(static_cast<int>(s), m_receiveBuffer.data(), m_receiveBuffer.size(), 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+        if (!block || block->size + FrameBlock::kReadSize > FrameBlock::kCapacity) {
+            PublishCut(block, true);
+            ScopedLock lock(GetNetworkLock());
+            block = m_frames.StartFillBlock(block ? m_nCut : 0);
+            m_nCut = 0;
+        }
+        uint8_t* into = block->bytes.get() + block->size;
+        const ssize_t n = recv(static_cast<int>(s), into, FrameBlock::kReadSize, 0);
+        const int err = errno;
+        if (n < 0 && (err == EINTR || err == EAGAIN || err == EWOULDBLOCK))
             continue;
-        if (n == 0) {
-            EndReceiving("the server ended the connection");
-            break;
-        }
-        if (n < 0) {
+        if (n <= 0) {
+            PublishCut(block, true);
             // A reset, or a refused connect that the non-blocking connect could not report.
-            EndReceiving(SocketErrorText());
+            EndReceiving(n == 0 ? std::string("the server ended the connection") : SocketErrorText(err));
             break;
         }
-        const int received = static_cast<int>(n);
         if (m_bScrambling.load(std::memory_order_acquire))
-            ScrambleBuffer(m_receiveState, received, m_receiveBuffer.data());
-        if (!m_pRing->Write(m_receiveBuffer.data(), received)) {
-            // Dropping the block would put the stream out of step for good.
-            EndReceiving("receive ring full (" + std::to_string(m_pRing->Free()) + " bytes free, " +
-                         std::to_string(received) + " received)");
-            break;
-        }
+            ScrambleBuffer(m_receiveState, static_cast<int>(n), into);
+        block->size += static_cast<size_t>(n);
         FrameHeader refused;
-        if (!CutFrames(refused)) {
+        const bool sound = CutFrames(refused);
+        // One lock per read at most; while the main thread drains, the next read goes on and
+        // its frames join these.
+        PublishCut(block, !sound);
+        if (!sound) {
             EndReceiving("frame length " + std::to_string(refused.length) + " (id " + std::to_string(refused.id) +
                          ") out of range");
             break;
         }
     }
+    PublishCut(block, true);  // the owner's stop keeps what was already cut
 }
 
 bool NetworkManager::CutFrames(FrameHeader& refused)
 {
-    ScopedLock lock(GetNetworkLock());
+    const FrameBlock& block = *m_frames.FillBlock();
     for (;;) {
-        // The cutter judges contiguous bytes: the ring's front, at most one frame's worth, is
-        // copied out first; a whole frame is then already in the frame buffer.
-        const int available = std::min(m_pRing->Size(), kMaxFrameSize);
-        m_pRing->Read(m_frameBuffer, available, false);
-        const std::span<const uint8_t> front(m_frameBuffer, static_cast<size_t>(available));
+        const std::span<const uint8_t> front(block.bytes.get() + m_nCut, block.size - m_nCut);
         FrameHeader header;
         const FrameCut cut = CutFrame(front, header);
         if (cut == FrameCut::NeedMore)
-            return true;  // the rest of the frame comes in a later block
+            return true;  // the rest of the frame comes in a later read
         if (cut == FrameCut::Invalid) {
             refused = header;
             return false;
         }
-        m_pRing->Discard(header.length);
         if (header.id == kMsgIdPing) {
             const auto payload = front.subspan(kFrameHeaderSize, header.length - kFrameHeaderSize);
             if (const std::optional<uint32_t> sentAt = PingReplyTime(payload))
-                m_uRoundTrip = timeGetTime() - *sentAt;
+                m_pingSentAt = sentAt;
         }
-        QueueFrame(header.length, header.id, m_frameBuffer);
+        m_cut.push_back({static_cast<uint32_t>(m_nCut), header.length, header.id});
+        m_nCut += header.length;
     }
 }
 
@@ -217,13 +240,8 @@ bool NetworkManager::QueueFrame(uint16_t length, uint16_t id, const uint8_t* fra
 {
     if (!frame || !IsValidFrameLength(length))
         return false;
-    NetFrame item;
-    item.length = length;
-    item.id = id;
-    item.data.reset(new uint8_t[length]);
-    std::copy(frame, frame + length, item.data.get());
     ScopedLock lock(GetNetworkLock());
-    m_frames.push_back(std::move(item));
+    m_frames.QueueCopy(std::span<const uint8_t>(frame, length), id);
     return true;
 }
 
@@ -232,13 +250,15 @@ bool NetworkManager::DispatchFrames(const FrameReceiver& receiver)
     {
         ScopedLock lock(GetNetworkLock());
         ++m_nDrainDepth;
-        while (!m_frames.empty() && m_bDispatch && !m_bDestroyPending) {
-            NetFrame frame = std::move(m_frames.front());
-            m_frames.pop_front();
+        FrameSlice slice;
+        const uint8_t* bytes = nullptr;
+        while (m_bDispatch && !m_bDestroyPending && m_frames.TakeNext(slice, bytes)) {
             if (receiver)
-                receiver(frame);
+                receiver(NetFrame{slice.length, slice.id, bytes});
         }
-        --m_nDrainDepth;
+        // A frame handed out further up, in an outer drain, must stay readable until it returns.
+        if (--m_nDrainDepth == 0)
+            m_frames.EndHandOut();
     }
     if (m_bDestroyPending && m_nDrainDepth == 0)
         delete this;  // asked for by a handler; nothing of this object is touched after it
@@ -275,7 +295,7 @@ uint32_t NetworkManager::LastRoundTrip() const
 size_t NetworkManager::QueuedFrames() const
 {
     ScopedLock lock(GetNetworkLock());
-    return m_frames.size();
+    return m_frames.Count();
 }
 
 NetworkManager* GetNetworkManager()

@@ -1,10 +1,10 @@
 #pragma once
 // The one TCP connection to the battle server: the main thread connects and sends, a receive
-// thread unscrambles the stream, cuts it into frames and queues them under the network lock,
-// and the main tick drains the queue once per frame. No named events are ever added to it.
+// thread reads large blocks, unscrambles them, cuts the frames in place and queues each block's
+// frames under the network lock at once, and the main tick drains the queue once per frame.
+// No named events are ever added to it.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,23 +15,24 @@
 #include "core/ThreadIf.h"
 #include "network/BattleLinkSettings.h"
 #include "network/Connection.h"
+#include "network/FrameBlocks.h"
 #include "network/FrameHeader.h"
 #include "network/LinkScrambler.h"
 #include "network/ServerLink.h"
-#include "network/WheelBuff.h"
 
 inline constexpr uint16_t kMsgIdPing = 1038;
 
-// One received frame: the whole frame (header included) in a heap copy the queue owns.
+// One received frame as the drain hands it out: the whole frame (header included), in the
+// queue's own storage and readable for the duration of the drain.
 struct NetFrame {
     uint16_t length = 0;
     uint16_t id = 0;
-    std::unique_ptr<uint8_t[]> data;
+    const uint8_t* data = nullptr;
 };
 
 class NetworkManager : public GameEventSet, public ThreadIf {
 public:
-    static constexpr int kReceiveBufferSize = 100000;
+    static constexpr int kReceiveBufferSize = static_cast<int>(FrameBlock::kReadSize);
     static constexpr int kWaitMs = 100;
 
     using FrameReceiver = std::function<void(const NetFrame&)>;
@@ -43,7 +44,7 @@ public:
     NetworkManager& operator=(const NetworkManager&) = delete;
 
     // Opens the connection without waiting for it (a refusal shows in the first send and in
-    // the receive loop); empties the ring, resets both scramblers' indices (the tables stay as
+    // the receive loop); drops the old stream's partial frame, resets both scramblers' indices (the tables stay as
     // the last handshake left them, as the server's do) and sets the alive flag.
     bool Connect(const char* host, uint16_t port);
     // Scrambles the buffer in place when scrambling is on, then sends all of it, each wait for
@@ -56,10 +57,11 @@ public:
     // The receive loop; started with Start() after the handshake.
     void Run() override;
 
-    // Appends a copy of a whole frame; false, queueing nothing, for a length outside 4..1024.
+    // Appends a copy of a whole frame behind every frame queued; false, queueing nothing, for a
+    // length outside 4..1024.
     bool QueueFrame(uint16_t length, uint16_t id, const uint8_t* frame);
     // Hands the queued frames, oldest first, to the receiver under the network lock while the
-    // dispatch flag stays set. Always true.
+    // dispatch flag stays set; a frame's bytes are readable until the drain returns. Always true.
     bool DispatchFrames(const FrameReceiver& receiver);
 
     // With a hero, sends a ping request {actionCalcPing, low 32 bits of its id, clock}.
@@ -88,25 +90,30 @@ private:
     void CloseLink(const std::string& why);
     // The receive loop's end: quiet when the owner asked for it, a closed link otherwise.
     void EndReceiving(const std::string& why);
-    // Cuts every whole frame off the ring's front; false, with the header, on a header whose
-    // length is not 4..1024.
+    // Cuts every whole frame after the last cut in the fill block into m_cut, noting a ping
+    // reply's time; false, with the header, on a header whose length is not 4..1024.
     bool CutFrames(FrameHeader& refused);
+    // Queues the frames cut so far under the network lock; without wait only when the lock is
+    // free at once (false otherwise). The block is the fill block afterwards.
+    bool PublishCut(FrameBlock*& block, bool wait);
     void StopReceiveThread();
 
     BattleLinkSettings m_settings;
     ServerLink m_link;
     ConnectionRecord m_record;
-    std::unique_ptr<WheelBuff> m_pRing;
     ScramblerState m_sendState;
     ScramblerState m_receiveState;
-    std::deque<NetFrame> m_frames;
+    FrameBlockQueue m_frames;
     uint32_t m_uRoundTrip = 0;
     bool m_bAlive = true;
     int m_nSocketStarts = 0;
     int m_nDrainDepth = 0;
     bool m_bDestroyPending = false;
-    std::vector<uint8_t> m_receiveBuffer;
-    uint8_t m_frameBuffer[kMaxFrameSize] = {};
+    // Receive thread only: the fill block's first uncut byte, the frames cut and not yet queued,
+    // and the send time of the last ping reply among them.
+    size_t m_nCut = 0;
+    std::vector<FrameSlice> m_cut;
+    std::optional<uint32_t> m_pingSentAt;
 };
 
 // The singleton, created on first call.

@@ -98,7 +98,7 @@ protected:
     {
         std::vector<Got> got;
         WaitUntil([&] {
-            manager->DispatchFrames([&](const NetFrame& f) { got.push_back({f.id, {f.data.get(), f.data.get() + f.length}}); });
+            manager->DispatchFrames([&](const NetFrame& f) { got.push_back({f.id, {f.data, f.data + f.length}}); });
             return got.size() >= count;
         });
         return got;
@@ -267,6 +267,41 @@ TEST_F(BattleLinkThread, LongStreamInRandomChunksArrivesInOrder)
             ASSERT_TRUE(parsed.ParseFromArray(g.bytes.data() + 4, static_cast<int>(g.bytes.size() - 4)));
         }
     }
+}
+
+// More than one receive block of frames, the cut half-way through a frame, and a frame queued by
+// the main thread between the halves: every frame comes out once, in the order it was queued.
+TEST_F(BattleLinkThread, FramesQueuedAcrossBlocksAndBetweenReadsKeepTheirOrder)
+{
+    Open();
+    std::vector<std::vector<uint8_t>> frames;
+    std::vector<uint8_t> stream;
+    for (int n = 0; n < 900; ++n) {
+        const std::vector<uint8_t> payload(static_cast<size_t>(n % 7 == 0 ? 0 : 1020 - n % 13), static_cast<uint8_t>(n));
+        frames.push_back(Plain(static_cast<uint16_t>(3000 + n % 100), payload));
+        stream.insert(stream.end(), frames.back().begin(), frames.back().end());
+    }
+    // The first half ends two bytes into a frame header.
+    size_t half = 0;
+    size_t wholeFrames = 0;
+    while (half + frames[wholeFrames].size() < stream.size() / 2)
+        half += frames[wholeFrames++].size();
+    half += 2;
+    ASSERT_TRUE(server.SendRaw(std::span<const uint8_t>(stream).first(half)));
+    ASSERT_TRUE(WaitUntil([&] { return manager->QueuedFrames() == wholeFrames; }));
+    const std::vector<uint8_t> copy = Plain(4321, {9, 8, 7});
+    ASSERT_TRUE(manager->QueueFrame(static_cast<uint16_t>(copy.size()), 4321, copy.data()));
+    frames.insert(frames.begin() + static_cast<long>(wholeFrames), copy);
+    // The copy comes out at once, though the receive side has not read on since.
+    std::vector<Got> got = Collect(wholeFrames + 1);
+    ASSERT_EQ(got.size(), wholeFrames + 1);
+    ASSERT_TRUE(server.SendRaw(std::span<const uint8_t>(stream).subspan(half)));
+    const auto rest = Collect(frames.size() - got.size());
+    got.insert(got.end(), rest.begin(), rest.end());
+    ASSERT_EQ(got.size(), frames.size());
+    for (size_t n = 0; n < frames.size(); ++n)
+        ASSERT_EQ(got[n].bytes, frames[n]) << "frame " << n;
+    EXPECT_EQ(manager->QueuedFrames(), 0u);
 }
 
 TEST_F(BattleLinkThread, AliveUntilTheServerCloses)

@@ -41,7 +41,7 @@ TEST(NetworkManager, QueueTakesOnlyFrameLengthsAndCopies)
     ASSERT_TRUE(manager.QueueFrame(4, 9, f.data()));
     f[2] = 0x77;  // the queue holds its own copy
     std::vector<uint8_t> got;
-    manager.DispatchFrames([&](const NetFrame& frame) { got.assign(frame.data.get(), frame.data.get() + frame.length); });
+    manager.DispatchFrames([&](const NetFrame& frame) { got.assign(frame.data, frame.data + frame.length); });
     EXPECT_EQ(got, Frame(9, {}));
 }
 

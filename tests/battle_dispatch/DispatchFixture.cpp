@@ -34,8 +34,7 @@ NetFrame MakeNetFrame(const std::vector<uint8_t>& frame)
     NetFrame item;
     item.length = static_cast<uint16_t>(frame.size());
     item.id = static_cast<uint16_t>(frame[2] | frame[3] << 8);
-    item.data.reset(new uint8_t[frame.size()]);
-    std::copy(frame.begin(), frame.end(), item.data.get());
+    item.data = frame.data();
     return item;
 }
 

@@ -24,6 +24,7 @@ class Message;
 // Whole frames: header and payload.
 std::vector<uint8_t> RawFrame(uint16_t id, std::span<const uint8_t> payload);
 std::vector<uint8_t> ProtoFrame(uint16_t id, const google::protobuf::Message& message);
+// A view of the frame: valid while the vector lives.
 NetFrame MakeNetFrame(const std::vector<uint8_t>& frame);
 
 // The drain's hand-over as the main tick does it.

@@ -146,6 +146,50 @@ TEST(LinkScrambler, RekeyXorsLittleEndianWordsWithKAndKSquared)
     EXPECT_EQ(s.table1[0], 0x5E);  // a reset keeps the re-keyed tables
 }
 
+// The byte-at-a-time walk of the two tables, against which the block path is checked.
+void ReferenceScramble(uint8_t t1[256], uint8_t t2[256], int& i, int& j, std::vector<uint8_t>& data, size_t from,
+                       size_t n)
+{
+    for (size_t k = from; k < from + n; ++k) {
+        data[k] ^= t1[i] ^ t2[j];
+        if (++i == 256) {
+            i = 0;
+            j = (j + 1) % 256;
+        }
+    }
+}
+
+TEST(LinkScrambler, BlocksAcrossThePeriodAndReKeysMatchTheByteWalk)
+{
+    // Pieces that end one byte short of, exactly at and past the 65,536-byte wrap, with re-keys
+    // between pieces (one after a piece that stopped mid-lap of i).
+    struct Piece { size_t bytes; uint32_t rekeyAfter; };
+    const Piece pieces[] = {{65535, 0}, {1, 0}, {70000, 0x01020304u}, {61071, 0}, {3, 0xDEADBEEFu}, {131072, 0},
+                            {17, 0}};
+    size_t total = 0;
+    for (const Piece& p : pieces) total += p.bytes;
+    std::vector<uint8_t> data(total);
+    std::iota(data.begin(), data.end(), uint8_t{11});
+    std::vector<uint8_t> expected = data;
+
+    ScramblerState s = MakeScramblerState();
+    ScramblerState ref = MakeScramblerState();
+    int i = 0, j = 0;
+    size_t at = 0;
+    for (const Piece& p : pieces) {
+        ScrambleBuffer(s, static_cast<int>(p.bytes), data.data() + at);
+        ReferenceScramble(ref.table1, ref.table2, i, j, expected, at, p.bytes);
+        at += p.bytes;
+        ASSERT_EQ(s.i, i) << at;
+        ASSERT_EQ(s.j, j) << at;
+        if (p.rekeyAfter) {
+            RekeyScramblerTables(s, p.rekeyAfter);
+            RekeyScramblerTables(ref, p.rekeyAfter);
+        }
+    }
+    EXPECT_EQ(data, expected);
+}
+
 TEST(HandshakeValues, DeriveFromUserIdAndLoginValue)
 {
     // (0x12345678 + 0x9ABCDEF0) ^ rotl(0x12345678, 16) = 0xACF13568 ^ 0x56781234

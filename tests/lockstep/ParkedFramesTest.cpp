@@ -36,8 +36,7 @@ protected:
         NetFrame frame;
         frame.length = static_cast<uint16_t>(bytes.size());
         frame.id = 10008;
-        frame.data.reset(new uint8_t[bytes.size()]);
-        std::copy(bytes.begin(), bytes.end(), frame.data.get());
+        frame.data = bytes.data();
         WorldMessageParse()->ReceiveMessage(&frame);
     }
     void MakeMap()

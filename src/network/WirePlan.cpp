@@ -1,0 +1,185 @@
+#include "network/WirePlan.h"
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/wire_format_lite.h>
+
+#include "luaex.h"
+
+namespace {
+
+using google::protobuf::Descriptor;
+using google::protobuf::FieldDescriptor;
+using google::protobuf::internal::WireFormatLite;
+
+// Field numbers up to this are found by index; the schema's stay far below it.
+constexpr int kIndexedNumbers = 1024;
+
+// Registry keys of the two per-state tables: the addresses are unique to this module.
+char g_keyTableTag;
+char g_fieldMapsTag;
+const char kCountKey[] = "nNum";
+
+struct Plans {
+    std::mutex lock;
+    std::unordered_map<const Descriptor*, std::unique_ptr<MessagePlan>> byDescriptor;
+    int nextKey = kCountKeySlot + 1;
+    int nextId = 1;
+};
+
+Plans& AllPlans()
+{
+    static Plans* plans = new Plans();  // never destroyed: plans are used up to the process end
+    return *plans;
+}
+
+WireKind KindOf(const FieldDescriptor* field)
+{
+    switch (field->type()) {
+    case FieldDescriptor::TYPE_UINT32: return WireKind::UInt32;
+    case FieldDescriptor::TYPE_INT32:
+    case FieldDescriptor::TYPE_ENUM: return WireKind::Int32;
+    case FieldDescriptor::TYPE_SINT32: return WireKind::SInt32;
+    case FieldDescriptor::TYPE_UINT64: return WireKind::UInt64;
+    case FieldDescriptor::TYPE_INT64: return WireKind::Int64;
+    case FieldDescriptor::TYPE_SINT64: return WireKind::SInt64;
+    case FieldDescriptor::TYPE_BOOL: return WireKind::Bool;
+    case FieldDescriptor::TYPE_FIXED32: return WireKind::Fixed32;
+    case FieldDescriptor::TYPE_SFIXED32: return WireKind::SFixed32;
+    case FieldDescriptor::TYPE_FLOAT: return WireKind::Float;
+    case FieldDescriptor::TYPE_FIXED64: return WireKind::Fixed64;
+    case FieldDescriptor::TYPE_SFIXED64: return WireKind::SFixed64;
+    case FieldDescriptor::TYPE_DOUBLE: return WireKind::Double;
+    case FieldDescriptor::TYPE_STRING:
+    case FieldDescriptor::TYPE_BYTES: return WireKind::Text;
+    case FieldDescriptor::TYPE_MESSAGE: return WireKind::Message;
+    case FieldDescriptor::TYPE_GROUP: return WireKind::Group;
+    }
+    return WireKind::Other;
+}
+
+// Builds the plan and those of the types it nests; the caller holds the plans' lock. A plan is
+// entered before its fields are filled, so a type that contains itself finds its own plan.
+const MessagePlan* BuildPlan(Plans& plans, const Descriptor* descriptor)
+{
+    auto found = plans.byDescriptor.find(descriptor);
+    if (found != plans.byDescriptor.end())
+        return found->second.get();
+    auto owned = std::make_unique<MessagePlan>();
+    MessagePlan* plan = owned.get();
+    plans.byDescriptor.emplace(descriptor, std::move(owned));
+    plan->descriptor = descriptor;
+    plan->id = plans.nextId++;
+    plan->fields.resize(static_cast<size_t>(descriptor->field_count()));
+    int highest = 0;
+    for (int i = 0; i < descriptor->field_count(); ++i) {
+        const FieldDescriptor* field = descriptor->field(i);
+        FieldPlan& f = plan->fields[static_cast<size_t>(i)];
+        f.field = field;
+        f.kind = KindOf(field);
+        f.wireType = static_cast<uint8_t>(
+            WireFormatLite::WireTypeForFieldType(static_cast<WireFormatLite::FieldType>(field->type())));
+        f.repeated = field->is_repeated();
+        f.packable = field->is_repeated() && field->is_packable();
+        f.number = static_cast<uint32_t>(field->number());
+        f.tag = WireFormatLite::MakeTag(field->number(), static_cast<WireFormatLite::WireType>(f.wireType));
+        f.key = plans.nextKey++;
+        f.name = field->name().data();
+        f.nameSize = field->name().size();
+        if (f.repeated) {
+            f.list = static_cast<int>(plan->lists.size());
+            plan->lists.push_back(i);
+        }
+        if (field->number() > highest)
+            highest = field->number();
+    }
+    plan->byNumber.assign(static_cast<size_t>(std::min(highest, kIndexedNumbers) + 1), -1);
+    for (size_t i = 0; i < plan->fields.size(); ++i)
+        if (plan->fields[i].number < plan->byNumber.size())
+            plan->byNumber[plan->fields[i].number] = static_cast<int16_t>(i);
+    for (FieldPlan& f : plan->fields)
+        if (f.kind == WireKind::Message || f.kind == WireKind::Group)
+            f.nested = BuildPlan(plans, f.field->message_type());
+    return plan;
+}
+
+// Pushes the registry table under the tag, creating it on first use.
+int PushRegistryTable(lua_State* L, const void* tag)
+{
+    lua_pushlightuserdata(L, const_cast<void*>(tag));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushlightuserdata(L, const_cast<void*>(tag));
+        lua_pushvalue(L, -2);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    return lua_gettop(L);
+}
+
+}  // namespace
+
+const MessagePlan* PlanFor(const Descriptor* descriptor)
+{
+    if (!descriptor)
+        return nullptr;
+    // Plans are never freed, so a thread may keep the ones it has looked up without the lock.
+    thread_local std::unordered_map<const Descriptor*, const MessagePlan*> known;
+    thread_local const Descriptor* lastDescriptor = nullptr;
+    thread_local const MessagePlan* lastPlan = nullptr;
+    if (descriptor == lastDescriptor)
+        return lastPlan;
+    if (auto it = known.find(descriptor); it != known.end()) {
+        lastDescriptor = descriptor;
+        lastPlan = it->second;
+        return lastPlan;
+    }
+    const MessagePlan* plan = nullptr;
+    {
+        Plans& plans = AllPlans();
+        std::lock_guard<std::mutex> guard(plans.lock);
+        plan = BuildPlan(plans, descriptor);
+    }
+    known.emplace(descriptor, plan);
+    lastDescriptor = descriptor;
+    lastPlan = plan;
+    return plan;
+}
+
+int PushKeyTable(lua_State* L) { return PushRegistryTable(L, &g_keyTableTag); }
+
+void PushKey(lua_State* L, int keyTable, int slot, const char* text, size_t size)
+{
+    lua_rawgeti(L, keyTable, slot);
+    if (!lua_isnil(L, -1))
+        return;
+    lua_pop(L, 1);
+    lua_pushlstring(L, text, size);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, keyTable, slot);
+}
+
+void PushCountKey(lua_State* L, int keyTable) { PushKey(L, keyTable, kCountKeySlot, kCountKey, sizeof(kCountKey) - 1); }
+
+void PushFieldMap(lua_State* L, const MessagePlan& plan)
+{
+    const int maps = PushRegistryTable(L, &g_fieldMapsTag);
+    lua_rawgeti(L, maps, plan.id);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_createtable(L, 0, static_cast<int>(plan.fields.size()));
+        for (size_t i = 0; i < plan.fields.size(); ++i) {
+            lua_pushlstring(L, plan.fields[i].name, plan.fields[i].nameSize);
+            lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
+            lua_rawset(L, -3);
+        }
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, maps, plan.id);
+    }
+    lua_remove(L, maps);
+}
