@@ -130,10 +130,14 @@ TEST_F(RoleControllerTest, LedgeFallsWithGravityAndLands)
     int moves = 0;
     while (state == 1 && moves++ < 40) foot = Move(role, Vector3(3, 0, 0), 0.1f, &state);
     ASSERT_EQ(state, 3);
-    const float z0 = foot.z;
-    const Vector3 next = Move(role, Vector3(), 0.1f, &state);
-    // The second falling move: the speed has grown by 9.8 t once.
-    EXPECT_NEAR(z0 - next.z, 0.98f * 0.1f * 2 + 0.049f, 0.2f);
+    // Falling starts at the speed of gravity and grows by 9.8 t with each move:
+    // the k-th later drop is 9.8 (1 + k t) t + 4.9 t^2, and the carried horizontal speed stays.
+    for (int k = 1; k <= 2; ++k) {
+        const Vector3 next = Move(role, Vector3(), 0.1f, &state);
+        EXPECT_NEAR(foot.z - next.z, 9.8f * (1 + 0.1f * static_cast<float>(k)) * 0.1f + 0.049f, 1e-3f) << k;
+        EXPECT_NEAR(next.x - foot.x, 0.3f, 1e-4f) << k;
+        foot = next;
+    }
     for (int i = 0; i < 30 && state != 1; ++i) foot = Move(role, Vector3(), 0.1f, &state);
     EXPECT_EQ(state, 1);
     EXPECT_NEAR(foot.z, -5.0f, 0.15f);
@@ -188,7 +192,7 @@ TEST_F(RoleControllerTest, LowStepIsClimbed)
     int state = 0;
     for (int i = 0; i < 4; ++i) Move(role, Vector3(), 0.1f, &state);
     Vector3 foot;
-    for (int i = 0; i < 40; ++i) foot = Move(role, Vector3(2, 0, 0), 0.1f, &state);
+    for (int i = 0; i < 20; ++i) foot = Move(role, Vector3(2, 0, 0), 0.1f, &state);
     EXPECT_GT(foot.x, 3.0f);  // got onto the step
     for (int i = 0; i < 10; ++i) foot = Move(role, Vector3(), 0.1f, &state);
     EXPECT_EQ(state, 1);
