@@ -49,6 +49,10 @@ TEST_F(RoleControllerTest, CreationGivesCapsuleFromBoundsAndRefusesBadBounds)
     EXPECT_FLOAT_EQ(phantom->m_pConvexShape->getRadius(), 0.5f);
     EXPECT_FLOAT_EQ(phantom->m_pConvexShape->getHalfHeight(), 0.5f);
     EXPECT_EQ(phantom->m_nGroup, 8);
+    // Switching group 3 off a group reaches the live controllers' own filters.
+    ASSERT_NE(phantom->m_nMask & 2, 0);
+    m_pWorld->SetGroupCollision(3, 1, false);
+    EXPECT_EQ(phantom->m_nMask & 2, 0);
     // Centre is the foot raised by the radius.
     EXPECT_FLOAT_EQ(m_pWorld->GetController(role)->GetPosition().z, 3.5f);
 
@@ -197,6 +201,33 @@ TEST_F(RoleControllerTest, LowStepIsClimbed)
     for (int i = 0; i < 10; ++i) foot = Move(role, Vector3(), 0.1f, &state);
     EXPECT_EQ(state, 1);
     EXPECT_NEAR(foot.z, 0.3f, 0.15f);
+}
+
+TEST_F(RoleControllerTest, SweepFaceNormalTellsTheTwoTrianglesOfATerrainCellApart)
+{
+    // One 2 m cell with heights 0, 1 (x), 2 (y), 4: two planes of different slope.
+    ASSERT_TRUE(m_pWorld->SetTerrainParams(0, 1, 1, 2.0f));
+    const float heights[4] = {0, 1, 2, 4};
+    zeph::PhyxTerrainDesc desc;
+    desc.heights = heights;
+    ASSERT_NE(m_pWorld->CreatePhyxTerrain(desc), nullptr);
+    const Vector3 min(-0.05f, -0.05f, 0), max(0.05f, 0.05f, 0.1f), foot(0, 0, 30);
+    void* role = m_pWorld->CreatePhyxController(&min, &max, &foot, 0, 0);
+    ASSERT_NE(role, nullptr);
+    struct Case {
+        float x, y;
+        Vector3 normal;  // upward, unnormalised
+    };
+    const Case cases[] = {{0.5f, 0.5f, Vector3(-0.5f, -1, 1)}, {1.5f, 1.5f, Vector3(-1, -1.5f, 1)}};
+    for (const Case& c : cases) {
+        zeph::RoleSweepHit hit;
+        ASSERT_TRUE(m_pWorld->GetController(role)->SweepClosest(c.x, c.y, 20, -20, &hit)) << c.x;
+        // The terrain's winding turns its face normals downward; they are not turned to the mover.
+        const Vector3 expected = -c.normal.normalisedCopy();
+        EXPECT_NEAR(hit.faceNormal.x, expected.x, 1e-3f) << c.x;
+        EXPECT_NEAR(hit.faceNormal.y, expected.y, 1e-3f) << c.x;
+        EXPECT_NEAR(hit.faceNormal.z, expected.z, 1e-3f) << c.x;
+    }
 }
 
 TEST(RoleContactSets, WalkableSlopeLimitAndDownwardNormal)
