@@ -230,6 +230,18 @@ TEST_F(RoleControllerTest, SweepFaceNormalTellsTheTwoTrianglesOfATerrainCellApar
     }
 }
 
+TEST_F(RoleControllerTest, WithRolesAboutTheCameraPassesWhatRolesPass)
+{
+    m_pWorld->SetupCollisionCamera(1, 90, 1);
+    Box(0, -10, 0, 2, 5);  // group 5: roles do not collide with it
+    const Vector3 eye(0, -20, 0), target(0, 0, 0);
+    Vector3 out;
+    EXPECT_TRUE(m_pWorld->CastCamera(&eye, &target, &out));
+    void* role = Role(Vector3(50, 50, 0));
+    ASSERT_NE(role, nullptr);
+    EXPECT_FALSE(m_pWorld->CastCamera(&eye, &target, &out));
+}
+
 TEST(RoleContactSets, WalkableSlopeLimitAndDownwardNormal)
 {
     const float limit = 1.2799419f;
