@@ -420,6 +420,39 @@ bool CGamePhyX::RaycastEx(const Vector3* from, const Vector3* to, PhyxRayHit* ou
     return m_pWorld && m_pWorld->RaycastClosestEx(from, to, kRaycastExMask, out);
 }
 
+int CGamePhyX::CreateController(int* out, const Vector3* min, const Vector3* max, const Vector3* position,
+                                uint32_t unused, int32_t userValue)
+{
+    if (!m_pWorld) return 0;
+    void* controller = m_pWorld->CreatePhyxController(min, max, position, unused, userValue);
+    if (!controller) return 0;
+    const int handle = NextHandle(m_nControllerCounter);
+    m_mapControllers[handle] = controller;
+    if (out) *out = handle;
+    return 1;
+}
+
+void CGamePhyX::ReleaseController(int controller)
+{
+    auto it = m_pWorld ? m_mapControllers.find(controller) : m_mapControllers.end();
+    if (it == m_mapControllers.end()) return;
+    m_pWorld->ReleasePhyxController(it->second);
+    m_mapControllers.erase(it);
+}
+
+int CGamePhyX::MoveController(Vector3* out, int controller, const Vector3* move, float time, int* flags)
+{
+    auto it = m_pWorld ? m_mapControllers.find(controller) : m_mapControllers.end();
+    if (it == m_mapControllers.end() || !move) return 0;
+    // The world fills a whole move result; the caller's flags are one int.
+    RoleMoveResult result;
+    Vector3 velocity = *move;
+    const Vector3 foot = m_pWorld->MoveRoleController(it->second, &velocity, time, &result);
+    if (out) *out = foot;
+    if (flags) *flags = result.state;
+    return 1;
+}
+
 int CGamePhyX::CreateRegionDesc(int* out, int shape)
 {
     if (!m_pWorld || !m_mapShapes.count(shape)) return 0;

@@ -119,6 +119,13 @@ public:
     int RaycastAll(const Vector3* from, const Vector3* to, uint32_t mask, PhyxRayHit* out, int maxHits);
     bool RaycastEx(const Vector3* from, const Vector3* to, PhyxRayHit* out);
 
+    // Role controllers (the world's, under integer handles).
+    int CreateController(int* out, const Vector3* min, const Vector3* max, const Vector3* position, uint32_t unused,
+                         int32_t userValue);
+    void ReleaseController(int controller);
+    // flags gets the movement state, also when the time moves nothing.
+    int MoveController(Vector3* out, int controller, const Vector3* move, float time, int* flags);
+
     int CreateRegionDesc(int* out, int shape);
     void SetRegionPosition(int region, float x, float y, float z);
     void SetRegionRotation(int region, float x, float y, float z, float w);
@@ -159,7 +166,7 @@ private:
     int m_nDescCounter = 0;
     std::map<int, ActorDesc> m_mapDescs;
     int m_nControllerCounter = 0;
-    std::map<int, void*> m_mapControllers;  // role controllers are not part of this world yet
+    std::map<int, void*> m_mapControllers;
     CActorCollisionEvent* m_pCollisionEvent = nullptr;
     std::vector<ContactRecord*> m_vContacts;
     CRegionEvent* m_pRegionEvent = nullptr;

@@ -113,6 +113,37 @@ TEST_F(GamePhyXTest, HandlesOfEachKindCountFromThousandAndOne)
     EXPECT_TRUE(m_pLayer->ReleaseShape(a));
 }
 
+TEST_F(GamePhyXTest, ControllersMoveUnderTheirOwnHandlesAndWriteOneIntOfFlags)
+{
+    const Vector3 min(-0.5f, -0.5f, 0), max(0.5f, 0.5f, 2), foot(0, 0, 10);
+    int role = 0;
+    ASSERT_TRUE(m_pLayer->CreateController(&role, &min, &max, &foot, 0, 3));
+    EXPECT_EQ(role, 1001);
+    EXPECT_FALSE(m_pLayer->CreateController(&role, &max, &min, &foot, 0, 3));  // no capsule from these
+    // The flags word sits among other values: the move may write it and nothing beside it.
+    struct {
+        int before = -1;
+        int flags = -1;
+        int after = -1;
+    } out;
+    Vector3 at;
+    const Vector3 walk(1, 0, 0);
+    ASSERT_EQ(m_pLayer->MoveController(&at, role, &walk, 0.0f, &out.flags), 1);
+    EXPECT_EQ(out.flags, 1);  // flags also when the time moves nothing
+    EXPECT_FLOAT_EQ(at.z, 10.0f);
+    ASSERT_EQ(m_pLayer->MoveController(&at, role, &walk, 0.1f, &out.flags), 1);
+    EXPECT_EQ(out.flags, 3);  // nothing below: falling
+    EXPECT_LT(at.z, 10.0f);
+    EXPECT_EQ(out.before, -1);
+    EXPECT_EQ(out.after, -1);
+    EXPECT_EQ(m_pLayer->MoveController(&at, 999, &walk, 0.1f, &out.flags), 0);
+    m_pLayer->ReleaseController(role);
+    EXPECT_EQ(World()->GetControllerCount(), 0);
+    EXPECT_EQ(m_pLayer->MoveController(&at, role, &walk, 0.1f, &out.flags), 0);
+    ASSERT_TRUE(m_pLayer->CreateController(&role, &min, &max, &foot, 0, 3));
+    EXPECT_EQ(role, 1002);  // the layer's shutdown releases it with the world
+}
+
 TEST_F(GamePhyXTest, ContactsAreRecordedOncePerOrderedPairAndDroppedWithoutADescription)
 {
     int nodeA = 0, nodeB = 0;

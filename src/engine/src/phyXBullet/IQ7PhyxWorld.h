@@ -46,10 +46,13 @@ public:
     virtual bool RaycastPhyxActor(HPHYXACTOR hPhyxActor, const Vector3* from, const Vector3* to, PhyxRayHit* out) = 0;
     virtual void RemovePhyxActor(HPHYXACTOR hPhyxActor) = 0;
 
-    // The role controller operations (CreatePhyxController, ReleasePhyxController,
-    // SetPhyxControllerPosition, MoveRoleController, ResizePhyxController,
-    // SetPhyxControllerGravity) take their places here and after RaycastClosestEx once the
-    // controllers are part of the world.
+    // Role controllers: a capsule from the bounds standing on the given foot point. Refused (null)
+    // for bounds that give no positive radius; a cylinder height below 0 is clamped to 0.
+    virtual void* CreatePhyxController(const Vector3* min, const Vector3* max, const Vector3* position,
+                                       uint32_t unused, int32_t userValue) = 0;
+    virtual void ReleasePhyxController(void* hController) = 0;
+    // Sets the capsule centre (not the foot point).
+    virtual void SetPhyxControllerPosition(void* hController, const Vector3* centre) = 0;
 
     // Refused (false) for a width or height below 1 or a cell size not above 0.
     virtual bool SetTerrainParams(int reserved, int width, int height, float cellSize) = 0;
@@ -60,6 +63,11 @@ public:
     virtual bool RaycastClosest(const Vector3* from, const Vector3* to, uint32_t mask, PhyxRayHit* out) = 0;
     virtual int RaycastAll(const Vector3* from, const Vector3* to, uint32_t mask, PhyxRayHit* out, int maxHits) = 0;
     virtual bool RaycastClosestEx(const Vector3* from, const Vector3* to, uint32_t mask, PhyxRayHit* out) = 0;
+    // Moves by move (a velocity) over fMoveTime and returns the new foot point. result gets the
+    // state; with a time of 0 or less nothing moves and result gets the current state.
+    virtual Vector3 MoveRoleController(void* hController, Vector3* move, float fMoveTime, RoleMoveResult* result) = 0;
+    virtual bool ResizePhyxController(void* hController, const Vector3* min, const Vector3* max) = 0;
+    virtual bool SetPhyxControllerGravity(void* hController, bool enable) = 0;
 
     virtual bool ReservedQueryA(uint32_t, uint32_t) = 0;
     virtual bool ReservedQueryB(uint32_t, uint32_t) = 0;

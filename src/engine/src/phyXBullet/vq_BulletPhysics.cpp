@@ -1,5 +1,6 @@
 #include "engine/src/phyXBullet/vq_BulletPhysics.h"
 
+#include "engine/src/phyXBullet/vq_BulletRoleController.h"
 #include "engine/src/phyXBullet/vq_PhyxDiag.h"
 #include "win32_time.h"
 
@@ -57,6 +58,7 @@ void VqBulletPhysics::Release()
     while (!m_setJoints.empty()) RemoveConstraint(*m_setJoints.begin());
     if (m_pRegionListener)
         while (!m_pRegionListener->m_mapRegions.empty()) RemoveGhostRegion(m_pRegionListener->m_mapRegions.begin()->second);
+    while (!m_setControllers.empty()) ReleasePhyxController(*m_setControllers.begin());
     while (!m_setActors.empty()) RemovePhyxActor(*m_setActors.begin());
     while (!m_setTerrains.empty()) RemovePhyxTerrain(*m_setTerrains.begin());
     for (auto& entry : m_mapMeshes) {
@@ -111,8 +113,14 @@ void VqBulletPhysics::SetGroupCollision(uint32_t fromGroup, uint32_t toGroup, bo
 {
     if (fromGroup >= PHYX_GROUP_MAX || toGroup >= PHYX_GROUP_MAX) return;
     const uint32_t bit = 1u << toGroup;
-    // Role controllers keep their own filter; none live in this world yet.
-    if (fromGroup != 3) {
+    if (fromGroup == 3) {
+        // Role controllers keep their own filter.
+        for (PhyxControllerRecord* record : m_setControllers) {
+            ShapePhantom* phantom = record->controller->GetPhantom();
+            const uint32_t mask = static_cast<uint16_t>(phantom->m_nMask);
+            phantom->m_nMask = static_cast<int16_t>(NarrowFilter(enable ? (mask | bit) : (mask & ~bit)));
+        }
+    } else {
         const int group = NarrowFilter(1u << fromGroup);
         btCollisionObjectArray& objects = m_pDynamicsWorld->getCollisionObjectArray();
         for (int i = 0; i < objects.size(); ++i) {

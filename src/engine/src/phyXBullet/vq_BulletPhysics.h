@@ -74,6 +74,11 @@ struct PhyxTerrainRecord : PhyxRecordHeader {
 };
 
 class VqRegionGhostObject;
+class VqBulletRoleController;
+
+struct PhyxControllerRecord : PhyxRecordHeader {
+    VqBulletRoleController* controller = nullptr;  // owned
+};
 
 struct PhyxRegionRecord : PhyxRecordHeader {
     VqRegionGhostObject* ghost = nullptr;
@@ -137,6 +142,10 @@ public:
     void* GetPhyxActorUserData(HPHYXACTOR hPhyxActor) override;
     bool RaycastPhyxActor(HPHYXACTOR hPhyxActor, const Vector3* from, const Vector3* to, PhyxRayHit* out) override;
     void RemovePhyxActor(HPHYXACTOR hPhyxActor) override;
+    void* CreatePhyxController(const Vector3* min, const Vector3* max, const Vector3* position, uint32_t unused,
+                               int32_t userValue) override;
+    void ReleasePhyxController(void* hController) override;
+    void SetPhyxControllerPosition(void* hController, const Vector3* centre) override;
 
     bool SetTerrainParams(int reserved, int width, int height, float cellSize) override;
     HPHYXTERRAIN CreatePhyxTerrain(PhyxTerrainDesc desc) override;
@@ -146,6 +155,9 @@ public:
     bool RaycastClosest(const Vector3* from, const Vector3* to, uint32_t mask, PhyxRayHit* out) override;
     int RaycastAll(const Vector3* from, const Vector3* to, uint32_t mask, PhyxRayHit* out, int maxHits) override;
     bool RaycastClosestEx(const Vector3* from, const Vector3* to, uint32_t mask, PhyxRayHit* out) override;
+    Vector3 MoveRoleController(void* hController, Vector3* move, float fMoveTime, RoleMoveResult* result) override;
+    bool ResizePhyxController(void* hController, const Vector3* min, const Vector3* max) override;
+    bool SetPhyxControllerGravity(void* hController, bool enable) override;
 
     bool ReservedQueryA(uint32_t, uint32_t) override { return false; }
     bool ReservedQueryB(uint32_t, uint32_t) override { return false; }
@@ -189,6 +201,8 @@ public:
     int GetMeshCount() const { return static_cast<int>(m_mapMeshes.size()); }
     int GetActorCount() const { return m_nActorCount; }
     int GetTerrainCount() const { return m_nTerrainCount; }
+    int GetControllerCount() const { return static_cast<int>(m_setControllers.size()); }
+    VqBulletRoleController* GetController(void* hController) const;
     const PhyxGroupTable& GetGroupTable() const { return *m_pGroupTable; }
     btDiscreteDynamicsWorld* GetDynamicsWorld() const { return m_pDynamicsWorld; }
     float GetCameraRadius() const { return m_fCameraRadius; }
@@ -220,6 +234,7 @@ private:
     std::set<PhyxActorRecord*> m_setActors;
     std::set<PhyxTerrainRecord*> m_setTerrains;
     std::set<btTypedConstraint*> m_setJoints;
+    std::set<PhyxControllerRecord*> m_setControllers;
     uint32_t m_nLastStepTick = 0;
     int m_nActorCount = 0;
     int m_nTerrainCount = 0;

@@ -319,7 +319,7 @@ int VqBulletPhysics::GetPhyxActorType(void* handle)
 {
     // Only records this world still holds are read.
     const bool known = ValidActor(handle) || m_setTerrains.count(static_cast<PhyxTerrainRecord*>(handle)) ||
-                       KnownRegion(handle);
+                       KnownRegion(handle) || m_setControllers.count(static_cast<PhyxControllerRecord*>(handle));
     if (!known) return 0;
     switch (static_cast<PhyxRecordHeader*>(handle)->tag) {
     case VQ_ACTOR_STATIC: return 1;

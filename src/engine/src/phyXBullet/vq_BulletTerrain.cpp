@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "engine/src/phyXBullet/vq_BulletPhysics.h"
+#include "engine/src/phyXBullet/vq_BulletRoleController.h"
 #include "engine/src/phyXBullet/vq_PhyxDiag.h"
 
 namespace zeph {
@@ -218,9 +219,14 @@ bool VqBulletPhysics::CastCamera(const Vector3* eye, const Vector3* target, Vect
     const btTransform from(btQuaternion::getIdentity(), Bt(*target));
     const btTransform to(btQuaternion::getIdentity(), Bt(*eye));
     btCollisionWorld::ClosestConvexResultCallback callback(from.getOrigin(), to.getOrigin());
-    // No role controllers live in this world, so the probe stops at every group.
+    // With roles about, the camera stops where they stop; otherwise at every group.
     callback.m_collisionFilterGroup = 1;
     callback.m_collisionFilterMask = -1;
+    if (!m_setControllers.empty()) {
+        const ShapePhantom* phantom = (*m_setControllers.begin())->controller->GetPhantom();
+        callback.m_collisionFilterGroup = phantom->m_nGroup;
+        callback.m_collisionFilterMask = phantom->m_nMask;
+    }
     m_pDynamicsWorld->convexSweepTest(&sphere, from, to, callback, 0.0f);
     if (!callback.hasHit() || callback.m_closestHitFraction >= 1.0f) return false;
     const float f = callback.m_closestHitFraction;

@@ -93,6 +93,12 @@ struct SliderDesc {
     bool worldFrame = false;
 };
 
+// What a role controller's move ended in: its movement state (1 walk, 2 jump, 3 slip).
+struct RoleMoveResult {
+    int32_t state = 0;
+    float unused[3] = {0, 0, 0};
+};
+
 // The drawer of debug lines; the world draws nothing through it.
 class IGamePhyXDraw {
 public:
