@@ -1,5 +1,9 @@
 // The lobby state's life: the library opened once, the login, the request convention, the pump's
 // gating and the order of destruction.
+#include <dlfcn.h>
+
+#include <atomic>
+#include <cstddef>
 #include <functional>
 
 #include "LobbyFixture.h"
@@ -147,12 +151,56 @@ TEST_F(LobbyFixture, LoginTimeoutReleasesTheSocialObjectOnlyAfterThePumpReturns)
     EXPECT_EQ(State().QueryValidGames(), 0);
 }
 
+namespace {
+// The handler cannot be swapped for a recording one, so its deletion is seen where its memory
+// goes back: the library's counts at that moment tell what happened before it.
+std::atomic<void*> s_watched{nullptr};
+std::atomic<int> s_releasesAtDelete{-1};
+std::atomic<int> s_shutdownsAtDelete{-1};
+
+template <class F>
+F NextDelete(std::atomic<F>& slot, const char* symbol)
+{
+    F next = slot.load(std::memory_order_relaxed);
+    if (!next) {
+        next = reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
+        slot.store(next, std::memory_order_relaxed);
+    }
+    return next;
+}
+
+void NoteDelete(void* p)
+{
+    if (!p || s_watched.load(std::memory_order_relaxed) != p) return;
+    s_watched.store(nullptr, std::memory_order_relaxed);
+    s_releasesAtDelete = qlob::test::ReleaseCount();
+    s_shutdownsAtDelete = qlob::test::ShutdownCount();
+}
+}  // namespace
+
+// Replacements that note the watched block and hand every block on to the usual deallocation.
+void operator delete(void* p) noexcept
+{
+    static std::atomic<void (*)(void*)> next{nullptr};
+    NoteDelete(p);
+    NextDelete(next, "_ZdlPv")(p);
+}
+void operator delete(void* p, std::size_t size) noexcept
+{
+    static std::atomic<void (*)(void*, std::size_t)> next{nullptr};
+    NoteDelete(p);
+    NextDelete(next, "_ZdlPvm")(p, size);
+}
+
 TEST_F(LobbyFixture, DestructionReleasesAndShutsDownBeforeTheHandlerGoes)
 {
     LogIn();
+    s_releasesAtDelete = s_shutdownsAtDelete = -1;
+    s_watched = State().m_pHandler;
     CLobbyState::Destroy();
-    EXPECT_EQ(qlob::test::ReleaseCount(), 1);
-    EXPECT_EQ(qlob::test::ShutdownCount(), 1);
+    EXPECT_EQ(s_watched.load(), nullptr) << "the handler was not deleted";
+    EXPECT_EQ(s_releasesAtDelete, 1) << "the social object must be released before the handler goes";
+    EXPECT_EQ(s_shutdownsAtDelete, 1) << "the library must be shut down before the handler goes";
     EXPECT_EQ(qlob::test::GuardViolations(), 0);
 }
 
