@@ -7,7 +7,8 @@
 #include "Ludrack/Picking.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/SkillCursorState.h"
-#include "Ludrack/UnitInfoKeys.h"
+#include "core/ScriptEventIds.h"
+#include "units/UnitInfoKeys.h"
 #include "Ludrack/UnitRelations.h"
 #include "Ludrack/WorldLinks.h"
 #include "units/HeadTopMgr.h"
@@ -21,8 +22,6 @@ namespace {
 
 CCursorController* s_pCursorController = nullptr;
 
-constexpr int kHoverEvent = 10011;
-constexpr int kLeaveEvent = 10012;
 constexpr int kFogVisible = 2;
 constexpr int kClipRightInset = 8;
 constexpr int kClipBottomInset = 5;
@@ -133,7 +132,7 @@ void CCursorController::ReleaseUnit(CPlayer* unit, bool restoreCursor)
         unit->SetEdgeEnabled(false);
     }
     if (restoreCursor && GetSkillCursorState().m_nSkillCursor == 0) SetCursorFile(kNormalCursorFile);
-    SystemEventMgr::Instance()->FireEvent(1, kLeaveEvent, -1);
+    SystemEventMgr::Instance()->FireEvent(kScriptCategory, kLeaveEvent, kEverySubId);
 }
 
 void CCursorController::SwitchHeroEdges(int mode)
@@ -209,7 +208,7 @@ void CCursorController::UpdateHover()
     events->PushArgInt(static_cast<int>(static_cast<uint32_t>(picked)));
     events->PushArgInt(static_cast<int>(screen.x));
     events->PushArgInt(static_cast<int>(screen.y));
-    events->FireEvent(1, kHoverEvent, -1);
+    events->FireEvent(kScriptCategory, kHoverEvent, kEverySubId);
 
     SetHovered(picked);
     unit->m_bEdgeFlash = 0;

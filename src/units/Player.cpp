@@ -6,6 +6,7 @@
 
 #include "Ludrack/CursorCtrl.h"
 #include "Ludrack/UnitRelations.h"
+#include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/Colour.h"
 #include "core/types/MathConstants.h"
@@ -92,7 +93,7 @@ bool CPlayer::childResFinish()
 {
     SystemEventMgr* events = SystemEventMgr::Instance();
     events->PushArgInt(static_cast<int>(static_cast<uint32_t>(m_nId)));
-    events->FireEvent(1, 30001, -1);
+    events->FireEvent(kScriptCategory, kUnitResReadyEvent, kEverySubId);
     return zeph::CRole::childResFinish();
 }
 
