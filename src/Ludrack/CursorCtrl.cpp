@@ -60,6 +60,8 @@ void DestroyCursorController()
 CCursorController::~CCursorController()
 {
     DestroyCursors();
+    // Without a controller no unit counts as hovered.
+    SetHoveredUnitId(0);
 }
 
 void CCursorController::SetCursorFile(const char* fileName)
@@ -120,7 +122,7 @@ void CCursorController::DrawDragRect() const
 
 void CCursorController::SetHovered(uint64_t id)
 {
-    m_nHoveredUnitId = id;
+    SetHoveredUnitId(id);
 }
 
 void CCursorController::ReleaseUnit(CPlayer* unit, bool restoreCursor)
@@ -166,17 +168,17 @@ void CCursorController::UpdateHover()
     CPlayerMgr* registry = CPlayerMgr::GetInstance();
     const ref_ptr<CPlayer> unit = registry->GetPlayerById(picked);
     if (!unit) {
-        if (m_nHoveredUnitId != 0)
-            if (ref_ptr<CPlayer> previous = registry->GetPlayerById(m_nHoveredUnitId)) ReleaseUnit(previous.get(), true);
+        if (GetHoveredUnitId() != 0)
+            if (ref_ptr<CPlayer> previous = registry->GetPlayerById(GetHoveredUnitId())) ReleaseUnit(previous.get(), true);
         SetHovered(0);
         return;
     }
-    if (picked == m_nHoveredUnitId) return;
+    if (picked == GetHoveredUnitId()) return;
 
     const bool friendly = IsFriendlyToLocal(picked);
     if (!groundOutOfFog && !friendly && !HoverableInFog(unit->GetInfoInt(kKindKey))) return;
-    if (m_nHoveredUnitId != 0)
-        if (ref_ptr<CPlayer> previous = registry->GetPlayerById(m_nHoveredUnitId)) ReleaseUnit(previous.get(), false);
+    if (GetHoveredUnitId() != 0)
+        if (ref_ptr<CPlayer> previous = registry->GetPlayerById(GetHoveredUnitId())) ReleaseUnit(previous.get(), false);
     // The hovered id stays: a dead or hidden unit under the cursor is tried again next frame.
     if (unit->GetInfoInt(kLifeKey) < 1) return;
     const int stealth = unit->GetInfoInt(kStealthKey);

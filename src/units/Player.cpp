@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/UnitRelations.h"
 #include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
@@ -12,6 +11,7 @@
 #include "core/types/MathConstants.h"
 #include "core/types/MathUtil.h"
 #include "units/EffectConfig.h"
+#include "units/LocalHero.h"
 #include "units/RoleModelConfig.h"
 
 namespace {
@@ -383,5 +383,6 @@ void CPlayer::UpdateEdgeFlash()
     }
     m_bEdgeFlash = 0;
     m_nEdgeFlashStep = 0;
-    if (!(CursorControllerExists() && GetCursorController()->GetHoveredUnitId() == m_nId)) SetEdgeEnabled(false, false);
+    const uint64_t hovered = GetHoveredUnitId();
+    if (!(hovered != 0 && hovered == m_nId)) SetEdgeEnabled(false, false);
 }
