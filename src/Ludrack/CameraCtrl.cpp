@@ -127,5 +127,5 @@ void CCameraCtrl::EdgeScroll(HWND window)
     const zeph::Vector3 velocity = right * (kScrollSpeed * static_cast<float>(dx)) - forward * (kScrollSpeed * static_cast<float>(dy));
     if (m_pDriveMotion) m_pDriveMotion->setVelocity(velocity);
     m_bScrolling = 1;
-    SystemEventMgr::Instance()->FireEvent(1, kEdgeScrollEvent, -1);
+    SystemEventMgr::Instance()->FireEvent(kScriptCategory, kEdgeScrollEvent, kEverySubId);
 }

@@ -4,6 +4,7 @@
 // band at an edge of the game window. Height and angle are left alone. Main thread only.
 #include <cstdint>
 
+#include "core/ScriptEventIds.h"
 #include "core/types/MathTypes.h"
 #include "core/types/Referenced.h"
 #include "windows.h"
@@ -17,7 +18,7 @@ public:
     // Width of the scrolling band at each window edge, in pixels.
     static constexpr int kEdgeBand = 10;
     // Script event fired when the cursor enters a new edge zone.
-    static constexpr int kEdgeScrollEvent = 10029;
+    static constexpr int kEdgeScrollEvent = ::kEdgeScrollEvent;
 
     CCameraCtrl() = default;
     CCameraCtrl(const CCameraCtrl&) = delete;

@@ -7,7 +7,8 @@
 #include "Ludrack/Picking.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/SkillCursorState.h"
-#include "Ludrack/UnitInfoKeys.h"
+#include "core/ScriptEventIds.h"
+#include "units/UnitInfoKeys.h"
 #include "Ludrack/UnitRelations.h"
 #include "Ludrack/WorldLinks.h"
 #include "units/HeadTopMgr.h"
@@ -21,8 +22,6 @@ namespace {
 
 CCursorController* s_pCursorController = nullptr;
 
-constexpr int kHoverEvent = 10011;
-constexpr int kLeaveEvent = 10012;
 constexpr int kFogVisible = 2;
 constexpr int kClipRightInset = 8;
 constexpr int kClipBottomInset = 5;
@@ -61,6 +60,8 @@ void DestroyCursorController()
 CCursorController::~CCursorController()
 {
     DestroyCursors();
+    // Without a controller no unit counts as hovered.
+    SetHoveredUnitId(0);
 }
 
 void CCursorController::SetCursorFile(const char* fileName)
@@ -121,7 +122,7 @@ void CCursorController::DrawDragRect() const
 
 void CCursorController::SetHovered(uint64_t id)
 {
-    m_nHoveredUnitId = id;
+    SetHoveredUnitId(id);
 }
 
 void CCursorController::ReleaseUnit(CPlayer* unit, bool restoreCursor)
@@ -133,7 +134,7 @@ void CCursorController::ReleaseUnit(CPlayer* unit, bool restoreCursor)
         unit->SetEdgeEnabled(false);
     }
     if (restoreCursor && GetSkillCursorState().m_nSkillCursor == 0) SetCursorFile(kNormalCursorFile);
-    SystemEventMgr::Instance()->FireEvent(1, kLeaveEvent, -1);
+    SystemEventMgr::Instance()->FireEvent(kScriptCategory, kLeaveEvent, kEverySubId);
 }
 
 void CCursorController::SwitchHeroEdges(int mode)
@@ -167,17 +168,17 @@ void CCursorController::UpdateHover()
     CPlayerMgr* registry = CPlayerMgr::GetInstance();
     const ref_ptr<CPlayer> unit = registry->GetPlayerById(picked);
     if (!unit) {
-        if (m_nHoveredUnitId != 0)
-            if (ref_ptr<CPlayer> previous = registry->GetPlayerById(m_nHoveredUnitId)) ReleaseUnit(previous.get(), true);
+        if (GetHoveredUnitId() != 0)
+            if (ref_ptr<CPlayer> previous = registry->GetPlayerById(GetHoveredUnitId())) ReleaseUnit(previous.get(), true);
         SetHovered(0);
         return;
     }
-    if (picked == m_nHoveredUnitId) return;
+    if (picked == GetHoveredUnitId()) return;
 
     const bool friendly = IsFriendlyToLocal(picked);
     if (!groundOutOfFog && !friendly && !HoverableInFog(unit->GetInfoInt(kKindKey))) return;
-    if (m_nHoveredUnitId != 0)
-        if (ref_ptr<CPlayer> previous = registry->GetPlayerById(m_nHoveredUnitId)) ReleaseUnit(previous.get(), false);
+    if (GetHoveredUnitId() != 0)
+        if (ref_ptr<CPlayer> previous = registry->GetPlayerById(GetHoveredUnitId())) ReleaseUnit(previous.get(), false);
     // The hovered id stays: a dead or hidden unit under the cursor is tried again next frame.
     if (unit->GetInfoInt(kLifeKey) < 1) return;
     const int stealth = unit->GetInfoInt(kStealthKey);
@@ -209,7 +210,7 @@ void CCursorController::UpdateHover()
     events->PushArgInt(static_cast<int>(static_cast<uint32_t>(picked)));
     events->PushArgInt(static_cast<int>(screen.x));
     events->PushArgInt(static_cast<int>(screen.y));
-    events->FireEvent(1, kHoverEvent, -1);
+    events->FireEvent(kScriptCategory, kHoverEvent, kEverySubId);
 
     SetHovered(picked);
     unit->m_bEdgeFlash = 0;

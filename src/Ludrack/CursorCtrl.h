@@ -8,6 +8,7 @@
 
 #include "core/types/EngineString.h"
 #include "units/EffectConfig.h"
+#include "units/LocalHero.h"
 #include "windows.h"
 
 // Cursor files the hover and the targeting apply.
@@ -55,7 +56,7 @@ public:
 
     // Once per frame while the terrain is ready: highlights the unit under the mouse.
     void UpdateHover();
-    uint64_t GetHoveredUnitId() const { return m_nHoveredUnitId; }
+    uint64_t GetHoveredUnitId() const { return ::GetHoveredUnitId(); }
 
 private:
     void SetHovered(uint64_t id);
@@ -70,7 +71,6 @@ private:
     String m_strCursorFile;
     uint64_t m_nControlUnitId = 0;
     std::map<String, HCURSOR, StringByteLess> m_mapCursors;
-    uint64_t m_nHoveredUnitId = 0;
 };
 
 // The controller, created on first use.

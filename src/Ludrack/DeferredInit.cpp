@@ -11,6 +11,7 @@
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/Log.h"
 #include "core/ModuleGlobals.h"
+#include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
 #include "script/ScriptClasses.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kGameUpEvent = 10004;
 constexpr int kWindowTextProbe = 128;
 
 }  // namespace
@@ -131,7 +131,7 @@ void DeferredInit()
     scene->SetDecal(true);
 
     SystemEventMgr::Instance()->PushArgInt(0);
-    SystemEventMgr::Instance()->FireEvent(1, kGameUpEvent, -1);
+    SystemEventMgr::Instance()->FireEvent(kScriptCategory, kGameUpEvent, kEverySubId);
 
     // A game whose start scripts did not run is not up: the host is not told that it is.
     if (scriptsRan) PostMessageA(g_hHostWnd, kGameUpMessage, 0, 0);

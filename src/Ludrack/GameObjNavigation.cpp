@@ -5,7 +5,7 @@
 
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/GameObj.h"
-#include "Ludrack/UnitInfoKeys.h"
+#include "units/UnitInfoKeys.h"
 #include "core/VFile.h"
 #include "core/types/MathUtil.h"
 #include "core/types/Stream.h"

@@ -7,7 +7,7 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/Picking.h"
-#include "Ludrack/UnitInfoKeys.h"
+#include "units/UnitInfoKeys.h"
 #include "Ludrack/WorldLinks.h"
 #include "units/HeadTopMgr.h"
 #include "units/OverlayRender.h"

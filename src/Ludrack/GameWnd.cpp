@@ -10,6 +10,7 @@
 #include "Ludrack/GameShell.h"
 #include "Ludrack/InputManager.h"
 #include "Ludrack/MainTick.h"
+#include "core/ScriptEventIds.h"
 #include "fog/WarfogState.h"
 #include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"
@@ -22,10 +23,6 @@
 
 namespace {
 
-constexpr int kLoginDoneEvent = 10004;
-constexpr int kLoginFailedEvent = 10027;
-constexpr int kFocusLostEvent = 10050;
-constexpr int kEditTimerEvent = 10006;
 constexpr int kZKey = 0x5A;
 
 // Cursor handles posted by the module and not yet received, with how many posts are pending.
@@ -59,13 +56,13 @@ void HandleLoginResult(WPARAM wParam)
         lobby.m_uUserId = accountId;
         lobby.Init();
         events->PushArgInt(1);
-        events->FireEvent(1, kLoginDoneEvent, -1);
+        events->FireEvent(kScriptCategory, kLoginDoneEvent, kEverySubId);
         // Ports past the int range go in as -1, refused like every port past 16 bits.
         lobby.LoginLobby(uin, address.c_str(), port > 0x7FFFFFFFu ? -1 : static_cast<int32_t>(port), data);
     } else if (wParam == 1) {
         events->PushArgInt(static_cast<int>(kLoginResultMessage));
         events->PushArgString(text);
-        events->FireEvent(1, kLoginFailedEvent, -1);
+        events->FireEvent(kScriptCategory, kLoginFailedEvent, kEverySubId);
     }
 }
 
@@ -87,7 +84,7 @@ void ReleaseCursorClip(bool fireEvent)
     g_bCursorClipped = false;
     GetCameraCtrl()->m_bEdgeScroll = 0;
     SetArrowCursor();
-    if (fireEvent) SystemEventMgr::Instance()->FireEvent(1, kFocusLostEvent, -1);
+    if (fireEvent) SystemEventMgr::Instance()->FireEvent(kScriptCategory, kFocusLostEvent, kEverySubId);
 }
 
 void HandleButtonDown(LPARAM lParam)
@@ -268,6 +265,6 @@ void SetGameWindowFullScreen(bool on)
 void CALLBACK EditTimerProc(HWND /*hwnd*/, UINT /*message*/, UINT_PTR /*id*/, DWORD /*time*/)
 {
     SystemEventMgr::Instance()->PushArgInt(1);
-    SystemEventMgr::Instance()->FireEvent(1, kEditTimerEvent, -1);
+    SystemEventMgr::Instance()->FireEvent(kScriptCategory, kEditTimerEvent, kEverySubId);
     KillTimer(g_hGameWnd, kEditTimerId);
 }

@@ -3,13 +3,12 @@
 #include <exception>
 
 #include "core/Log.h"
+#include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 #include "tessaryn_gui.h"
 
 namespace {
 
-constexpr int kKeyEvent = 1002;
-constexpr int kMouseEvent = 1003;
 enum { KIND_PRESS = 1, KIND_RELEASE = 2, KIND_REPEAT = 4 };
 
 // Module-wide input state.
@@ -40,7 +39,7 @@ void FireScriptEvent(int eventId, int a, int b, int c, int d, int count)
     SystemEventMgr* events = SystemEventMgr::Instance();
     const int values[4] = {a, b, c, d};
     for (int i = 0; i < count; ++i) events->PushArgInt(values[i]);
-    events->FireEvent(1, eventId, -1);
+    events->FireEvent(kScriptCategory, eventId, kEverySubId);
 }
 
 // The spacing accent a dead key gives, as the combining accent it stands for.

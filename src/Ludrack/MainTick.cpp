@@ -7,6 +7,7 @@
 #include "Ludrack/GameShell.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/InputManager.h"
+#include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 #include "lobby/LobbyState.h"
 #include "kqv.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kFrameHookEvent = 30002;
 constexpr uint32_t kRateWindowMs = 1000;
 constexpr uint32_t kRoleQueryIntervalMs = 119999;
 bool s_bFirstTick = true;
@@ -75,7 +75,7 @@ void MainTick()
     // are part of the module.
 
     SystemEventMgr::Instance()->TickTimeoutEvents();
-    SystemEventMgr::Instance()->FireEvent(1, kFrameHookEvent, -1);
+    SystemEventMgr::Instance()->FireEvent(kScriptCategory, kFrameHookEvent, kEverySubId);
 
     // The due simple-skill steps and the continuous effects run here once they are part of
     // the module.

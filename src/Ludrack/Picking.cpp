@@ -6,7 +6,7 @@
 
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/GameShell.h"
-#include "Ludrack/UnitInfoKeys.h"
+#include "units/UnitInfoKeys.h"
 #include "Ludrack/UnitRelations.h"
 #include "Ludrack/WorldEffects.h"
 #include "physics/PhysOper.h"

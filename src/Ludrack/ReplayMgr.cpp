@@ -11,12 +11,11 @@
 #include <fstream>
 #include <vector>
 
+#include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 
 namespace {
 
-constexpr int kEventReplayFile = 10020;
-constexpr int kEventReplayFolderError = 10018;
 constexpr size_t kTextFieldSize = 28;
 constexpr size_t kTextOffset = 4;
 constexpr size_t kTextBytes = 16;
@@ -104,7 +103,7 @@ void CReplayMgr::ListReplays()
     }
     if (names.empty()) {
         events->PushArgString("打开录像文件目录错误");
-        events->FireEvent(1, kEventReplayFolderError, -1);
+        events->FireEvent(kScriptCategory, kEventReplayFolderError, kEverySubId);
         return;
     }
     std::sort(names.begin(), names.end());
@@ -126,7 +125,7 @@ void CReplayMgr::ListReplays()
         events->PushArgInt(h.int2);
         events->PushArgString(h.text4);
         for (int v : {h.int3, h.int4, h.int5, h.int6, h.int7}) events->PushArgInt(v);
-        events->FireEvent(1, kEventReplayFile, -1);
+        events->FireEvent(kScriptCategory, kEventReplayFile, kEverySubId);
     }
 }
 

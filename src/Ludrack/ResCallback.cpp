@@ -2,15 +2,12 @@
 
 #include "Ludrack/CurrentTerrain.h"
 #include "core/Log.h"
+#include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 #include "zeph_scene.h"
 
 namespace {
 
-constexpr int kEventTerrainReady = 100001;
-constexpr int kEventMapObjDone = 100002;
-constexpr int kEventWaterDone = 100003;
-constexpr int kEventEffectsDone = 100004;
 constexpr float kCullTopMargin = 60.0f;
 constexpr float kCullBottomMargin = 5.0f;
 
@@ -20,7 +17,7 @@ void FireMapEvent(int mapId, int eventId)
 {
     SystemEventMgr* events = SystemEventMgr::Instance();
     events->PushArgInt(mapId);
-    events->FireEvent(1, eventId, -1);
+    events->FireEvent(kScriptCategory, eventId, kEverySubId);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/Picking.h"
 #include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/UnitInfoKeys.h"
+#include "core/ScriptEventIds.h"
+#include "units/UnitInfoKeys.h"
 #include "core/SystemEventMgr.h"
 #include "network/NetworkManager.h"
 #include "units/ActionQueueItem.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kScriptCategory = 1;
 constexpr float kModelFacingOffset = 1.570796f;  // models face -y; the library's heading is from +x
 constexpr unsigned kFrameMs = 50;
 
@@ -54,13 +54,13 @@ bool IsScriptedMoveType(unsigned type)
 int StopEventOf(unsigned type)
 {
     switch (type) {
-    case 15: return 10007;
-    case 16: return 10008;
-    case 17: return 10009;
-    case kStopPuncture: return 10021;
-    case 34: return 10023;
-    case 35: return 10024;
-    case 36: return 10025;
+    case 15: return kStopEvent15;
+    case 16: return kStopEvent16;
+    case 17: return kStopEvent17;
+    case kStopPuncture: return kStopEventPuncture;
+    case 34: return kStopEvent34;
+    case 35: return kStopEvent35;
+    case 36: return kStopEvent36;
     default: return 0;
     }
 }

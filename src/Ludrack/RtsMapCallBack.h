@@ -3,6 +3,7 @@
 // and set the battle clock, walking units turn, run and glide, stopped units are put on the
 // ground, notices and bytes to send are passed on. Called only from inside IRtsMap::Tick, on the
 // main thread.
+#include "core/ScriptEventIds.h"
 #include "kqv.h"
 
 class CRtsMapCallBack : public IRtsMapCallBack {
@@ -16,8 +17,3 @@ public:
     void OnUnused2(uint32_t, uint32_t, uint32_t) override {}
 };
 
-// Script events the callback fires (category 1).
-inline constexpr int kScriptEventUnitMoveType = 10010;
-inline constexpr int kScriptEventUnitTurn = 10013;
-inline constexpr int kScriptEventBattleFrame = 10051;
-inline constexpr int kScriptEventNavigationNotice = 10052;

@@ -1,7 +1,7 @@
 #include "Ludrack/UnitRelations.h"
 
 #include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/UnitInfoKeys.h"
+#include "units/UnitInfoKeys.h"
 #include "fog/WarfogQuery.h"
 #include "units/EffectConfig.h"
 #include "units/LocalHero.h"

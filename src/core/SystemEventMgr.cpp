@@ -6,14 +6,13 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "core/ScriptEventIds.h"
 #include "core/TimeoutEvent.h"
 
 namespace {
 
 SystemEventMgr* s_pInstance = nullptr;
 
-const int kScriptCategory = 1;
-const int kEverySubId = -1;
 
 // Room for the function, its arguments and an error message; a count past what the C stack can
 // take never fits.

@@ -1,6 +1,6 @@
 #include "fog/EffectCB.h"
 
-#include "Ludrack/UnitInfoKeys.h"
+#include "units/UnitInfoKeys.h"
 #include "fog/WarfogQuery.h"
 #include "fog/WarfogState.h"
 #include "units/LocalHero.h"

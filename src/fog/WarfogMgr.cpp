@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Ludrack/UnitInfoKeys.h"
+#include "units/UnitInfoKeys.h"
 #include "fog/WarfogQuery.h"
 #include "fog/WarfogState.h"
 #include "units/EffectConfig.h"

@@ -5,6 +5,8 @@
 // created for sending.
 #include <cstdint>
 
+#include "core/ScriptEventIds.h"
+
 struct lua_State;
 struct NetFrame;
 namespace google::protobuf {
@@ -47,7 +49,6 @@ public:
     bool ReceiveProtoMessage(const uint8_t* frame, bool gate, uint32_t frameLimit);
 };
 
-inline constexpr int kScriptEventBattleMessage = 5003;
 
 // The world object's parser, null while no world exists. The world sets it when it creates its
 // parser and clears it before deleting it. Safe to read from any thread.

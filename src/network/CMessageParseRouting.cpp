@@ -7,6 +7,7 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/UnitRelations.h"
 #include "MsgGeneration.pb.h"
+#include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/Referenced.h"
 #include "kqv.h"
@@ -14,21 +15,15 @@
 #include "network/BattleLinks.h"
 #include "network/CMessageParse.h"
 #include "network/FixedRecords.h"
+#include "network/FrameIds.h"
 #include "network/NetworkEventArgs.h"
 #include "network/NetworkManager.h"
 #include "network/message/WireFactory.h"
 #include "units/PlayerMgr.h"
+#include "units/UnitInfoKeys.h"
 
 namespace {
 
-constexpr uint16_t kIdDropped = 1004;
-constexpr uint16_t kIdFirstLockStep = 10000;
-constexpr uint16_t kIdFirstNavigation = 10030;
-constexpr uint16_t kIdLastNavigation = 10050;
-constexpr uint16_t kIdDamage = 10008;
-constexpr uint16_t kIdMasterAction = 10012;
-constexpr int kScriptCategory = 1;
-constexpr int kKindKey = 2101;
 constexpr int kSimpleUnitKind = 2;
 constexpr int kFirstNativeLook = 110;
 constexpr int kLastNativeLook = 120;
@@ -76,7 +71,7 @@ bool PresentNatively(uint16_t id, const google::protobuf::Message& message)
 
 bool CMessageParse::IsFrameStamped(uint16_t id)
 {
-    return id == 10001 || id == 10002 || id == kIdDamage || id == 10009 || id == kIdMasterAction;
+    return id == kIdMonster || id == kIdDelPlayer || id == kIdDamage || id == kIdState || id == kIdMasterAction;
 }
 
 void CMessageParse::ReceiveMessage(const NetFrame* frame)

@@ -11,7 +11,7 @@
 #include "Ludrack/Picking.h"
 #include "Ludrack/ScriptFunc/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
-#include "Ludrack/UnitInfoKeys.h"
+#include "units/UnitInfoKeys.h"
 #include "Ludrack/UnitRelations.h"
 #include "script/ScriptClasses.h"
 #include "units/Player.h"

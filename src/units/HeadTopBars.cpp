@@ -8,7 +8,7 @@
 
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/UnitInfoKeys.h"
+#include "units/UnitInfoKeys.h"
 #include "fog/WarfogQuery.h"
 #include "network/BattleLinks.h"
 #include "units/HeadTopMgr.h"

@@ -2,7 +2,7 @@
 // shrink and fade on steps of refresh_speed ms, several on one unit spaced in time; the lines
 // drift up at fixed screen positions and a new one pushes older ones up.
 #include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/UnitInfoKeys.h"
+#include "units/UnitInfoKeys.h"
 #include "units/AutoText.h"
 #include "units/HeadTopMgr.h"
 #include "units/OverlayRender.h"

@@ -6,6 +6,7 @@ namespace {
 
 uint32_t s_uLocalHeroId = 0;
 uint32_t s_uControlPlayerId = 0;
+uint64_t s_nHoveredUnitId = 0;
 
 ref_ptr<CPlayer> RegisteredUnit(uint32_t id)
 {
@@ -32,3 +33,7 @@ uint32_t GetControlPlayerId() { return s_uControlPlayerId; }
 ref_ptr<CPlayer> GetHeroPlayer() { return RegisteredUnit(s_uLocalHeroId); }
 
 ref_ptr<CPlayer> GetControlPlayer() { return RegisteredUnit(s_uControlPlayerId); }
+
+void SetHoveredUnitId(uint64_t id) { s_nHoveredUnitId = id; }
+
+uint64_t GetHoveredUnitId() { return s_nHoveredUnitId; }

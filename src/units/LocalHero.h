@@ -1,5 +1,6 @@
 #pragma once
-// The local hero and the control unit: the units whose ids the scripts named. The ids live for
+// The local hero and the control unit: the units whose ids the scripts named; and the hovered
+// unit. The ids live for
 // the whole process and keep their last non-zero values across battles. Main thread only.
 #include <cstdint>
 
@@ -18,3 +19,8 @@ uint32_t GetControlPlayerId();
 // stored or no unit has it.
 ref_ptr<CPlayer> GetHeroPlayer();
 ref_ptr<CPlayer> GetControlPlayer();
+
+// The unit under the mouse, 0 for none: written by the cursor controller's hover, read by the
+// units' edge flash.
+void SetHoveredUnitId(uint64_t id);
+uint64_t GetHoveredUnitId();

@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/UnitRelations.h"
+#include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/Colour.h"
 #include "core/types/MathConstants.h"
 #include "core/types/MathUtil.h"
 #include "units/EffectConfig.h"
+#include "units/LocalHero.h"
 #include "units/RoleModelConfig.h"
 
 namespace {
@@ -92,7 +93,7 @@ bool CPlayer::childResFinish()
 {
     SystemEventMgr* events = SystemEventMgr::Instance();
     events->PushArgInt(static_cast<int>(static_cast<uint32_t>(m_nId)));
-    events->FireEvent(1, 30001, -1);
+    events->FireEvent(kScriptCategory, kUnitResReadyEvent, kEverySubId);
     return zeph::CRole::childResFinish();
 }
 
@@ -382,5 +383,6 @@ void CPlayer::UpdateEdgeFlash()
     }
     m_bEdgeFlash = 0;
     m_nEdgeFlashStep = 0;
-    if (!(CursorControllerExists() && GetCursorController()->GetHoveredUnitId() == m_nId)) SetEdgeEnabled(false, false);
+    const uint64_t hovered = GetHoveredUnitId();
+    if (!(hovered != 0 && hovered == m_nId)) SetEdgeEnabled(false, false);
 }

@@ -4,12 +4,12 @@
 
 #include "Ludrack/GameObj.h"
 #include "core/Log.h"
+#include "units/UnitInfoKeys.h"
 
 namespace {
 
 CPlayerMgr* g_pPlayerMgr = nullptr;
 
-constexpr int kLifeKey = 2007;
 
 zeph::CNode* SceneRoot()
 {

@@ -13,6 +13,7 @@
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/ModuleGlobals.h"
+#include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 #include "core/TimeoutEvent.h"
 #include "core/types/Referenced.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const int kEverySubId = -1;
 
 // RegisterSystemEvent(eventId, function) or (eventId, subId, function).
 static int RegisterSystemEvent(lua_State* L)

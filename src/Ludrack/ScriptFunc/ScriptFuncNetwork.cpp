@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr uint16_t kIdScriptLoopback = 9999;
 constexpr int kReplayGameMode = 2;
 
 // SeekToPointToLudrack(x, y, z, unitId): the move order, sent under 10018.

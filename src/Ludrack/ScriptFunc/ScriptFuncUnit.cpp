@@ -7,7 +7,7 @@
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFunc/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
-#include "Ludrack/UnitInfoKeys.h"
+#include "units/UnitInfoKeys.h"
 #include "core/types/Colour.h"
 #include "units/Player.h"
 #include "units/LocalHero.h"

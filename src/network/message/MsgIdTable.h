@@ -4,14 +4,13 @@
 #include <memory>
 #include <span>
 
+#include "network/FrameIds.h"
+
 namespace google::protobuf {
 class Descriptor;
 class Message;
 }
 
-// The move order is built natively and sent under this id; the server never sends it back,
-// so no received frame of this id is decoded.
-constexpr uint16_t MSGID_PLAYER_MOVE_REQUEST = 10018;
 
 struct MsgIdEntry {
     uint16_t id;
