@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/ModuleGlobals.h"
+#include "fog/WarfogArea.h"
 #include "windows.h"
 #include "zeph_terrain.h"
 
@@ -33,14 +34,11 @@ CWarfogOpen::CWarfogOpen(const zeph::CTerrain* terrain, float level0, float leve
       m_nLevel2(LevelByte(level2))
 {
     const zeph::CHeightMap* map = terrain ? terrain->GetHeightMap() : nullptr;
-    float mapWidth = 1.0f;
-    float mapHeight = 1.0f;
-    if (map) {
-        m_fOriginX = map->GetOriginX();
-        m_fOriginY = map->GetOriginY();
-        mapWidth = map->GetCellSize() * static_cast<float>(map->GetCellCountX());
-        mapHeight = map->GetCellSize() * static_cast<float>(map->GetCellCountY());
-    }
+    const WarfogArea area = AreaOfTerrain(terrain);
+    m_fOriginX = area.originX;
+    m_fOriginY = area.originY;
+    const float mapWidth = area.width;
+    const float mapHeight = area.height;
     m_fFarX = m_fOriginX + mapWidth;
     m_fFarY = m_fOriginY + mapHeight;
     m_fCellSizeX = mapWidth / static_cast<float>(m_nWidth);

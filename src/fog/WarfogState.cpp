@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "fog/WarfogArea.h"
 #include "fog/WarfogMgr.h"
 #include "tessaryn_image.h"
 #include "zeph_render.h"
@@ -103,15 +104,11 @@ bool WriteTexture(zeph::CTexture* texture, const uint8_t* grid, int w, int h, bo
 
 WarfogState::WarfogState(const zeph::CTerrain* terrain, const WarfogSettings& settings)
 {
-    const zeph::CHeightMap* map = terrain ? terrain->GetHeightMap() : nullptr;
-    float mapWidth = 1.0f;
-    float mapHeight = 1.0f;
-    if (map) {
-        m_fOriginX = map->GetOriginX();
-        m_fOriginY = map->GetOriginY();
-        mapWidth = map->GetCellSize() * static_cast<float>(map->GetCellCountX());
-        mapHeight = map->GetCellSize() * static_cast<float>(map->GetCellCountY());
-    }
+    const WarfogArea area = AreaOfTerrain(terrain);
+    m_fOriginX = area.originX;
+    m_fOriginY = area.originY;
+    const float mapWidth = area.width;
+    const float mapHeight = area.height;
     m_nWidth = GridSize(settings.width, "width");
     m_nHeight = GridSize(settings.height, "height");
     m_fFarX = m_fOriginX + mapWidth;

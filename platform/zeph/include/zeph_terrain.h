@@ -22,6 +22,9 @@ public:
     float GetCellSize() const { return m_fCellSize; }
     float GetOriginX() const { return m_fOriginX; }
     float GetOriginY() const { return m_fOriginY; }
+    // The ground's size in world units along x and y.
+    float GetSpanX() const { return m_fCellSize * static_cast<float>(m_nCellsX); }
+    float GetSpanY() const { return m_fCellSize * static_cast<float>(m_nCellsY); }
 
     // Corner (i, j), 0 .. cells in each direction; outside corners are ignored.
     void SetCornerHeight(int i, int j, float height);

@@ -77,8 +77,8 @@ void CTerrain::LoadMapFile(const std::string& file, IResCallback* callback)
     }
     if (ok) {
         m_pHeightMap = map;
-        const float w = map->GetCellSize() * static_cast<float>(map->GetCellCountX());
-        const float h = map->GetCellSize() * static_cast<float>(map->GetCellCountY());
+        const float w = map->GetSpanX();
+        const float h = map->GetSpanY();
         SetBoundingBox(AxisAlignedBox(Vector3(map->GetOriginX(), map->GetOriginY(), map->GetLowestHeight()),
                                       Vector3(map->GetOriginX() + w, map->GetOriginY() + h, map->GetHighestHeight())));
     } else {
