@@ -6,6 +6,7 @@
 #include "core/IniFile.h"
 #include "core/ModuleGlobals.h"
 #include "core/types/EngineString.h"
+#include "support/BoxedUnit.h"
 #include "support/TestFiles.h"
 #include "units/LocalHero.h"
 #include "units/OverlayRender.h"
@@ -91,15 +92,8 @@ void OverheadTest::TearDown()
 
 ref_ptr<CPlayer> OverheadTest::AddUnit(uint64_t id, const zeph::Vector3& pos, int kind, int camp, int life, int maxLife)
 {
-    ref_ptr<CPlayer> unit(new CPlayer());
-    unit->SetBoundingBox(zeph::AxisAlignedBox(zeph::Vector3(-1, -1, 0), zeph::Vector3(1, 1, 2)));
-    unit->SetPos(pos);
-    unit->SetInfo(2101, kind);
-    unit->SetInfo(1044, camp);
-    unit->SetInfo(2007, life);
+    ref_ptr<CPlayer> unit = gctest::AddBoxedUnit(id, pos, kind, camp, life);
     unit->SetInfo(2006, maxLife);
-    unit->SetID(id);
-    CPlayerMgr::GetInstance()->AddPlayer(id, unit.get());
     return unit;
 }
 

@@ -12,6 +12,7 @@
 #include "Ludrack/WorldLinks.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/EngineString.h"
+#include "support/BoxedUnit.h"
 #include "support/TestFiles.h"
 #include "units/OverlayRender.h"
 #include "units/EffectConfig.h"
@@ -122,15 +123,7 @@ void PickingTest::TearDown()
 
 ref_ptr<CPlayer> PickingTest::AddUnit(uint64_t id, const zeph::Vector3& pos, int kind, int camp, int life)
 {
-    ref_ptr<CPlayer> unit(new CPlayer());
-    unit->SetBoundingBox(zeph::AxisAlignedBox(zeph::Vector3(-1, -1, 0), zeph::Vector3(1, 1, 2)));
-    unit->SetPos(pos);
-    unit->SetInfo(2101, kind);
-    unit->SetInfo(1044, camp);
-    unit->SetInfo(2007, life);
-    unit->SetID(id);
-    CPlayerMgr::GetInstance()->AddPlayer(id, unit.get());
-    return unit;
+    return gctest::AddBoxedUnit(id, pos, kind, camp, life);
 }
 
 void PickingTest::Render() { zeph::GetSystem()->Show(); }
