@@ -40,7 +40,8 @@ TEST(ShellRestart, EveryStartInOneProcessWorksAndStartsClean)
 {
     ModuleHost host;
     const zeph::Vector3 low(0, 0, 0), high(1, 1, 1);
-    const void* firstBox = nullptr;
+    // Held across the restart, so a new box cannot take the first one's freed address.
+    ref_ptr<zeph::CLine> firstBox;
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("start " + std::to_string(run));
         WriteRestartGame(host, run);
@@ -66,8 +67,8 @@ TEST(ShellRestart, EveryStartInOneProcessWorksAndStartsClean)
         // The box line of a unit id is made anew for each engine run.
         ref_ptr<zeph::CLine> box = BuildBoxLine(low, high, 7);
         ASSERT_TRUE(box);
-        if (run == 1) firstBox = box.get();
-        else EXPECT_NE(box.get(), firstBox);
+        if (run == 1) firstBox = box;
+        else EXPECT_NE(box.get(), firstBox.get());
         box = nullptr;
 
         ASSERT_TRUE(host.Shutdown());
