@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Ludrack/GameObj.h"
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/ModuleGlobals.h"
 #include "core/SystemEventMgr.h"

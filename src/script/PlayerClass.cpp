@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
-#include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "script/ScriptBinding.h"
+#include "script/ScriptEntries.h"
 #include "core/CommandCallBack.h"
 #include "script/ScriptClasses.h"
 #include "units/Player.h"
@@ -77,7 +77,7 @@ int Delete(lua_State* L)
 
 int GetCurAction(lua_State* L)
 {
-    Frame frame(L, kClass, "GetCurAction");
+    Frame frame(L, kClass, __func__);
     frame.Test({});
     ScriptResults out(L);
     out.Number(frame.Self<CPlayer>()->GetCurAction());
@@ -86,7 +86,7 @@ int GetCurAction(lua_State* L)
 
 int GetFaceTo(lua_State* L)
 {
-    Frame frame(L, kClass, "GetFaceTo");
+    Frame frame(L, kClass, __func__);
     frame.Test({});
     ScriptResults out(L);
     out.Number(frame.Self<CPlayer>()->GetFaceTo());
@@ -95,7 +95,7 @@ int GetFaceTo(lua_State* L)
 
 int SetFaceTo(lua_State* L)
 {
-    Frame frame(L, kClass, "SetFaceTo");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber});
     frame.Self<CPlayer>()->SetFaceTo(frame.ArgInt(2));
     return 0;
@@ -103,7 +103,7 @@ int SetFaceTo(lua_State* L)
 
 int SetLook(lua_State* L)
 {
-    Frame frame(L, kClass, "SetLook");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber});
     frame.Self<CPlayer>()->SetLook(frame.ArgInt(2));
     return 0;
@@ -111,7 +111,7 @@ int SetLook(lua_State* L)
 
 int GetLook(lua_State* L)
 {
-    Frame frame(L, kClass, "GetLook");
+    Frame frame(L, kClass, __func__);
     frame.Test({});
     ScriptResults out(L);
     out.Number(frame.Self<CPlayer>()->GetLook());
@@ -120,7 +120,7 @@ int GetLook(lua_State* L)
 
 int SetChgColor(lua_State* L)
 {
-    Frame frame(L, kClass, "SetChgColor");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber});
     CPlayer* self = frame.Self<CPlayer>();
     self->SetChgColor(static_cast<unsigned int>(frame.ArgInt(2)), frame.ArgFloat(3), frame.ArgFloat(4), frame.ArgFloat(5),
@@ -130,7 +130,7 @@ int SetChgColor(lua_State* L)
 
 int SetChgScale(lua_State* L)
 {
-    Frame frame(L, kClass, "SetChgScale");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber});
     CPlayer* self = frame.Self<CPlayer>();
     self->SetChgScale(static_cast<unsigned int>(frame.ArgInt(2)), frame.ArgFloat(3), frame.ArgFloat(4), frame.ArgFloat(5));
@@ -139,7 +139,7 @@ int SetChgScale(lua_State* L)
 
 int SetID(lua_State* L)
 {
-    Frame frame(L, kClass, "SetID");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber});
     frame.Self<CPlayer>()->SetID(static_cast<uint64_t>(ScriptToInt64(luaex_tonumber(L, 2, 0.0))));
     return 0;
@@ -148,7 +148,7 @@ int SetID(lua_State* L)
 // Only the low 32 bits reach the script, as a signed integer.
 int GetID(lua_State* L)
 {
-    Frame frame(L, kClass, "GetID");
+    Frame frame(L, kClass, __func__);
     frame.Test({});
     ScriptResults out(L);
     out.Integer(static_cast<int32_t>(static_cast<uint32_t>(frame.Self<CPlayer>()->GetID())));
@@ -157,7 +157,7 @@ int GetID(lua_State* L)
 
 int SetStringInfo(lua_State* L)
 {
-    Frame frame(L, kClass, "SetStringInfo");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber, kMethodString});
     CPlayer* self = frame.Self<CPlayer>();
     self->SetStringInfo(frame.ArgInt(2), luaex_tostring(L, 3, ""));
@@ -166,7 +166,7 @@ int SetStringInfo(lua_State* L)
 
 int GetStringInfo(lua_State* L)
 {
-    Frame frame(L, kClass, "GetStringInfo");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber});
     const String text = frame.Self<CPlayer>()->GetStringInfo(frame.ArgInt(2));
     ScriptResults out(L);
@@ -176,7 +176,7 @@ int GetStringInfo(lua_State* L)
 
 int SetAlpha(lua_State* L)
 {
-    Frame frame(L, kClass, "SetAlpha");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber});
     frame.Self<CPlayer>()->SetAlpha(frame.ArgFloat(2));
     return 0;
@@ -184,7 +184,7 @@ int SetAlpha(lua_State* L)
 
 int GetAlpha(lua_State* L)
 {
-    Frame frame(L, kClass, "GetAlpha");
+    Frame frame(L, kClass, __func__);
     frame.Test({});
     ScriptResults out(L);
     out.Number(frame.Self<CPlayer>()->GetAlpha());
@@ -194,7 +194,7 @@ int GetAlpha(lua_State* L)
 // The node type is the integer a "NodeType" value holds.
 int SetVisibleChild(lua_State* L)
 {
-    Frame frame(L, kClass, "SetVisibleChild");
+    Frame frame(L, kClass, __func__);
     frame.Test({MethodUserType("NodeType"), kMethodOptionalBoolean});
     CPlayer* self = frame.Self<CPlayer>();
     const int* type = static_cast<const int*>(luaex_tousertype(L, 2, nullptr));
@@ -204,7 +204,7 @@ int SetVisibleChild(lua_State* L)
 
 int GetActionAmount(lua_State* L)
 {
-    Frame frame(L, kClass, "GetActionAmount");
+    Frame frame(L, kClass, __func__);
     frame.Test({});
     ScriptResults out(L);
     out.Number(static_cast<double>(frame.Self<CPlayer>()->m_vActionQueue.size()));
@@ -213,7 +213,7 @@ int GetActionAmount(lua_State* L)
 
 int AddChild(lua_State* L)
 {
-    Frame frame(L, kClass, "AddChild");
+    Frame frame(L, kClass, __func__);
     frame.Test({MethodUserType("CNode")});
     CPlayer* self = frame.Self<CPlayer>();
     self->AddChild(ArgNode(L, 2));
@@ -223,7 +223,7 @@ int AddChild(lua_State* L)
 // Extra arguments are not tested for.
 int SetSkillStoneEnabled(lua_State* L)
 {
-    Frame frame(L, kClass, "SetSkillStoneEnabled");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodOptionalBoolean}, Frame::VALUE_OF_CLASS, Frame::EXTRA_ALLOWED);
     frame.Self<CPlayer>()->SetSkillStoneEnabled(frame.ArgBool(2));
     return 0;
@@ -475,47 +475,47 @@ int SetEdgeEffectIndex(lua_State* L)
 // In registration order. The constructor names come twice: the component-data constructor,
 // registered second, is the one they keep; it falls back to the plain one.
 const ScriptFuncEntry kMethods[] = {
-    {"Delete", Delete},
-    {"DoAction", DoAction},
-    {"GetCurAction", GetCurAction},
-    {"GetFaceTo", GetFaceTo},
-    {"SetFaceTo", SetFaceTo},
-    {"SetLook", SetLook},
-    {"GetLook", GetLook},
-    {"SetChgColor", SetChgColor},
-    {"SetChgScale", SetChgScale},
-    {"SetID", SetID},
-    {"GetID", GetID},
-    {"DelEffect", DelEffect},
-    {"AddEffect", AddEffect},
-    {"SetStringInfo", SetStringInfo},
-    {"GetStringInfo", GetStringInfo},
-    {"SetAlpha", SetAlpha},
-    {"GetAlpha", GetAlpha},
-    {"SetVisibleChild", SetVisibleChild},
+    SCRIPT_ENTRY(Delete),
+    SCRIPT_ENTRY(DoAction),
+    SCRIPT_ENTRY(GetCurAction),
+    SCRIPT_ENTRY(GetFaceTo),
+    SCRIPT_ENTRY(SetFaceTo),
+    SCRIPT_ENTRY(SetLook),
+    SCRIPT_ENTRY(GetLook),
+    SCRIPT_ENTRY(SetChgColor),
+    SCRIPT_ENTRY(SetChgScale),
+    SCRIPT_ENTRY(SetID),
+    SCRIPT_ENTRY(GetID),
+    SCRIPT_ENTRY(DelEffect),
+    SCRIPT_ENTRY(AddEffect),
+    SCRIPT_ENTRY(SetStringInfo),
+    SCRIPT_ENTRY(GetStringInfo),
+    SCRIPT_ENTRY(SetAlpha),
+    SCRIPT_ENTRY(GetAlpha),
+    SCRIPT_ENTRY(SetVisibleChild),
     {"New", NewPlain},
     {"new_local", NewPlain},
     {".call", NewPlain},
     {"New", NewFromData},
     {"new_local", NewFromData},
     {".call", NewFromData},
-    {"GetActionAmount", GetActionAmount},
-    {"AddChild", AddChild},
-    {"GetSocketPosInWorld", GetSocketPosInWorld},
-    {"SetAnimType", SetAnimType},
-    {"StopCurFrame", StopCurFrame},
-    {"AddRoleImage", AddRoleImage},
-    {"RemoveRoleImage", RemoveRoleImage},
-    {"SetSkillStoneEnabled", SetSkillStoneEnabled},
-    {"BindPlayerToSocket", BindPlayerToSocket},
-    {"SetChildNodeVisible", SetChildNodeVisible},
-    {"SetFloatInfo", SetFloatInfo},
-    {"GetFloatInfo", GetFloatInfo},
-    {"SetHitBox", SetHitBox},
-    {"SetHitBoxSocket", SetHitBoxSocket},
-    {"SetOpenCircleFog", SetOpenCircleFog},
-    {"SetEdgeEffect", SetEdgeEffect},
-    {"SetEdgeEffectIndex", SetEdgeEffectIndex},
+    SCRIPT_ENTRY(GetActionAmount),
+    SCRIPT_ENTRY(AddChild),
+    SCRIPT_ENTRY(GetSocketPosInWorld),
+    SCRIPT_ENTRY(SetAnimType),
+    SCRIPT_ENTRY(StopCurFrame),
+    SCRIPT_ENTRY(AddRoleImage),
+    SCRIPT_ENTRY(RemoveRoleImage),
+    SCRIPT_ENTRY(SetSkillStoneEnabled),
+    SCRIPT_ENTRY(BindPlayerToSocket),
+    SCRIPT_ENTRY(SetChildNodeVisible),
+    SCRIPT_ENTRY(SetFloatInfo),
+    SCRIPT_ENTRY(GetFloatInfo),
+    SCRIPT_ENTRY(SetHitBox),
+    SCRIPT_ENTRY(SetHitBoxSocket),
+    SCRIPT_ENTRY(SetOpenCircleFog),
+    SCRIPT_ENTRY(SetEdgeEffect),
+    SCRIPT_ENTRY(SetEdgeEffectIndex),
 };
 
 }  // namespace

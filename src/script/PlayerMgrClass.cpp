@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Ludrack/Picking.h"
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
-#include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "script/ScriptBinding.h"
+#include "script/ScriptEntries.h"
 #include "units/UnitInfoKeys.h"
 #include "Ludrack/UnitRelations.h"
 #include "script/ScriptClasses.h"
@@ -128,7 +128,7 @@ int New(lua_State* L)
 
 int GetPlayerById(lua_State* L)
 {
-    Frame frame(L, kClass, "GetPlayerById");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber});
     ref_ptr<CPlayer> unit = TestedSelf(frame, L)->GetPlayerById(ArgUnitId(L, 2));
     PushUnitOrNil(L, unit.get());
@@ -137,7 +137,7 @@ int GetPlayerById(lua_State* L)
 
 int AddPlayer(lua_State* L)
 {
-    Frame frame(L, kClass, "AddPlayer");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber, MethodUserType(kUnitClass)});
     CPlayerMgr* registry = TestedSelf(frame, L);
     registry->AddPlayer(ArgUnitId(L, 2), static_cast<CPlayer*>(luaex_tousertype(L, 3, nullptr)));
@@ -146,7 +146,7 @@ int AddPlayer(lua_State* L)
 
 int CreatePlayer(lua_State* L)
 {
-    Frame frame(L, kClass, "CreatePlayer");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber, kMethodNumber});
     CPlayerMgr* registry = TestedSelf(frame, L);
     ref_ptr<CPlayer> unit = registry->CreatePlayer(ArgUnitId(L, 2), frame.ArgInt(3));
@@ -156,7 +156,7 @@ int CreatePlayer(lua_State* L)
 
 int CreatePlayerByConfig(lua_State* L)
 {
-    Frame frame(L, kClass, "CreatePlayerByConfig");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber, kMethodNumber});
     CPlayerMgr* registry = TestedSelf(frame, L);
     ref_ptr<CPlayer> unit = registry->CreatePlayerByConfig(ArgUnitId(L, 2), frame.ArgInt(3));
@@ -166,7 +166,7 @@ int CreatePlayerByConfig(lua_State* L)
 
 int DelPlayer(lua_State* L)
 {
-    Frame frame(L, kClass, "DelPlayer");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber});
     TestedSelf(frame, L)->DelPlayer(ArgUnitId(L, 2));
     return 0;
@@ -174,7 +174,7 @@ int DelPlayer(lua_State* L)
 
 int GetPlayerAmount(lua_State* L)
 {
-    Frame frame(L, kClass, "GetPlayerAmount");
+    Frame frame(L, kClass, __func__);
     frame.Test({});
     ScriptResults out(L);
     out.Number(TestedSelf(frame, L)->GetPlayerAmount());
@@ -183,7 +183,7 @@ int GetPlayerAmount(lua_State* L)
 
 int DelAllPlayers(lua_State* L)
 {
-    Frame frame(L, kClass, "DelAllPlayers");
+    Frame frame(L, kClass, __func__);
     frame.Test({});
     TestedSelf(frame, L)->DelAllPlayers();
     return 0;
@@ -192,7 +192,7 @@ int DelAllPlayers(lua_State* L)
 // The 64-bit id comes back read as unsigned.
 int GetPlayerAtWorldPoint(lua_State* L)
 {
-    Frame frame(L, kClass, "GetPlayerAtWorldPoint");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber, kMethodNumber, kMethodNumber});
     CPlayerMgr* registry = TestedSelf(frame, L);
     const uint64_t id = registry->GetPlayerAtWorldPoint(frame.ArgFloat(2), frame.ArgFloat(3), frame.ArgFloat(4));
@@ -204,7 +204,7 @@ int GetPlayerAtWorldPoint(lua_State* L)
 // Logs when the id is present; the script gets no answer either way.
 int IsIdExist(lua_State* L)
 {
-    Frame frame(L, kClass, "IsIdExist");
+    Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber});
     TestedSelf(frame, L)->LogIfIdExists(ArgUnitId(L, 2));
     return 0;
@@ -374,28 +374,28 @@ int ChangePlayerEffectLevel(lua_State* L)
 
 // In registration order; the three constructor names share one function.
 const ScriptFuncEntry kMethods[] = {
-    {"Delete", Delete},
-    {"New", New},
+    SCRIPT_ENTRY(Delete),
+    SCRIPT_ENTRY(New),
     {"new_local", New},
     {".call", New},
-    {"GetPlayerById", GetPlayerById},
-    {"AddPlayer", AddPlayer},
-    {"CreatePlayer", CreatePlayer},
-    {"CreatePlayerByConfig", CreatePlayerByConfig},
-    {"DelPlayer", DelPlayer},
-    {"GetPlayerAmount", GetPlayerAmount},
-    {"DelAllPlayers", DelAllPlayers},
-    {"GetPlayerAtWorldPoint", GetPlayerAtWorldPoint},
-    {"IsIdExist", IsIdExist},
-    {"ChangePlayerID", ChangePlayerID},
-    {"GetPlayerMgrByRoleType", GetPlayerMgrByRoleType},
-    {"GetPlayerMgrByLook", GetPlayerMgrByLook},
-    {"GetAllPlayerMgr", GetAllPlayerMgr},
-    {"GetPlayerMgrByCampAndVisible", GetPlayerMgrByCampAndVisible},
-    {"ChangePlayerEffectLevel", ChangePlayerEffectLevel},
-    {"GetPlayerMgrTeleportScroll", GetPlayerMgrTeleportScroll},
-    {"GetInScreenPlayerByRectMouse", GetInScreenPlayerByRectMouse},
-    {"GetPlayerListInFan", GetPlayerListInFan},
+    SCRIPT_ENTRY(GetPlayerById),
+    SCRIPT_ENTRY(AddPlayer),
+    SCRIPT_ENTRY(CreatePlayer),
+    SCRIPT_ENTRY(CreatePlayerByConfig),
+    SCRIPT_ENTRY(DelPlayer),
+    SCRIPT_ENTRY(GetPlayerAmount),
+    SCRIPT_ENTRY(DelAllPlayers),
+    SCRIPT_ENTRY(GetPlayerAtWorldPoint),
+    SCRIPT_ENTRY(IsIdExist),
+    SCRIPT_ENTRY(ChangePlayerID),
+    SCRIPT_ENTRY(GetPlayerMgrByRoleType),
+    SCRIPT_ENTRY(GetPlayerMgrByLook),
+    SCRIPT_ENTRY(GetAllPlayerMgr),
+    SCRIPT_ENTRY(GetPlayerMgrByCampAndVisible),
+    SCRIPT_ENTRY(ChangePlayerEffectLevel),
+    SCRIPT_ENTRY(GetPlayerMgrTeleportScroll),
+    SCRIPT_ENTRY(GetInScreenPlayerByRectMouse),
+    SCRIPT_ENTRY(GetPlayerListInFan),
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <google/protobuf/message.h>
 
 #include "Ludrack/GameObj.h"
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "script/ScriptBinding.h"
 #include "core/SystemEventMgr.h"
 #include "network/BattleLinks.h"
 #include "network/CMessageParse.h"

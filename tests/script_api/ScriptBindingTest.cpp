@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "script/ScriptBinding.h"
 #include "ScriptApiFixture.h"
 #include "core/types/Referenced.h"
 #include "support/LuaTestState.h"

@@ -8,7 +8,7 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/LoadIniFile.h"
 #include "Ludrack/MainTick.h"
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
@@ -288,24 +288,24 @@ static int LoadIniFile_cpp(lua_State* L)
 }
 
 const ScriptFuncEntry kEntries[] = {
-    {"RegisterSystemEvent", RegisterSystemEvent},
-    {"UnRegisterSystemEvent", UnRegisterSystemEvent},
-    {"CallEvent", CallEvent},
-    {"RegisterTimeoutEvent", RegisterTimeoutEvent},
-    {"CancelTimeoutEvent", CancelTimeoutEvent},
-    {"TimeGet", TimeGet},
-    {"GetFPS", GetFPS},
-    {"GetRTSFrame", GetRTSFrame},
-    {"GetGameTime", GetGameTime},
-    {"SetServerTick", SetServerTick},
-    {"SetHaveStartedGameTime", SetHaveStartedGameTime},
-    {"SetGameTimePause", SetGameTimePause},
-    {"ClearGameTime", ClearGameTime},
-    {"SetUmpireFlag", SetUmpireFlag},
-    {"SetGameFightingFlag", SetGameFightingFlag},
-    {"GameEndAndClearData", GameEndAndClearData},
-    {"ExecuteScriptPack", ExecuteScriptPack},
-    {"LoadIniFile_cpp", LoadIniFile_cpp},
+    SCRIPT_ENTRY(RegisterSystemEvent),
+    SCRIPT_ENTRY(UnRegisterSystemEvent),
+    SCRIPT_ENTRY(CallEvent),
+    SCRIPT_ENTRY(RegisterTimeoutEvent),
+    SCRIPT_ENTRY(CancelTimeoutEvent),
+    SCRIPT_ENTRY(TimeGet),
+    SCRIPT_ENTRY(GetFPS),
+    SCRIPT_ENTRY(GetRTSFrame),
+    SCRIPT_ENTRY(GetGameTime),
+    SCRIPT_ENTRY(SetServerTick),
+    SCRIPT_ENTRY(SetHaveStartedGameTime),
+    SCRIPT_ENTRY(SetGameTimePause),
+    SCRIPT_ENTRY(ClearGameTime),
+    SCRIPT_ENTRY(SetUmpireFlag),
+    SCRIPT_ENTRY(SetGameFightingFlag),
+    SCRIPT_ENTRY(GameEndAndClearData),
+    SCRIPT_ENTRY(ExecuteScriptPack),
+    SCRIPT_ENTRY(LoadIniFile_cpp),
 };
 
 }  // namespace

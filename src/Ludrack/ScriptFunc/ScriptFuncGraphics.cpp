@@ -1,7 +1,7 @@
 // Script globals of the scene's lighting: the timed light fades that the world advances each
 // frame.
 #include "Ludrack/GameObj.h"
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 
 namespace {
@@ -33,8 +33,8 @@ static int ChangeDirLight(lua_State* L)
 }
 
 const ScriptFuncEntry kEntries[] = {
-    {"ChangeSkyLight", ChangeSkyLight},
-    {"ChangeDirLight", ChangeDirLight},
+    SCRIPT_ENTRY(ChangeSkyLight),
+    SCRIPT_ENTRY(ChangeDirLight),
 };
 
 }  // namespace

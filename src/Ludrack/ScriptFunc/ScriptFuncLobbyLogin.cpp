@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Ludrack/GameObj.h"
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "lobby/LobbyState.h"
 #include "lobby/LoginThread.h"
@@ -141,23 +141,23 @@ static int ChangeQLOBRole(lua_State* L)
 }
 
 const ScriptFuncEntry kEntries[] = {
-    {"LoginServer", LoginServer},
-    {"ReConnectServer", ReConnectServer},
-    {"ReleaseQlobZorvUser", ReleaseQlobZorvUser},
-    {"GetAccountID", GetAccountID},
-    {"SetWebLogin", SetWebLogin},
-    {"IsWebLogin", IsWebLogin},
-    {"SetQLOBMessageHandle", SetQLOBMessageHandle},
-    {"GetSelfNickName", GetSelfNickName},
+    SCRIPT_ENTRY(LoginServer),
+    SCRIPT_ENTRY(ReConnectServer),
+    SCRIPT_ENTRY(ReleaseQlobZorvUser),
+    SCRIPT_ENTRY(GetAccountID),
+    SCRIPT_ENTRY(SetWebLogin),
+    SCRIPT_ENTRY(IsWebLogin),
+    SCRIPT_ENTRY(SetQLOBMessageHandle),
+    SCRIPT_ENTRY(GetSelfNickName),
     {"ChangeSelfQLOBNickName", TextRequest<&CLobbyState::ChangeSelfNickName>},
-    {"CreateQLOBRole", CreateQLOBRole},
+    SCRIPT_ENTRY(CreateQLOBRole),
     {"ChangeQLOBRoleUnderwrite", TextRequest<&CLobbyState::ChangeUnderwrite>},
-    {"ChangeQLOBRoleTitle", ChangeQLOBRoleTitle},
+    SCRIPT_ENTRY(ChangeQLOBRoleTitle),
     {"CheckQLOBRoleNickName", TextRequest<&CLobbyState::CheckNickName>},
     {"QueryQLOBGameApp", PlainRequest<&CLobbyState::QueryValidGames>},
     {"PlayerQuerySelfInfo", PlainRequest<&CLobbyState::QuerySelfInfo>},
     {"PlayerQueryRoleQlobState", PlainRequest<&CLobbyState::QueryRoleQlobState>},
-    {"ChangeQLOBRole", ChangeQLOBRole},
+    SCRIPT_ENTRY(ChangeQLOBRole),
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/TextUtil.h"
 #include "lobby/LobbyState.h"
@@ -258,7 +258,7 @@ static int PlayerLoadMapComplete(lua_State* L)
 }
 
 const ScriptFuncEntry kEntries[] = {
-    {"PlayerEnumRooms", PlayerEnumRooms},
+    SCRIPT_ENTRY(PlayerEnumRooms),
     {"PlayerGetRoomID", RoomGetter<PushRoomId>},
     {"PlayerGetRoomGuidString", RoomGetter<PushGuidString>},
     {"PlayerGetRoomName", RoomGetter<PushName>},
@@ -275,21 +275,21 @@ const ScriptFuncEntry kEntries[] = {
     {"PlayerGetRoomReqLev", RoomGetter<PushReqLev>},
     {"PlayerGetRoomReqEscRetio", RoomGetter<PushReqEscRetio>},
     {"PlayerGetRoomJudgesCount", RoomGetter<PushJudgesCount>},
-    {"PlayerGetRoomJudgeFlag", PlayerGetRoomJudgeFlag},
-    {"PlayerCreateRoom", PlayerCreateRoom},
-    {"PlayerJionRoom", PlayerJionRoom},
-    {"IsCurrentPlayerRoomOwner", IsCurrentPlayerRoomOwner},
-    {"GetCurRoomOwnerID", GetCurRoomOwnerID},
-    {"PlayerSetJudgeOption", PlayerSetJudgeOption},
-    {"GetRoomPlayerInfoByIndex", GetRoomPlayerInfoByIndex},
+    SCRIPT_ENTRY(PlayerGetRoomJudgeFlag),
+    SCRIPT_ENTRY(PlayerCreateRoom),
+    SCRIPT_ENTRY(PlayerJionRoom),
+    SCRIPT_ENTRY(IsCurrentPlayerRoomOwner),
+    SCRIPT_ENTRY(GetCurRoomOwnerID),
+    SCRIPT_ENTRY(PlayerSetJudgeOption),
+    SCRIPT_ENTRY(GetRoomPlayerInfoByIndex),
     {"PlayerLeaveQlobRoom", PlainRequest<&CLobbyState::LeaveRoom>},
-    {"PlayerSelectCamp", PlayerSelectCamp},
-    {"PlayerSendRoomTalkMsg", PlayerSendRoomTalkMsg},
-    {"PlayerKickRoomUsers", PlayerKickRoomUsers},
-    {"PlayerSetGameReady", PlayerSetGameReady},
-    {"PlayerAddRobot", PlayerAddRobot},
+    SCRIPT_ENTRY(PlayerSelectCamp),
+    SCRIPT_ENTRY(PlayerSendRoomTalkMsg),
+    SCRIPT_ENTRY(PlayerKickRoomUsers),
+    SCRIPT_ENTRY(PlayerSetGameReady),
+    SCRIPT_ENTRY(PlayerAddRobot),
     {"PlayerStartGame", PlainRequest<&CLobbyState::StartGame>},
-    {"PlayerLoadMapComplete", PlayerLoadMapComplete},
+    SCRIPT_ENTRY(PlayerLoadMapComplete),
     {"PlayerOffLineRestore", PlainRequest<&CLobbyState::OffLineRestore>},
     {"PlayerOffLineDenyRestore", PlainRequest<&CLobbyState::OffLineDenyRestore>},
 };

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Ludrack/GameObj.h"
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "MsgGeneration.pb.h"
 #include "core/types/Referenced.h"
@@ -187,21 +187,21 @@ static int GameServerPing(lua_State* L)
 }
 
 const ScriptFuncEntry kEntries[] = {
-    {"SeekToPointToLudrack", SeekToPointToLudrack},
-    {"SendTick", SendTick},
-    {"DestroySocket", DestroySocket},
-    {"IsNetAlive", IsNetAlive},
-    {"SendProtoBufMsg", SendProtoBufMsg},
-    {"ShowDelayMsgInfo", ShowDelayMsgInfo},
-    {"ExecuteMsg", ExecuteMsg},
-    {"SetMsgProcess", SetMsgProcess},
+    SCRIPT_ENTRY(SeekToPointToLudrack),
+    SCRIPT_ENTRY(SendTick),
+    SCRIPT_ENTRY(DestroySocket),
+    SCRIPT_ENTRY(IsNetAlive),
+    SCRIPT_ENTRY(SendProtoBufMsg),
+    SCRIPT_ENTRY(ShowDelayMsgInfo),
+    SCRIPT_ENTRY(ExecuteMsg),
+    SCRIPT_ENTRY(SetMsgProcess),
     // The name is bound twice, to the same function.
-    {"IsNetAlive", IsNetAlive},
+    SCRIPT_ENTRY(IsNetAlive),
 };
 
 const ScriptFuncEntry kGameObjMethods[] = {
-    {"GameServerPing", GameServerPing},
-    {"GetGamePing", GetGamePing},
+    SCRIPT_ENTRY(GameServerPing),
+    SCRIPT_ENTRY(GetGamePing),
 };
 
 }  // namespace

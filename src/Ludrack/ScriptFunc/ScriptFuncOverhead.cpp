@@ -2,7 +2,7 @@
 // the title switch, floating numbers above units, screen text lines and overlay rectangles.
 #include <array>
 
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "units/HeadTopMgr.h"
 #include "units/OverlayRender.h"
@@ -82,12 +82,12 @@ static int DrawRect(lua_State* L)
 }
 
 const ScriptFuncEntry kEntries[] = {
-    {"SetBloodParam", SetBloodParam},
-    {"SetIDShow", SetIDShow},
-    {"SetGameTitleShow", SetGameTitleShow},
-    {"AddImageStringInPlayer", AddImageStringInPlayer},
-    {"AddImageString", AddImageString},
-    {"DrawRect", DrawRect},
+    SCRIPT_ENTRY(SetBloodParam),
+    SCRIPT_ENTRY(SetIDShow),
+    SCRIPT_ENTRY(SetGameTitleShow),
+    SCRIPT_ENTRY(AddImageStringInPlayer),
+    SCRIPT_ENTRY(AddImageString),
+    SCRIPT_ENTRY(DrawRect),
 };
 
 }  // namespace

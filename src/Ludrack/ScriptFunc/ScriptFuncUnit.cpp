@@ -5,7 +5,7 @@
 #include "Ludrack/CursorCtrl.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "units/UnitInfoKeys.h"
 #include "core/types/Colour.h"
@@ -213,21 +213,21 @@ static int ClearGameLoadModelProgress(lua_State*)
 }
 
 const ScriptFuncEntry kEntries[] = {
-    {"SetHeroIDTo", SetHeroIDTo},
-    {"SetControlPlayerIDTo", SetControlPlayerIDTo},
-    {"SetChgColor", SetChgColor},
-    {"SetChgScale", SetChgScale},
-    {"GetPlayerCurCmdType", GetPlayerCurCmdType},
-    {"SetPlayerRotateByPos", SetPlayerRotateByPos},
-    {"GetPlayerBoundBox", GetPlayerBoundBox},
-    {"GetPlayerAmount", GetPlayerAmount},
-    {"AddPlayerJump", AddPlayerJump},
-    {"GetPlayer", GetPlayer},
-    {"SetHeroEdgeSwitch", SetHeroEdgeSwitch},
-    {"GetPlayerMgr", GetPlayerMgr},
-    {"GetInGameLoadModelProgress", GetInGameLoadModelProgress},
-    {"ClearGameLoadModelProgress", ClearGameLoadModelProgress},
-    {"GetGameObj", GetGameObj},
+    SCRIPT_ENTRY(SetHeroIDTo),
+    SCRIPT_ENTRY(SetControlPlayerIDTo),
+    SCRIPT_ENTRY(SetChgColor),
+    SCRIPT_ENTRY(SetChgScale),
+    SCRIPT_ENTRY(GetPlayerCurCmdType),
+    SCRIPT_ENTRY(SetPlayerRotateByPos),
+    SCRIPT_ENTRY(GetPlayerBoundBox),
+    SCRIPT_ENTRY(GetPlayerAmount),
+    SCRIPT_ENTRY(AddPlayerJump),
+    SCRIPT_ENTRY(GetPlayer),
+    SCRIPT_ENTRY(SetHeroEdgeSwitch),
+    SCRIPT_ENTRY(GetPlayerMgr),
+    SCRIPT_ENTRY(GetInGameLoadModelProgress),
+    SCRIPT_ENTRY(ClearGameLoadModelProgress),
+    SCRIPT_ENTRY(GetGameObj),
 };
 
 }  // namespace

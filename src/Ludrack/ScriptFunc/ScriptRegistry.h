@@ -5,12 +5,7 @@
 #include <span>
 
 #include "luaex.h"
-
-struct ScriptFuncEntry {
-    const char* m_pszName;
-    lua_CFunction m_pFunction;
-};
-using ScriptFuncTable = std::span<const ScriptFuncEntry>;
+#include "script/ScriptEntries.h"
 
 // The registration holder: the state of the last registration. The globals never read it;
 // they use the state the interpreter passes them.
@@ -37,9 +32,3 @@ ScriptFuncTable ScriptFuncOverheadEntries(); // overhead display and overlay
 // Methods of the world's script class "CGameObj" that the battle network family implements
 // ("GameServerPing", "GetGamePing"); the class registration takes them in its own order.
 ScriptFuncTable ScriptGameObjNetworkMethods();
-
-// A script class: luaex_open, the user type, the global module, the class with its base and
-// collector, then its methods in order (a later entry of the same name replaces the earlier),
-// each with the class's value metatable as its upvalue for the one-comparison self test.
-void RegisterScriptClass(lua_State* L, const char* className, const char* baseName, lua_CFunction collector,
-                         ScriptFuncTable methods);

@@ -1,4 +1,4 @@
-#include "Ludrack/ScriptFunc/ScriptBinding.h"
+#include "script/ScriptBinding.h"
 
 #include <string>
 
