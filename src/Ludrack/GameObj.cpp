@@ -10,6 +10,7 @@
 #include "Ludrack/LoadIniFile.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFuncHolder.h"
+#include "Ludrack/WorldBattleSink.h"
 #include "Ludrack/WorldLinks.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
@@ -77,6 +78,7 @@ bool CGameObj::Exists() { return s_pGameObj != nullptr; }
 CGameObj::CGameObj() : m_pMsgParse(std::make_unique<CMessageParse>()), m_uClientVersion(ReadClientVersion())
 {
     SetWorldMessageParse(m_pMsgParse.get());
+    InstallWorldBattleSink(this);
 }
 
 CGameObj::~CGameObj()
@@ -96,6 +98,7 @@ CGameObj::~CGameObj()
     if (links.deleteRushHits) links.deleteRushHits();
     // 5. The message parser: no wire message may be made for sending once it has gone.
     SetWorldMessageParse(nullptr);
+    RemoveWorldBattleSink();
     m_pMsgParse.reset();
     // 6. The effect holders are emptied here once they exist; then the model maps.
     m_mapModel7zPack.clear();
