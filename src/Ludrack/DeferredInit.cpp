@@ -98,7 +98,6 @@ void DeferredInit()
     COverlayRender::GetInstance()->Init();
 
     Tessaryn::System::getSingleton().loadConfig("Config.xml");
-    CGameObj::Instance()->m_bLooseFiles = g_bLooseFiles;
 
     scene->SetGlowEnabled(true);
     scene->SetGlow(g_fGlowStrength, zeph::Vector3(0.5f, 0.5f, 0.5f), 1.0f);

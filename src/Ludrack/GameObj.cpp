@@ -7,7 +7,7 @@
 
 #include "Ludrack/CameraCtrl.h"
 #include "Ludrack/DebugLines.h"
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/WorldBattleSink.h"

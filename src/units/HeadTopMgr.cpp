@@ -1,6 +1,6 @@
 #include "units/HeadTopMgr.h"
 
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 #include "core/IniFile.h"
 #include "core/types/MathUtil.h"
 #include "tessaryn_image.h"

@@ -1,4 +1,5 @@
 #include "units/PlayerMgr.h"
+#include "core/LooseFiles.h"
 
 #include <cmath>
 
@@ -142,7 +143,7 @@ ref_ptr<CPlayer> CreatePlayerByConfigData(int configId)
 
     const CGameObj* world = CGameObj::Instance();
     ref_ptr<zeph::FileRes> model;
-    if (!world->m_bLooseFiles) {
+    if (!g_bLooseFiles) {
         model = zeph::loadResFile(world->GetModel7zPack(configId), 0);
         const String sound = world->GetModelSound(configId);
         if (!sound.IsEmpty()) zeph::loadResFile(sound, 5);

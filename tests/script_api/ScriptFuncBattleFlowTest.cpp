@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Ludrack/GameObj.h"
+#include "core/LooseFiles.h"
 #include "Ludrack/MainTick.h"
 #include "Ludrack/WorldLinks.h"
 #include "ScriptApiFixture.h"
@@ -39,7 +40,8 @@ protected:
         m_strWork = std::string(GC_BINARY_DIR) + "/script_api_work/" + info->name() + "/";
         std::filesystem::remove_all(m_strWork);
         std::filesystem::create_directories(m_strWork);
-        World()->m_bLooseFiles = true;  // ini files straight from the work folder
+        CGameObj::Instance();  // made up front, as in the running module
+        g_bLooseFiles = true;  // ini files straight from the work folder
         SetWorkFolder(String(m_strWork.c_str()));
     }
 
@@ -230,7 +232,8 @@ TEST_F(ScriptBattleFlow, FileGlobalsRefuseNamesThatLeaveTheDataTree)
     const std::string names[] = {"../outside.ini", "ini/../../outside.ini", "..\\outside.ini", absoluteIni,
                                  "\\\\server\\outside.ini", "C:/outside.ini", "c:outside.ini"};
     for (bool loose : {true, false}) {
-        World()->m_bLooseFiles = loose;
+        CGameObj::Instance();  // made up front, as in the running module
+        g_bLooseFiles = loose;
         for (const std::string& name : names)
             EXPECT_EQ(Eval("LoadIniFile_cpp([[" + name + "]])"), "n=0") << name << " loose " << loose;
     }
@@ -270,9 +273,11 @@ TEST_F(ScriptBattleFlow, LoadIniFileGivesSectionsOfStringValues)
               "n=2:table:table");
 
     EXPECT_EQ(Eval("LoadIniFile_cpp('ini/none.ini')"), "n=0");
-    World()->m_bLooseFiles = false;  // no pack either: the disk is tried quietly, then one line
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = false;  // no pack either: the disk is tried quietly, then one line
     EXPECT_EQ(Eval("LoadIniFile_cpp('ini/none.ini')"), "n=0");
-    World()->m_bLooseFiles = true;
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = true;
     const std::string log = LogText();
     EXPECT_EQ(Occurrences(log, "LoadIniFile file not found " + m_strWork + "data/game/ini/none.ini"), 1) << log;
     EXPECT_EQ(Occurrences(log, "LoadIniFile file not found ini/none.ini"), 1) << log;

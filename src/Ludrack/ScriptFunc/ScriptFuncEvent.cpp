@@ -6,7 +6,7 @@
 
 #include "Ludrack/DeferredInit.h"
 #include "Ludrack/GameObj.h"
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 #include "Ludrack/MainTick.h"
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Ludrack/CursorCtrl.h"
+#include "core/LooseFiles.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "script/ScriptBinding.h"
@@ -174,7 +175,7 @@ static int GetInGameLoadModelProgress(lua_State* L)
 {
     ScriptResults out(L);
     ref_ptr<CPlayer> hero = GetHeroPlayer();
-    if (CGameObj::Instance()->m_bLooseFiles || !hero) {
+    if (g_bLooseFiles || !hero) {
         out.Integer(-1);
         return out.Count();
     }
