@@ -1,7 +1,7 @@
 #include "Ludrack/WorldBattleSink.h"
 
 #include "Ludrack/GameObj.h"
-#include "Ludrack/UnitRelations.h"
+#include "units/UnitRelations.h"
 #include "MsgGeneration.pb.h"
 #include "kqv.h"
 #include "network/BattleLinks.h"

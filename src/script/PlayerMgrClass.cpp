@@ -12,7 +12,7 @@
 #include "script/ScriptBinding.h"
 #include "script/ScriptEntries.h"
 #include "units/UnitInfoKeys.h"
-#include "Ludrack/UnitRelations.h"
+#include "Ludrack/SelectEffect.h"
 #include "script/ScriptClasses.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
