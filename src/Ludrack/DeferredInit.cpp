@@ -15,7 +15,7 @@
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
 #include "script/ScriptClasses.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "units/EffectConfig.h"
 #include "units/HeadTopMgr.h"
 #include "units/OverlayRender.h"

@@ -20,7 +20,7 @@
 #include "physics/PhysOper.h"
 #include "physics/PhysShapeManager.h"
 #include "script/ScriptClasses.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "units/EffectConfig.h"
 #include "units/OverlayRender.h"
 #include "units/PlayerMgr.h"

@@ -12,7 +12,7 @@
 #include "core/types/EngineString.h"
 #include "lobby/LoginThread.h"
 #include "luaex.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "zeph.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/types/EngineString.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "support/TestFiles.h"
 #include "windows.h"
 

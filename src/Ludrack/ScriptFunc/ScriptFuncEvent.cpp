@@ -17,7 +17,7 @@
 #include "core/SystemEventMgr.h"
 #include "core/TimeoutEvent.h"
 #include "core/types/Referenced.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "windows.h"
 #include "zeph_pack.h"
 
