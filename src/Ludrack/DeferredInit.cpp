@@ -17,8 +17,8 @@
 #include "script/ScriptClasses.h"
 #include "core/ScriptControl.h"
 #include "units/EffectConfig.h"
-#include "units/HeadTopMgr.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/RoleModelConfig.h"
 #include "zeph.h"
 

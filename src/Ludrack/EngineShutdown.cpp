@@ -22,7 +22,7 @@
 #include "script/ScriptClasses.h"
 #include "core/ScriptControl.h"
 #include "units/EffectConfig.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/PlayerMgr.h"
 #include "units/RoleModelConfig.h"
 #include "zeph.h"

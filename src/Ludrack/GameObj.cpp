@@ -18,7 +18,7 @@
 #include "core/types/MathUtil.h"
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
-#include "units/HeadTopMgr.h"
+#include "Ludrack/HeadTopMgr.h"
 #include "zeph_system.h"
 
 namespace {

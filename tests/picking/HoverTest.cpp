@@ -2,7 +2,7 @@
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/SkillCursorState.h"
 #include "PickingFixture.h"
-#include "units/HeadTopMgr.h"
+#include "Ludrack/HeadTopMgr.h"
 #include "units/PlayerMgr.h"
 #include "Ludrack/WorldLinks.h"
 #include "units/LocalHero.h"
