@@ -8,7 +8,6 @@
 #include "Ludrack/WorldLinks.h"
 #include "fog/WarfogMgr.h"
 #include "fog/WarfogState.h"
-#include "network/BattleLinks.h"
 
 void LinkFogToWorld()
 {
@@ -17,8 +16,6 @@ void LinkFogToWorld()
     world.visionPass = &UpdateWarfogVision;
     world.clearVisionSources = [] { CWarfogMgr::GetInstance()->Clear(); };
     world.deleteFogManager = &CWarfogMgr::DestroyInstance;
-
-    GetBattleLinks().gameMode = [] { return GetReplayMgr()->m_nGameMode; };
 
     WarfogVisionLinks& vision = GetWarfogVisionLinks();
     vision.observerFlag = [] { return CGameObj::Instance()->m_nUmpireFlag; };
