@@ -140,7 +140,6 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = g_szWindowClass;
     RegisterClassExA(&wc);
-    LinkCursorToWorld();
     LinkFogToWorld();
 
     g_bScriptsFromPack = scriptsFromPack;

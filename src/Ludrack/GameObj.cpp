@@ -11,7 +11,9 @@
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/WorldBattleSink.h"
+#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/WorldLinks.h"
+#include "fog/WarfogMgr.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/SystemEventMgr.h"
@@ -91,9 +93,9 @@ CGameObj::~CGameObj()
     m_mapMoveTarget.clear();
     CHeadTopMgr::DestroyInstance();
     if (links.deleteSkillTargeting) links.deleteSkillTargeting();
-    if (links.deleteCursorController) links.deleteCursorController();
+    DestroyCursorController();
     DestroyRoleInfoMgr();
-    if (links.deleteFogManager) links.deleteFogManager();
+    CWarfogMgr::DestroyInstance();
     CLobbyState::Destroy();
     if (links.deleteRushHits) links.deleteRushHits();
     // 5. The message parser: no wire message may be made for sending once it has gone.
@@ -209,7 +211,7 @@ String CGameObj::GetModelSound(int modelId) const
 void CGameObj::ClearFightState()
 {
     const WorldLinks& links = GetWorldLinks();
-    if (links.clearVisionSources) links.clearVisionSources();
+    CWarfogMgr::GetInstance()->Clear();
     if (links.clearContinueEffects) links.clearContinueEffects();
     m_bFighting = false;
 }

@@ -9,6 +9,8 @@
 #include "Ludrack/Picking.h"
 #include "units/UnitInfoKeys.h"
 #include "Ludrack/WorldLinks.h"
+#include "fog/WarfogMgr.h"
+#include "fog/WarfogState.h"
 #include "Ludrack/HeadTopMgr.h"
 #include "Ludrack/OverlayRender.h"
 #include "core/TextUtil.h"
@@ -58,9 +60,9 @@ void CGameObj::UpdateWorld()
     const WorldLinks& links = GetWorldLinks();
     if (!m_bClockPaused) UpdateClockText();
     if (!CurrentTerrainReady()) return;
-    if (links.visionPass) links.visionPass();
+    UpdateWarfogVision();
     if (links.skillTargetingUpdate) links.skillTargetingUpdate();
-    if (links.cursorHover) links.cursorHover();
+    GetCursorController()->UpdateHover();
     UpdateEdgeFlashes();
     // The hooks, sweeps, bullet hits and punctures of the skill effect objects step here, in
     // that order, once their classes are part of the module.
@@ -173,13 +175,10 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
 {
     const WorldLinks& links = GetWorldLinks();
     COverlayRender::GetInstance();
-    // The fog-state test belongs to the fog display; until that is linked in, the steps below
-    // are not held back by its absence.
-    const bool noFog = links.fogStateExists && !links.fogStateExists();
-    if (noFog || !CurrentTerrainReady()) return false;
+    if (!GetWarfogState() || !CurrentTerrainReady()) return false;
     CHeadTopMgr* headTops = CHeadTopMgr::GetInstance();
     if (m_bShowBlood) headTops->DrawHeadTops();
-    if (links.drawDragRect) links.drawDragRect();
+    GetCursorController()->DrawDragRect();
     headTops->DrawImageStrings();
     headTops->DrawFloatingNumbers();
     if (links.updateRushHits) links.updateRushHits();

@@ -197,7 +197,6 @@ TEST_F(Cursor, TheDragRectangleIsDrawnFromItsCorners)
 
 TEST_F(Cursor, TheWorldDeletesTheControllerWithItself)
 {
-    LinkCursorToWorld();
     GetCursorController();
     CGameObj::Instance();
     CGameObj::Destroy();

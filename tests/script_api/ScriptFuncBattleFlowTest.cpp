@@ -14,13 +14,14 @@
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
 #include "core/ScriptControl.h"
+#include "fog/WarfogMgr.h"
 #include "support/TestFiles.h"
 #include "windows.h"
+#include "zeph_effect.h"
 
 namespace {
 
 DWORD s_now = 0;
-int s_visionClears = 0;
 int s_effectClears = 0;
 
 using gctest::WriteFile;
@@ -32,9 +33,7 @@ protected:
         ScriptApiFixture::SetUp();
         s_now = 100000;
         Win32SetTestClock([] { return s_now; });
-        s_visionClears = 0;
         s_effectClears = 0;
-        GetWorldLinks().clearVisionSources = [] { ++s_visionClears; };
         GetWorldLinks().clearContinueEffects = [] { ++s_effectClears; };
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_strWork = std::string(GC_BINARY_DIR) + "/script_api_work/" + info->name() + "/";
@@ -186,12 +185,15 @@ TEST_F(ScriptBattleFlow, LeavingTheFightClearsItsSourcesAndEffects)
         {"SetGameFightingFlag()", true, 0},
         {"GameEndAndClearData()", false, 1},
     };
+    ref_ptr<zeph::CEffect> source(new zeph::CEffect("vision.eff"));
     for (const Case& c : cases) {
         World()->m_bFighting = true;
-        s_visionClears = s_effectClears = 0;
+        CWarfogMgr::GetInstance()->Clear();
+        CWarfogMgr::GetInstance()->SetEffectVisionSource(source.get(), 1, 1000, 5.0f);  // one vision source
+        s_effectClears = 0;
         ASSERT_TRUE(Run(c.call)) << m_strError;
         EXPECT_EQ(World()->m_bFighting, c.fighting) << c.call;
-        EXPECT_EQ(s_visionClears, c.clears) << c.call;
+        EXPECT_EQ(CWarfogMgr::GetInstance()->EffectSourceCount() == 0 ? 1 : 0, c.clears) << c.call;
         EXPECT_EQ(s_effectClears, c.clears) << c.call;
     }
 }
