@@ -1,6 +1,6 @@
 #pragma once
 // The world's calls into subsystems it does not call directly: those that join it later (fog,
-// targeting, simple skills, continuous effects, rush hits) and the cursor, which installs its
+// targeting, continuous effects, rush hits) and the cursor, which installs its
 // links at start-up. While a link is null the world does the least
 // its absence allows (nothing to draw), so the order of the calls is already the final one.
 // Main thread only.
@@ -21,7 +21,6 @@ struct WorldLinks {
 
     // Settings hand-over.
     void (*createRangeCircles)() = nullptr;
-    void (*loadSimpleSkills)() = nullptr;
     void (*clearContinueEffects)() = nullptr;
 
     // The singletons the world deletes when it goes, in this order.
