@@ -1,4 +1,5 @@
 // Playing the steps of the simple-skill table on units.
+#include <algorithm>
 #include <cstdio>
 
 #include "Ludrack/GameObj.h"
@@ -185,7 +186,8 @@ void CSimpleSkillMgr::PlayCasterItems(CPlayer* caster, CPlayer* target, bool has
             // A message without targets schedules a step that will be dropped unplayed; one
             // whose first target is gone goes on without waiting.
             if (hasTargets && !target) break;
-            Schedule(caster, target, static_cast<uint32_t>(item.numbers[0]), items, i + 1);
+            // A negative delay would wait some 49 days holding its units: it counts as none.
+            Schedule(caster, target, static_cast<uint32_t>(std::max(item.numbers[0], 0)), items, i + 1);
             return;
         default:
             break;

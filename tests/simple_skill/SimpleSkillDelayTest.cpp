@@ -51,8 +51,9 @@ TEST_F(SimpleSkillTest, TheRestOfAListWaitsItsDelayAndChainedDelaysFollowOneAnot
 
 TEST_F(SimpleSkillTest, StepsScheduledWhileTheListIsRunWaitForTheNextPass)
 {
-    // Three zero delays in a row: each pass plays one action and schedules the next.
-    LoadTable("[7]\n100=5:0,1:30,5:0,1:31,5:0,1:32\n");
+    // Three zero delays in a row (a negative one counts as none): each pass plays one action
+    // and schedules the next.
+    LoadTable("[7]\n100=5:0,1:30,5:-1,1:31,5:0,1:32\n");
     ref_ptr<RecordingUnit> caster = AddUnit(10, 0, 0, 0);
     AddUnit(3, 0, 5, 0);
     ASSERT_TRUE(m_pMgr->PlaySimpleSkillAction(Action({3})));

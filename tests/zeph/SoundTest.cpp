@@ -7,12 +7,20 @@
 
 namespace {
 
+// A wave file header with its byte rate and data size, and the data.
+std::string Wave(uint32_t byteRate, uint32_t dataSize)
+{
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    std::string fmt = std::string("\x01\x00\x01\x00", 4) + u32(byteRate) + u32(byteRate) + std::string("\x01\x00\x08\x00", 4);
+    return "RIFF" + u32(36 + dataSize) + "WAVE" + "fmt " + u32(16) + fmt + "data" + u32(dataSize) + std::string(dataSize, '\x80');
+}
+
 class SoundTest : public zephtest::EngineTest {
 protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        ASSERT_TRUE(zephtest::WriteZip(m_strWork + "data/engine.q7p", {{"sound/hit.wav", "RIFF"}}));
+        ASSERT_TRUE(zephtest::WriteZip(m_strWork + "data/engine.q7p", {{"sound/hit.wav", "RIFF"}, {"sound/tick.wav", Wave(8000, 2400)}}));
         StartEngine();
         zeph::GetPlayedSounds().Clear();
     }
@@ -73,6 +81,31 @@ TEST_F(SoundTest, PlaysAreRecordedWithTypeVolumeAndLoop)
     // A maximum below the minimum is no range at all.
     typed->Set3DMinMaxDistance(50, 10);
     EXPECT_FLOAT_EQ(typed->Get3DMaxDistance(), 50.0f);
+}
+
+TEST_F(SoundTest, AFinishedSoundLeavesItsParentAndALoopingOneGoesOn)
+{
+    ref_ptr<zeph::CSound> once = zeph::CreateSound("sound/tick.wav", true, false);
+    ref_ptr<zeph::CSound> loop = zeph::CreateSound("sound/tick.wav", true, false);
+    ASSERT_TRUE(once && loop);
+    EXPECT_EQ(once->GetLength(), 300u) << "2400 bytes at 8000 a second";
+    EXPECT_EQ(zeph::CreateSound("sound/hit.wav", true, false)->GetLength(), zeph::CSound::kDefaultLengthMs);
+    ref_ptr<zeph::CNode> unit = zeph::CreateNode();
+    zeph::GetSceneManager(0)->GetRootNode()->AddChild(unit.get());
+    unit->AddChild(once.get());
+    unit->AddChild(loop.get());
+    loop->SetLoop(true);
+    once->Play();
+    loop->Play();
+
+    zeph::GetSystem()->Process(200);
+    EXPECT_TRUE(once->IsPlaying());
+    zeph::GetSystem()->Process(100);
+    EXPECT_FALSE(once->IsPlaying());
+    EXPECT_EQ(once->GetParent(), nullptr) << "units that sound at every attack gather no finished sounds";
+    zeph::GetSystem()->Process(1000);
+    EXPECT_TRUE(loop->IsPlaying());
+    EXPECT_EQ(loop->GetParent(), unit.get());
 }
 
 }  // namespace

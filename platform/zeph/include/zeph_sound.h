@@ -3,6 +3,10 @@
 // written into a record (file, "SoundType", volume, loop) that tests read back. A 3D sound
 // follows its parent in the scene; the listener hears it between its minimum and maximum
 // distance. Every living sound is listed by the sound listener, in creation order.
+// A play lasts the file's length (from a wave file's header; a layer default for other files)
+// and sounds only while the sound is in the scene (CSystem::Process walks the scene). A sound
+// that does not loop stops at the end of its play and leaves its parent, as an effect does, so
+// that units which sound at every attack do not gather finished sounds.
 #include <string>
 #include <vector>
 
@@ -17,7 +21,10 @@ constexpr int NODE_CLASS_SOUND = 8;
 
 class CSound : public CNode {
 public:
-    CSound(const std::string& file, bool is3D, bool stream);
+    // The length of a play of a file whose header gives none.
+    static constexpr unsigned kDefaultLengthMs = 1000;
+
+    CSound(const std::string& file, bool is3D, bool stream, unsigned lengthMs = kDefaultLengthMs);
 
     int GetClassType() const override { return NODE_CLASS_SOUND; }
 
@@ -39,6 +46,9 @@ public:
     void Play();
     void Stop() { m_bPlaying = false; }
     bool IsPlaying() const { return m_bPlaying; }
+    unsigned GetLength() const { return m_nLengthMs; }
+
+    void Process(unsigned int elapsedMs) override;
 
 protected:
     ~CSound() override;
@@ -52,6 +62,8 @@ private:
     float m_fMinDistance = 0.0f;
     float m_fMaxDistance = 10000.0f;
     bool m_bPlaying = false;
+    unsigned m_nLengthMs;
+    unsigned m_nPlayedMs = 0;
 };
 
 // A sound of the engine data file (named as in zeph_model_file.h); null when the file is
