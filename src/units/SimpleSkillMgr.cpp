@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Ludrack/LoadIniFile.h"
-#include "MsgGeneration.pb.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "win32_time.h"
