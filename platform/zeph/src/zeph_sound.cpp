@@ -11,11 +11,12 @@ namespace zeph {
 
 namespace {
 // Living sounds in creation order; they add and remove themselves, so the list never holds a
-// dead sound whether or not a listener exists.
+// dead sound whether or not a listener exists. Never destroyed: a sound held by a static object
+// may go after every static of this file.
 std::vector<CSound*>& LiveSounds()
 {
-    static std::vector<CSound*> sounds;
-    return sounds;
+    static auto* sounds = new std::vector<CSound*>();
+    return *sounds;
 }
 
 ref_ptr<CSoundListener>& ListenerSlot()
