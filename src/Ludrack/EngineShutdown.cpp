@@ -25,6 +25,7 @@
 #include "Ludrack/OverlayRender.h"
 #include "units/PlayerMgr.h"
 #include "units/RoleModelConfig.h"
+#include "units/SimpleSkillMgr.h"
 #include "zeph.h"
 
 
@@ -59,8 +60,8 @@ bool EngineShutdown()
     // The protocol-buffer library is shut down when the module unloads, not here: it cannot be
     // started again in the same process, and the host may call engineInit again.
 
-    // The simple-skill manager, then the map caches, are deleted here as their parts join the
-    // module.
+    CSimpleSkillMgr::DestroyInstance();
+    // The map caches are deleted here as their part joins the module.
     DestroyResCallback();
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();

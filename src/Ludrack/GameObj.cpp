@@ -20,7 +20,12 @@
 #include "core/types/MathUtil.h"
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
+<<<<<<< HEAD
 #include "Ludrack/HeadTopMgr.h"
+=======
+#include "units/HeadTopMgr.h"
+#include "units/SimpleSkillMgr.h"
+>>>>>>> work-simple
 #include "zeph_system.h"
 
 namespace {
@@ -193,7 +198,7 @@ void CGameObj::LoadSettings()
 
     if (!LoadModelMap("ini/model7z.ini", "load model7z.ini error", m_mapModel7zPack)) return;
     if (!LoadModelMap("ini/model2sound.ini", "load model2sound.ini error", m_mapModelSound)) return;
-    if (links.loadSimpleSkills) links.loadSimpleSkills();
+    CSimpleSkillMgr::GetInstance()->LoadSimpleSkillIni();
 }
 
 String CGameObj::GetModel7zPack(int modelId) const

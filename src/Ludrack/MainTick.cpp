@@ -14,6 +14,7 @@
 #include "luaex.h"
 #include "network/CMessageParse.h"
 #include "network/NetworkManager.h"
+#include "units/SimpleSkillMgr.h"
 #include "windows.h"
 #include "zeph.h"
 
@@ -77,8 +78,8 @@ void MainTick()
     SystemEventMgr::Instance()->TickTimeoutEvents();
     SystemEventMgr::Instance()->FireEvent(kScriptCategory, kFrameHookEvent, kEverySubId);
 
-    // The due simple-skill steps and the continuous effects run here once they are part of
-    // the module.
+    CSimpleSkillMgr::GetInstance()->UpdateSimpleSkillDelays();
+    // The continuous effects run here once they are part of the module.
 
     zeph::CSystem* system = zeph::GetSystem();
     if (!system) return;

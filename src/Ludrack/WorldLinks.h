@@ -1,7 +1,7 @@
 #pragma once
-// The world's calls into subsystems that join it later (targeting, simple skills, continuous
-// effects, rush hits). While a link is null the world does the least its absence allows
-// (nothing to draw), so the order of the calls is already the final one. Main thread only.
+// The world's calls into subsystems that join it later (targeting, continuous effects, rush
+// hits). While a link is null the world does the least its absence allows (nothing to draw), so
+// the order of the calls is already the final one. Main thread only.
 struct WorldLinks {
     // Per-frame world steps, in the order the world calls them.
     void (*skillTargetingUpdate)() = nullptr;
@@ -12,7 +12,6 @@ struct WorldLinks {
 
     // Settings hand-over.
     void (*createRangeCircles)() = nullptr;
-    void (*loadSimpleSkills)() = nullptr;
     void (*clearContinueEffects)() = nullptr;
 
     // The singletons the world deletes when it goes, in this order.
