@@ -3,7 +3,6 @@
 
 #include "Ludrack/CursorCtrl.h"
 #include "Ludrack/FogLinks.h"
-#include "Ludrack/SimpleSkillLinks.h"
 #include "Ludrack/GameShell.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/SysCB.h"
@@ -142,7 +141,6 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
     wc.lpszClassName = g_szWindowClass;
     RegisterClassExA(&wc);
     LinkFogToWorld();
-    LinkSimpleSkillsToBattle();
 
     g_bScriptsFromPack = scriptsFromPack;
     HWND hwnd = CreateGameWindow(parent, workFolder, x, y, width, height, engineText, looseFiles);

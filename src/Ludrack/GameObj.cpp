@@ -20,12 +20,8 @@
 #include "core/types/MathUtil.h"
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
-<<<<<<< HEAD
 #include "Ludrack/HeadTopMgr.h"
-=======
-#include "units/HeadTopMgr.h"
 #include "units/SimpleSkillMgr.h"
->>>>>>> work-simple
 #include "zeph_system.h"
 
 namespace {

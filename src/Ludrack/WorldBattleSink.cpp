@@ -4,11 +4,11 @@
 #include "units/UnitRelations.h"
 #include "MsgGeneration.pb.h"
 #include "kqv.h"
-#include "network/BattleLinks.h"
 #include "network/BattleSink.h"
 #include "network/FrameIds.h"
 #include "network/RawFrameRecord.h"
 #include "units/PlayerMgr.h"
+#include "units/SimpleSkillMgr.h"
 #include "units/UnitInfoKeys.h"
 
 namespace {
@@ -46,17 +46,16 @@ public:
     void SetBattleUserId(uint32_t userId) override { m_pWorld->m_uControlledUnitId = userId; }
     bool PresentNatively(uint16_t id, const google::protobuf::Message& message) override
     {
-        const BattleLinks& links = GetBattleLinks();
-        if (id == kIdDamage && links.presentDamage) {
+        if (id == kIdDamage) {
             const auto* damage = dynamic_cast<const MsgDamage*>(&message);
             if (!damage || !PresentsSkillsNatively(static_cast<uint64_t>(damage->playerid()))) return false;
-            links.presentDamage(*damage);
+            CSimpleSkillMgr::GetInstance()->PlaySimpleSkillDamage(*damage);
             return true;
         }
-        if (id == kIdMasterAction && links.presentMasterAction) {
+        if (id == kIdMasterAction) {
             const auto* action = dynamic_cast<const MsgMasterAction*>(&message);
             if (!action || !PresentsSkillsNatively(static_cast<uint64_t>(action->playerid()))) return false;
-            links.presentMasterAction(*action);
+            CSimpleSkillMgr::GetInstance()->PlaySimpleSkillAction(*action);
             return true;
         }
         return false;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "win32_time.h"

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "Ludrack/GameObj.h"
-#include "Ludrack/UnitRelations.h"
+#include "units/UnitRelations.h"
 #include "MsgGeneration.pb.h"
 #include "core/Log.h"
 #include "fog/EffectCB.h"
 #include "units/EffectConfig.h"
-#include "units/HeadTopMgr.h"
+#include "Ludrack/HeadTopMgr.h"
 #include "units/LocalHero.h"
 #include "units/MoveMotionCB.h"
 #include "units/Player.h"

@@ -9,7 +9,6 @@
 #include "Ludrack/GameObj.h"
 #include "MsgGeneration.pb.h"
 #include "network/BattleHandshake.h"
-#include "network/BattleLinks.h"
 #include "peers/TestBattleServer.h"
 #include "support/WaitUntil.h"
 #include "units/LocalHero.h"

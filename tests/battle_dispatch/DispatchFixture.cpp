@@ -6,7 +6,6 @@
 #include "Ludrack/ReplayMgr.h"
 #include "script/ScriptBinding.h"
 #include "core/SystemEventMgr.h"
-#include "network/BattleLinks.h"
 #include "network/CMessageParse.h"
 #include "support/LuaTestState.h"
 #include "units/LocalHero.h"
@@ -61,7 +60,6 @@ void DispatchFixture::SetUp()
 
 void DispatchFixture::TearDown()
 {
-    GetBattleLinks() = BattleLinks();
     DestroyReplayMgr();
     if (CGameObj::Exists()) CGameObj::Instance()->m_pRtsMap = nullptr;
     CGameObj::Destroy();

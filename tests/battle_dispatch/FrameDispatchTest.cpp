@@ -7,7 +7,6 @@
 #include "DispatchFixture.h"
 #include "Ludrack/GameObj.h"
 #include "MsgGeneration.pb.h"
-#include "network/BattleLinks.h"
 #include "network/CMessageParse.h"
 #include "support/RecordingBattleSink.h"
 #include "units/PlayerMgr.h"
@@ -198,9 +197,6 @@ TEST_F(FrameDispatch, HandlerReleasingParkedFramesItselfLosesNoneAndRepeatsNone)
     EXPECT_EQ(Parked(), 0u);
 }
 
-std::vector<uint32_t> g_presentedDamage;
-std::vector<uint32_t> g_presentedActions;
-
 // A registered unit of the kind and look; owned by the unit ownerId when that is not 0.
 ref_ptr<CPlayer> RegisteredUnit(uint64_t id, int kind, int look, int ownerId = 0)
 {
@@ -215,15 +211,11 @@ ref_ptr<CPlayer> RegisteredUnit(uint64_t id, int kind, int look, int ownerId = 0
 
 TEST_F(FrameDispatch, SimpleUnitsSkillsArePresentedNativelyOthersReachTheScripts)
 {
-    g_presentedDamage.clear();
-    g_presentedActions.clear();
     auto deliver = [&](const std::vector<uint8_t>& frame) {
         EXPECT_TRUE(WorldMessageParse()->ReceiveProtoMessage(frame.data(), false, 0));
     };
 
     // No unit is known yet: everything reaches the scripts.
-    BattleLinks& links = GetBattleLinks();
-    links.presentDamage = [](const MsgDamage& m) { g_presentedDamage.push_back(m.framenum()); };
     deliver(DamageFrame(1, 7));
     deliver(MasterActionFrame(2, 7));
     EXPECT_EQ(Calls(), "10008:1:true 10012:2:true");
@@ -233,18 +225,12 @@ TEST_F(FrameDispatch, SimpleUnitsSkillsArePresentedNativelyOthersReachTheScripts
     RegisteredUnit(8, 1, 115);
     deliver(DamageFrame(3, 7));        // presented
     deliver(DamageFrame(4, 8));        // not a simple unit
-    deliver(MasterActionFrame(5, 7));  // no action presentation yet
-    links.presentMasterAction = [](const MsgMasterAction& m) { g_presentedActions.push_back(m.framenum()); };
-    deliver(MasterActionFrame(6, 7));
-    EXPECT_EQ(Calls(), "10008:4:true 10012:5:true");
-    EXPECT_EQ(g_presentedDamage, std::vector<uint32_t>{3});
-    EXPECT_EQ(g_presentedActions, std::vector<uint32_t>{6});
+    deliver(MasterActionFrame(6, 7));  // presented
+    EXPECT_EQ(Calls(), "10008:4:true");
 }
 
 TEST_F(FrameDispatch, OnlySimpleUnitsOfLooks110To120ThatDoNotCopyTheirOwnersLookPresentNatively)
 {
-    GetBattleLinks().presentDamage = [](const MsgDamage& m) { g_presentedDamage.push_back(m.playerid()); };
-    g_presentedDamage.clear();
     RegisteredUnit(50, 1, 115);  // an owner of look 115
     struct Case {
         uint32_t id;
@@ -256,12 +242,12 @@ TEST_F(FrameDispatch, OnlySimpleUnitsOfLooks110To120ThatDoNotCopyTheirOwnersLook
         {7, 2, 116, 50, true},  {8, 2, 115, 99, true},   // an owner that does not exist
     };
     for (const Case& c : cases) RegisteredUnit(c.id, c.kind, c.look, c.owner);
-    std::vector<uint32_t> expected;
+    std::string scripts;  // the damage of every unit not presented natively reaches the scripts
     for (const Case& c : cases) {
-        if (c.presented) expected.push_back(c.id);
-        EXPECT_TRUE(WorldMessageParse()->ReceiveProtoMessage(DamageFrame(0, c.id).data(), false, 0));
+        if (!c.presented) scripts += (scripts.empty() ? "" : " ") + std::string("10008:") + std::to_string(c.id) + ":true";
+        EXPECT_TRUE(WorldMessageParse()->ReceiveProtoMessage(DamageFrame(c.id, c.id).data(), false, 0));
     }
-    EXPECT_EQ(g_presentedDamage, expected);
+    EXPECT_EQ(Calls(), scripts);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "DispatchFixture.h"
 #include "Ludrack/ReplayMgr.h"
 #include "Ludrack/GameObj.h"
-#include "network/BattleLinks.h"
 #include "support/LoopbackSockets.h"
 #include "windows.h"
 

@@ -4,7 +4,7 @@
 #include "core/ModuleGlobals.h"
 #include "support/TestFiles.h"
 #include "units/EffectConfig.h"
-#include "units/HeadTopMgr.h"
+#include "Ludrack/HeadTopMgr.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "win32_time.h"
