@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -32,6 +32,13 @@ void Pump()
 {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+}
+
+// The fault itself, which the undefined-behaviour checker would otherwise report first.
+__attribute__((no_sanitize("undefined"), noinline)) void WriteThroughNull()
+{
+    volatile int* volatile target = nullptr;
+    *target = 1;
 }
 
 // The child: the host's steps up to a running game with both logins set up, then a write
@@ -60,8 +67,7 @@ void Pump()
         Pump();
         tick();
     }
-    volatile int* volatile target = nullptr;
-    *target = 1;
+    WriteThroughNull();
     _exit(13);
 }
 
@@ -71,6 +77,16 @@ std::string ReadAll(const std::filesystem::path& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// "ERRORLOG YYYYMMDD HHMMSS.log"
+bool IsReportName(const std::string& name)
+{
+    const std::string shape = "ERRORLOG 99999999 999999.log";
+    if (name.size() != shape.size()) return false;
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != shape[i]) return false;
+    return true;
 }
 
 }  // namespace
@@ -95,14 +111,12 @@ TEST(CrashInModule, FaultLeavesReportAndDumpWithoutSecrets)
     EXPECT_EQ(WTERMSIG(status), SIGSEGV);
 
     std::string report, dump, stamp;
-    const std::regex reportName("ERRORLOG (\\d{8} \\d{6})\\.log");
     int reports = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder + "Dump")) {
-        std::smatch match;
         const std::string name = entry.path().filename().string();
-        if (std::regex_match(name, match, reportName)) {
+        if (IsReportName(name)) {
             ++reports;
-            stamp = match[1];
+            stamp = name.substr(9, 15);
             report = ReadAll(entry.path());
         }
     }
