@@ -108,6 +108,14 @@ TEST(ExceptionFilter, StackOverflowIsReportedFromTheAlternateStack)
     EXPECT_EQ(out.report.code, EXCEPTION_STACK_OVERFLOW);
     EXPECT_TRUE(WIFSIGNALED(out.status) && WTERMSIG(out.status) == SIGSEGV);
 
+    Outcome onThread = RunChild(EXCEPTION_CONTINUE_SEARCH, [] {
+        HANDLE thread = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return static_cast<DWORD>(Recurse(0)); },
+                                     nullptr, 0, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+    });
+    ASSERT_TRUE(onThread.reported) << "a thread of the layer has room for the filter too";
+    EXPECT_EQ(onThread.report.code, EXCEPTION_STACK_OVERFLOW);
+
     Outcome wild = RunChild(EXCEPTION_CONTINUE_SEARCH, WriteToGuardPage);
     EXPECT_EQ(wild.report.code, EXCEPTION_ACCESS_VIOLATION) << "a fault far from the stack pointer";
 }
