@@ -7,6 +7,7 @@
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/SysCB.h"
 #include "Ludrack/GameObj.h"
+#include "core/CrashReport.h"
 #include "core/Log.h"
 #include "core/ModuleGlobals.h"
 #include "core/types/EngineString.h"
@@ -19,10 +20,14 @@ namespace {
 
 LPTOP_LEVEL_EXCEPTION_FILTER s_pPreviousFilter = nullptr;
 
-LONG WINAPI ModuleCrashFilter(EXCEPTION_POINTERS* /*info*/)
+LONG WINAPI ModuleCrashFilter(EXCEPTION_POINTERS* info)
 {
-    // The crash report (record, "_tWinMain", work folder) is written here once the crash
-    // reporter is part of the module; whatever it raises must not escape the filter.
+    // Whatever the report raises must not escape the filter; the system's own handling
+    // (the signal's default action) ends the process afterwards.
+    try {
+        CrashReport(info, "_tWinMain", GetWorkFolder().c_str(), 0);
+    } catch (...) {
+    }
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -124,6 +129,7 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
         LogPrintf(LOG_MAIN, LOG_ERR, "engineInit refused: the game is already running");
         return nullptr;
     }
+    PrepareCrashReport();
     s_pPreviousFilter = SetUnhandledExceptionFilter(ModuleCrashFilter);
     g_hBackgroundBrush = CreateSolidBrush(0);
 
