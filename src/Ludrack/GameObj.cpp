@@ -18,6 +18,9 @@
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
 #include "units/HeadTopMgr.h"
+#include "units/RushHitMgr.h"
+#include "units/SkillEffectHit.h"
+#include "units/SkillHook.h"
 #include "zeph_system.h"
 
 namespace {
@@ -93,11 +96,14 @@ CGameObj::~CGameObj()
     DestroyRoleInfoMgr();
     if (links.deleteFogManager) links.deleteFogManager();
     CLobbyState::Destroy();
-    if (links.deleteRushHits) links.deleteRushHits();
+    CRushHitMgr::DestroyInstance();
     // 5. The message parser: no wire message may be made for sending once it has gone.
     SetWorldMessageParse(nullptr);
     m_pMsgParse.reset();
-    // 6. The effect holders are emptied here once they exist; then the model maps.
+    // 6. The effect holders (the bullet hits and punctures join with their classes), then the
+    // model maps.
+    m_mapHooks.clear();
+    m_listSweeps.clear();
     m_mapModel7zPack.clear();
     m_mapModelSound.clear();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The world's calls into subsystems it does not call directly: those that join it later (fog,
-// targeting, simple skills, continuous effects, rush hits) and the cursor, which installs its
+// targeting, simple skills, continuous effects) and the cursor, which installs its
 // links at start-up. While a link is null the world does the least
 // its absence allows (nothing to draw), so the order of the calls is already the final one.
 // Main thread only.
@@ -16,7 +16,6 @@ struct WorldLinks {
 
     // Render-started steps, in the order the world calls them.
     void (*drawDragRect)() = nullptr;
-    void (*updateRushHits)() = nullptr;
     void (*updateRangeCircle)() = nullptr;
 
     // Settings hand-over.
@@ -28,7 +27,6 @@ struct WorldLinks {
     void (*deleteSkillTargeting)() = nullptr;
     void (*deleteCursorController)() = nullptr;
     void (*deleteFogManager)() = nullptr;
-    void (*deleteRushHits)() = nullptr;
 };
 
 // The module's one set of links.

@@ -14,6 +14,7 @@
 #include "tessaryn_gui.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
+#include "units/RushHitMgr.h"
 
 using worldtest::WorldTest;
 
@@ -58,7 +59,6 @@ protected:
         l.skillTargetingUpdate = [] { s_vCalls.push_back("targeting"); };
         l.cursorHover = [] { s_vCalls.push_back("hover"); };
         l.drawDragRect = [] { s_vCalls.push_back("dragrect"); };
-        l.updateRushHits = [] { s_vCalls.push_back("rush"); };
         l.updateRangeCircle = [] { s_vCalls.push_back("circle"); };
     }
     void TearDown() override
@@ -115,10 +115,10 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
         const char* calls;
     };
     const Case cases[] = {
-        {"defaults", true, true, true, 0, false, false, true, "dragrect rush circle"},
+        {"defaults", true, true, true, 0, false, false, true, "dragrect circle"},
         {"every switch on", true, true, true, 1, true, true, true,
-         "dragrect rush circle"},
-        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "dragrect rush circle"},
+         "dragrect circle"},
+        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "dragrect circle"},
         {"no fog state", false, true, true, 1, true, true, false, ""},
         {"terrain not ready", true, false, true, 1, true, true, false, ""},
     };
@@ -257,13 +257,14 @@ TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
         s_vCalls.push_back(CLobbyState::Exists() ? "fog" : "fog-after-lobby");
     };
     GetRoleInfoMgr()->SetDayTimeFlag(0);
-    l.deleteRushHits = [] { s_vCalls.push_back(CLobbyState::Exists() ? "rush-before-lobby" : "rush"); };
+    ASSERT_EQ(CRushHitMgr::GetInstance()->Register(1, 1, 10, 1, 0, 0), 1);
     CGameObj::Instance()->m_mapMoveTarget[5] = MoveTarget{true, 1, 2, 3};
     EXPECT_EQ(WorldMessageParse(), CGameObj::Instance()->m_pMsgParse.get());
     EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;
     CGameObj::Destroy();
-    EXPECT_EQ(Joined(), "targeting cursor fog rush");
+    EXPECT_EQ(Joined(), "targeting cursor fog");
+    EXPECT_TRUE(CRushHitMgr::GetInstance()->GetRecords().empty()) << "the rush hits went with the world";
     EXPECT_FALSE(CLobbyState::Exists());
     EXPECT_TRUE(CLobbyState::Instance().m_bPumpEnabled) << "a fresh lobby state";
     EXPECT_FALSE(CGameObj::Exists());
