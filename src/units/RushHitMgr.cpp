@@ -99,11 +99,10 @@ bool CRushHitMgr::TestRecord(const RushRecord& record)
     const float reach = static_cast<float>(record.m_nRange) + kRangeMargin;
 
     // A copy: a script handler of a hit may add or remove units while the walk goes on.
-    CPlayerMgr::PlayerMap units;
-    CPlayerMgr::GetInstance()->CopyPlayerMap(units);
+    const std::shared_ptr<const CPlayerMgr::PlayerList> units = CPlayerMgr::GetInstance()->SharePlayerList();
     SystemEventMgr* events = SystemEventMgr::Instance();
     int hits = 0;
-    for (const auto& [id, unit] : units) {
+    for (const auto& [id, unit] : *units) {
         if (id == record.m_nUnitId || !unit) continue;
         const zeph::Vector3 at = unit->GetWorldPos();
         if (!(record.m_vOrigin.distance(at) < reach)) continue;

@@ -165,7 +165,8 @@ void CSkillEffectHit::LaySegment()
 bool CSkillEffectHit::IsHit(const CPlayer& unit, int localCamp) const
 {
     // The cheap distance test first: most units of a battle are far from any one sweep.
-    if (!(m_vStart.distance(unit.GetWorldPos()) < m_fTotalDistance + kReachMargin)) return false;
+    const float reach = m_fTotalDistance + kReachMargin;
+    if (!(reach > 0.0f) || !(m_vStart.squaredDistance(unit.GetWorldPos()) < reach * reach)) return false;
     if (!IsHittableUnit(unit, m_nCampFilter, localCamp)) return false;
     return unit.GetWorldBoundingBox().intersects(m_pSweepNode->GetWorldBoundingBox());
 }
@@ -176,10 +177,9 @@ void CSkillEffectHit::HitTest()
     if (!hero || !m_pSweepNode) return;
     const int localCamp = hero->GetInfoInt(kCampKey);
     // A copy: a script handler of a hit may add or remove units while the sweep reports.
-    CPlayerMgr::PlayerMap units;
-    CPlayerMgr::GetInstance()->CopyPlayerMap(units);
+    const std::shared_ptr<const CPlayerMgr::PlayerList> units = CPlayerMgr::GetInstance()->SharePlayerList();
     SystemEventMgr* events = SystemEventMgr::Instance();
-    for (const auto& [id, unit] : units) {
+    for (const auto& [id, unit] : *units) {
         if (id == m_nOwnerId || !unit || !IsHit(*unit, localCamp)) continue;
         events->PushArgInt(static_cast<int>(static_cast<uint32_t>(m_nOwnerId)));
         events->PushArgInt(static_cast<int>(static_cast<uint32_t>(id)));
