@@ -12,7 +12,7 @@
 #include "core/types/EngineString.h"
 #include "lobby/LoginThread.h"
 #include "luaex.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "zeph.h"
 
 namespace {
@@ -78,6 +78,8 @@ void OpenLuaState()
 HWND CreateGameWindow(HWND parent, const char* workFolder, int x, int y, int width, int height,
                       const char* engineText, bool looseFiles)
 {
+    // Before anything is read: every loader asks it.
+    g_bLooseFiles = looseFiles;
     LogInit(MakeLogPath(workFolder).c_str());
     LogConfigure(3, "LOGSERVER");
     LogConfigure(1, "LOGSERVER,FILE");
@@ -98,7 +100,6 @@ HWND CreateGameWindow(HWND parent, const char* workFolder, int x, int y, int wid
     g_pScriptControl = new ScriptControl(g_pLuaState);
 
     SetWorkFolder(String(workFolder));
-    g_bLooseFiles = looseFiles;
 
     if (!zeph::system_init(g_hGameWnd, width, height, false, GetSysCB(), 1, GetWorkFolder(), engineText,
                            g_pScriptControl.get(), looseFiles, false, 0)) {
@@ -139,7 +140,6 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = g_szWindowClass;
     RegisterClassExA(&wc);
-    LinkCursorToWorld();
     LinkFogToWorld();
 
     g_bScriptsFromPack = scriptsFromPack;

@@ -7,17 +7,20 @@
 
 #include "Ludrack/CameraCtrl.h"
 #include "Ludrack/DebugLines.h"
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFuncHolder.h"
+#include "Ludrack/WorldBattleSink.h"
+#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/WorldLinks.h"
+#include "fog/WarfogMgr.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/MathUtil.h"
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
-#include "units/HeadTopMgr.h"
+#include "Ludrack/HeadTopMgr.h"
 #include "units/RushHitMgr.h"
 #include "units/SkillEffectHit.h"
 #include "units/SkillHook.h"
@@ -80,6 +83,7 @@ bool CGameObj::Exists() { return s_pGameObj != nullptr; }
 CGameObj::CGameObj() : m_pMsgParse(std::make_unique<CMessageParse>()), m_uClientVersion(ReadClientVersion())
 {
     SetWorldMessageParse(m_pMsgParse.get());
+    InstallWorldBattleSink(this);
 }
 
 CGameObj::~CGameObj()
@@ -92,13 +96,14 @@ CGameObj::~CGameObj()
     m_mapMoveTarget.clear();
     CHeadTopMgr::DestroyInstance();
     if (links.deleteSkillTargeting) links.deleteSkillTargeting();
-    if (links.deleteCursorController) links.deleteCursorController();
+    DestroyCursorController();
     DestroyRoleInfoMgr();
-    if (links.deleteFogManager) links.deleteFogManager();
+    CWarfogMgr::DestroyInstance();
     CLobbyState::Destroy();
     CRushHitMgr::DestroyInstance();
     // 5. The message parser: no wire message may be made for sending once it has gone.
     SetWorldMessageParse(nullptr);
+    RemoveWorldBattleSink();
     m_pMsgParse.reset();
     // 6. The effect holders (the bullet hits and punctures join with their classes), then the
     // model maps.
@@ -212,7 +217,7 @@ String CGameObj::GetModelSound(int modelId) const
 void CGameObj::ClearFightState()
 {
     const WorldLinks& links = GetWorldLinks();
-    if (links.clearVisionSources) links.clearVisionSources();
+    CWarfogMgr::GetInstance()->Clear();
     if (links.clearContinueEffects) links.clearContinueEffects();
     m_bFighting = false;
 }

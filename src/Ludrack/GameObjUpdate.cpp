@@ -10,8 +10,10 @@
 #include "Ludrack/Picking.h"
 #include "units/UnitInfoKeys.h"
 #include "Ludrack/WorldLinks.h"
-#include "units/HeadTopMgr.h"
-#include "units/OverlayRender.h"
+#include "fog/WarfogMgr.h"
+#include "fog/WarfogState.h"
+#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/OverlayRender.h"
 #include "core/TextUtil.h"
 #include "kqv.h"
 #include "units/LocalHero.h"
@@ -60,9 +62,9 @@ void CGameObj::UpdateWorld()
     const WorldLinks& links = GetWorldLinks();
     if (!m_bClockPaused) UpdateClockText();
     if (!CurrentTerrainReady()) return;
-    if (links.visionPass) links.visionPass();
+    UpdateWarfogVision();
     if (links.skillTargetingUpdate) links.skillTargetingUpdate();
-    if (links.cursorHover) links.cursorHover();
+    GetCursorController()->UpdateHover();
     UpdateEdgeFlashes();
     UpdateHooks(g_uFrameTime);
     UpdateSweeps(g_uFrameTime);
@@ -177,13 +179,10 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
 {
     const WorldLinks& links = GetWorldLinks();
     COverlayRender::GetInstance();
-    // The fog-state test belongs to the fog display; until that is linked in, the steps below
-    // are not held back by its absence.
-    const bool noFog = links.fogStateExists && !links.fogStateExists();
-    if (noFog || !CurrentTerrainReady()) return false;
+    if (!GetWarfogState() || !CurrentTerrainReady()) return false;
     CHeadTopMgr* headTops = CHeadTopMgr::GetInstance();
     if (m_bShowBlood) headTops->DrawHeadTops();
-    if (links.drawDragRect) links.drawDragRect();
+    GetCursorController()->DrawDragRect();
     headTops->DrawImageStrings();
     headTops->DrawFloatingNumbers();
     CRushHitMgr::GetInstance()->Update();

@@ -1,8 +1,7 @@
 #pragma once
-// The battle link's calls into subsystems that join it later: the simple-skill manager and the
-// replay manager. Each link is set by its subsystem once that subsystem is part of the module;
-// while a link is null the battle link does what the subsystem's absence means (every skill
-// message goes to the scripts, the game is live). Main thread only.
+// The battle link's calls into the simple-skill manager, which joins it later. The links are set
+// by the manager once it is part of the module; while a link is null every skill message goes to
+// the scripts. Main thread only.
 #include <cstdint>
 
 class MsgDamage;
@@ -12,8 +11,6 @@ struct BattleLinks {
     // The simple-skill manager's presentations; they copy what they keep.
     void (*presentDamage)(const MsgDamage& message) = nullptr;
     void (*presentMasterAction)(const MsgMasterAction& message) = nullptr;
-    // The replay manager's game mode (1 at start, 2 while a replay plays).
-    int (*gameMode)() = nullptr;
 };
 
 // The module's one set of links.

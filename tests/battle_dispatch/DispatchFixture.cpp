@@ -3,6 +3,7 @@
 #include <google/protobuf/message.h>
 
 #include "Ludrack/GameObj.h"
+#include "Ludrack/ReplayMgr.h"
 #include "script/ScriptBinding.h"
 #include "core/SystemEventMgr.h"
 #include "network/BattleLinks.h"
@@ -61,6 +62,7 @@ void DispatchFixture::SetUp()
 void DispatchFixture::TearDown()
 {
     GetBattleLinks() = BattleLinks();
+    DestroyReplayMgr();
     if (CGameObj::Exists()) CGameObj::Instance()->m_pRtsMap = nullptr;
     CGameObj::Destroy();
     CPlayerMgr::GetInstance()->DelAllPlayers();

@@ -9,6 +9,7 @@
 #include "MsgGeneration.pb.h"
 #include "network/BattleLinks.h"
 #include "network/CMessageParse.h"
+#include "support/RecordingBattleSink.h"
 #include "units/PlayerMgr.h"
 
 namespace {
@@ -75,30 +76,44 @@ protected:
 
 TEST_F(FrameDispatch, FramesAreRoutedById)
 {
-    RecordingRtsMap navigation;
+    gctest::RecordingBattleSink sink;  // in place of the world
+    sink.parks = false;                // as a world without a navigation map
     const std::vector<uint8_t> announce = RawFrame(10040, std::vector<uint8_t>{1, 2, 3, 4});
 
     Receive(ActionFrame(77));                                        // decoded at once
     Receive(RawFrame(1004, std::vector<uint8_t>{8, 1}));             // dropped
     Receive(RawFrame(10022, std::vector<uint8_t>{0, 0, 0, 0}));      // dropped, not parked
-    Receive(announce);                                               // no navigation map: dropped
+    Receive(announce);                                               // handed up
     Receive(RawFrame(5555, std::vector<uint8_t>{8, 1}));             // unknown below 10000: dropped
-    Receive(RawFrame(10000, std::vector<uint8_t>{}));                // no navigation map: not parked
+    Receive(RawFrame(10000, std::vector<uint8_t>{}));                // not parked: to the scripts
     MsgTest test;
     test.add_accountid(5);
     Receive(ProtoFrame(9999, test));                                 // decoded at once
     EXPECT_EQ(Calls(), "1010:77:true 9999:5:true");
-    EXPECT_EQ(Parked(), 0u);
+    EXPECT_TRUE(sink.parked.empty());
 
-    CGameObj::Instance()->m_pRtsMap = &navigation;
+    sink.parks = true;
     Receive(RawFrame(10000, std::vector<uint8_t>{}));                // parked
-    Receive(announce);
     Receive(RawFrame(10030, std::vector<uint8_t>{}));
     Receive(RawFrame(10050, std::vector<uint8_t>{9}));
-    ASSERT_EQ(navigation.m_pushed.size(), 3u);
-    EXPECT_EQ(navigation.m_pushed[0], announce);  // the whole frame, header included
-    EXPECT_EQ(Parked(), 1u);
+    ASSERT_EQ(sink.navigation.size(), 3u);
+    EXPECT_EQ(sink.navigation[0], announce);  // the whole frame, header included
+    EXPECT_EQ(sink.parked.size(), 1u);
     EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(FrameDispatch, WithoutANavigationMapTheWorldDropsNavigationFramesAndParksNothing)
+{
+    RecordingRtsMap navigation;
+    const std::vector<uint8_t> announce = RawFrame(10040, std::vector<uint8_t>{1, 2, 3, 4});
+    Receive(announce);
+    Receive(RawFrame(10000, std::vector<uint8_t>{}));
+    EXPECT_EQ(Parked(), 0u);
+    CGameObj::Instance()->m_pRtsMap = &navigation;
+    Receive(announce);
+    Receive(RawFrame(10000, std::vector<uint8_t>{}));
+    ASSERT_EQ(navigation.m_pushed.size(), 1u);
+    EXPECT_EQ(Parked(), 1u);
 }
 
 TEST_F(FrameDispatch, FrameWhoseLengthDisagreesWithItsHeaderIsDropped)

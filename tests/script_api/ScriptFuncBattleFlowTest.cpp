@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Ludrack/GameObj.h"
+#include "core/LooseFiles.h"
 #include "Ludrack/MainTick.h"
 #include "Ludrack/WorldLinks.h"
 #include "ScriptApiFixture.h"
@@ -12,14 +13,15 @@
 #include "core/types/EngineString.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
+#include "fog/WarfogMgr.h"
 #include "support/TestFiles.h"
 #include "windows.h"
+#include "zeph_effect.h"
 
 namespace {
 
 DWORD s_now = 0;
-int s_visionClears = 0;
 int s_effectClears = 0;
 
 using gctest::WriteFile;
@@ -31,15 +33,14 @@ protected:
         ScriptApiFixture::SetUp();
         s_now = 100000;
         Win32SetTestClock([] { return s_now; });
-        s_visionClears = 0;
         s_effectClears = 0;
-        GetWorldLinks().clearVisionSources = [] { ++s_visionClears; };
         GetWorldLinks().clearContinueEffects = [] { ++s_effectClears; };
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_strWork = std::string(GC_BINARY_DIR) + "/script_api_work/" + info->name() + "/";
         std::filesystem::remove_all(m_strWork);
         std::filesystem::create_directories(m_strWork);
-        World()->m_bLooseFiles = true;  // ini files straight from the work folder
+        CGameObj::Instance();  // made up front, as in the running module
+        g_bLooseFiles = true;  // ini files straight from the work folder
         SetWorkFolder(String(m_strWork.c_str()));
     }
 
@@ -184,12 +185,15 @@ TEST_F(ScriptBattleFlow, LeavingTheFightClearsItsSourcesAndEffects)
         {"SetGameFightingFlag()", true, 0},
         {"GameEndAndClearData()", false, 1},
     };
+    ref_ptr<zeph::CEffect> source(new zeph::CEffect("vision.eff"));
     for (const Case& c : cases) {
         World()->m_bFighting = true;
-        s_visionClears = s_effectClears = 0;
+        CWarfogMgr::GetInstance()->Clear();
+        CWarfogMgr::GetInstance()->SetEffectVisionSource(source.get(), 1, 1000, 5.0f);  // one vision source
+        s_effectClears = 0;
         ASSERT_TRUE(Run(c.call)) << m_strError;
         EXPECT_EQ(World()->m_bFighting, c.fighting) << c.call;
-        EXPECT_EQ(s_visionClears, c.clears) << c.call;
+        EXPECT_EQ(CWarfogMgr::GetInstance()->EffectSourceCount() == 0 ? 1 : 0, c.clears) << c.call;
         EXPECT_EQ(s_effectClears, c.clears) << c.call;
     }
 }
@@ -230,7 +234,8 @@ TEST_F(ScriptBattleFlow, FileGlobalsRefuseNamesThatLeaveTheDataTree)
     const std::string names[] = {"../outside.ini", "ini/../../outside.ini", "..\\outside.ini", absoluteIni,
                                  "\\\\server\\outside.ini", "C:/outside.ini", "c:outside.ini"};
     for (bool loose : {true, false}) {
-        World()->m_bLooseFiles = loose;
+        CGameObj::Instance();  // made up front, as in the running module
+        g_bLooseFiles = loose;
         for (const std::string& name : names)
             EXPECT_EQ(Eval("LoadIniFile_cpp([[" + name + "]])"), "n=0") << name << " loose " << loose;
     }
@@ -270,9 +275,11 @@ TEST_F(ScriptBattleFlow, LoadIniFileGivesSectionsOfStringValues)
               "n=2:table:table");
 
     EXPECT_EQ(Eval("LoadIniFile_cpp('ini/none.ini')"), "n=0");
-    World()->m_bLooseFiles = false;  // no pack either: the disk is tried quietly, then one line
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = false;  // no pack either: the disk is tried quietly, then one line
     EXPECT_EQ(Eval("LoadIniFile_cpp('ini/none.ini')"), "n=0");
-    World()->m_bLooseFiles = true;
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = true;
     const std::string log = LogText();
     EXPECT_EQ(Occurrences(log, "LoadIniFile file not found " + m_strWork + "data/game/ini/none.ini"), 1) << log;
     EXPECT_EQ(Occurrences(log, "LoadIniFile file not found ini/none.ini"), 1) << log;
