@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Ludrack/GameObj.h"
+#include "Ludrack/MainTick.h"
 #include "SkillEffectFixture.h"
 #include "units/LocalHero.h"
 #include "units/SkillHook.h"
@@ -73,6 +74,13 @@ TEST_F(HookTest, GoingBackWaitsThreeLinkTimesAndTellsNothing)
     EXPECT_EQ(Calls(), "");
     EXPECT_EQ(world->m_mapHooks[1].size(), 2u);
     EXPECT_FLOAT_EQ(world->m_mapHooks[1].back()->GetHead()->GetPos().z, 1.5f) << "from the weapon's height";
+
+    // The world's frame steps its hooks and drops them, and their owner's list, when they end.
+    world->SetCatchEffectGoBack(1);
+    g_uFrameTime = 1000;
+    for (int i = 0; i < 10 && !world->m_mapHooks.empty(); ++i) world->UpdateWorld();
+    EXPECT_TRUE(world->m_mapHooks.empty());
+    g_uFrameTime = 0;
 }
 
 TEST_F(HookTest, HooksThatCouldNeverEndAreRefused)
