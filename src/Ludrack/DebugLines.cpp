@@ -39,6 +39,13 @@ ref_ptr<zeph::CLine> BuildBoxLine(const zeph::Vector3& mn, const zeph::Vector3& 
     return line;
 }
 
+void AddWorldBoxLine(const zeph::AxisAlignedBox& box, uint64_t key)
+{
+    zeph::CSceneManager* scene = zeph::GetSceneManager(0);
+    if (!scene || !box.isFinite()) return;
+    if (ref_ptr<zeph::CLine> line = BuildBoxLine(box.getMinimum(), box.getMaximum(), key)) scene->GetRootNode()->AddChild(line.get());
+}
+
 bool BuildTerrainGridLine(LineHolder& holder)
 {
     ReleaseLineNode(&holder);

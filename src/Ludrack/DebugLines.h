@@ -16,6 +16,8 @@ struct LineHolder {
 // The key's box line with the new corners (one line per key per engine run); null when the
 // geometry is refused. The caller attaches it where it wants it.
 ref_ptr<zeph::CLine> BuildBoxLine(const zeph::Vector3& minCorner, const zeph::Vector3& maxCorner, uint64_t key);
+// The world box as the key's box line under the scene root; a null or infinite box draws nothing.
+void AddWorldBoxLine(const zeph::AxisAlignedBox& box, uint64_t key);
 // Replaces the holder's grid with a new one over the current terrain, attached to the scene
 // root. False (a log line, the holder left empty) when there is no terrain or height map.
 bool BuildTerrainGridLine(LineHolder& holder);

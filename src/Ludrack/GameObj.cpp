@@ -22,6 +22,9 @@
 #include "network/CMessageParse.h"
 #include "Ludrack/HeadTopMgr.h"
 #include "units/SimpleSkillMgr.h"
+#include "units/RushHitMgr.h"
+#include "units/SkillEffectHit.h"
+#include "units/SkillHook.h"
 #include "zeph_system.h"
 
 namespace {
@@ -98,12 +101,15 @@ CGameObj::~CGameObj()
     DestroyRoleInfoMgr();
     CWarfogMgr::DestroyInstance();
     CLobbyState::Destroy();
-    if (links.deleteRushHits) links.deleteRushHits();
+    CRushHitMgr::DestroyInstance();
     // 5. The message parser: no wire message may be made for sending once it has gone.
     SetWorldMessageParse(nullptr);
     RemoveWorldBattleSink();
     m_pMsgParse.reset();
-    // 6. The effect holders are emptied here once they exist; then the model maps.
+    // 6. The effect holders (the bullet hits and punctures join with their classes), then the
+    // model maps.
+    m_mapHooks.clear();
+    m_listSweeps.clear();
     m_mapModel7zPack.clear();
     m_mapModelSound.clear();
 }

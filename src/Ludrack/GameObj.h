@@ -20,6 +20,8 @@
 #include "windows.h"
 
 class CMessageParse;
+class CSkillEffectHit;
+class CSkillHook;
 struct LineHolder;
 
 namespace zeph {
@@ -40,6 +42,34 @@ struct MoveTarget {
     float m_fX = 0.0f;
     float m_fY = 0.0f;
     float m_fZ = 0.0f;
+};
+
+// What the scripts ask of a hook: it flies from the unit toward the target and back. The name
+// and the second point are part of the request but do not shape the hook.
+struct CatchEffectRequest {
+    String m_strName;
+    zeph::Vector3 m_vTarget;
+    zeph::Vector3 m_vSecond;
+    uint64_t m_nUnitId = 0;
+    float m_fSpeedOut = 0.0f;
+    float m_fLength = 0.0f;
+    float m_fSpeedBack = 0.0f;
+};
+
+// What the scripts ask of a hit sweep from a unit's tail toward the end point. The second point
+// is part of the request but does not shape the sweep.
+struct EffectHitRequest {
+    String m_strName;
+    float m_fStep = 0.0f;  // segment length
+    zeph::Vector3 m_vEnd;
+    zeph::Vector3 m_vSecond;
+    uint64_t m_nUnitId = 0;
+    float m_fSpeed = 0.0f;
+    float m_fLength = 0.0f;
+    int m_nTag = 0;
+    bool m_bVision = false;
+    int m_nCampFilter = 0;
+    float m_fMargin = 0.0f;
 };
 
 // A unit's jump: an arc of the initial vertical speed over the ground height where it started.
@@ -118,6 +148,19 @@ public:
     // Builds the terrain grid again (the holder is made on first use).
     void CreateTGrid();
 
+    // Skill effect holders, reached by the effect and hit-process script globals
+    // ("CatchEffectTest", "CatchEffectSetGoBack", "CatchEffectStop", "EffectHittedSetValue"),
+    // whose bindings join with that family.
+    // 1 when a hook started; -1 when the unit is missing or the hook could not start. The unit's
+    // running hooks are sent back first.
+    int StartCatchEffect(const CatchEffectRequest& request);
+    void SetCatchEffectGoBack(uint64_t unitId);
+    // Does nothing: the world keeps no catch links of its own; hooks stop by going back.
+    void StopCatchEffect(uint64_t unitId, int keep, uint64_t otherId);
+    // The index of the new sweep in the sweep list; -1 when the unit is missing, has neither a
+    // "v_tail" nor a "v_pelvis" socket, or the sweep could not start.
+    int EffectHittedSetValue(const EffectHitRequest& request);
+
     void ChangeSkyLight(float alpha, float red, float green, float blue, double durationMs);
     void ChangeDirLight(float alpha, float red, float green, float blue, float dx, float dy, float dz,
                         double durationMs);
@@ -135,8 +178,9 @@ public:
     std::list<uint64_t> m_listSelectedUnits;
     bool m_bShowBlood = true;
     uint64_t m_uControlledUnitId = 0;
-    // The hooks, sweeps, bullet hits and punctures of the skill effect objects join here with
-    // their classes.
+    std::map<uint64_t, std::list<ref_ptr<CSkillHook>>> m_mapHooks;  // owner unit id -> its hooks
+    std::list<ref_ptr<CSkillEffectHit>> m_listSweeps;
+    // The bullet hits and punctures of the skill effect objects join here with their classes.
     std::string m_strClockText;
     int m_nDrawHitBox = 0;
     HIMC m_hInputContext = nullptr;
@@ -184,6 +228,9 @@ private:
     void UpdateClockText();
     void UpdateLightFades();
     void UpdateCameraHeight();
+    // The frame's hook and sweep steps (frame time in ms).
+    void UpdateHooks(double elapsedMs);
+    void UpdateSweeps(double elapsedMs);
     // Every unit's world bounding box as a box line under the scene root.
     void DrawUnitBoxes();
     // The overlay's debug views (GameObjOverlay.cpp).

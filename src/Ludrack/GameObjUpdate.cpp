@@ -6,6 +6,7 @@
 #include "Ludrack/DebugLines.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/CurrentTerrain.h"
+#include "Ludrack/MainTick.h"
 #include "Ludrack/Picking.h"
 #include "units/UnitInfoKeys.h"
 #include "Ludrack/WorldLinks.h"
@@ -17,6 +18,7 @@
 #include "kqv.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
+#include "units/RushHitMgr.h"
 #include "zeph_camera.h"
 #include "zeph_scene.h"
 #include "zeph_system.h"
@@ -64,8 +66,10 @@ void CGameObj::UpdateWorld()
     if (links.skillTargetingUpdate) links.skillTargetingUpdate();
     GetCursorController()->UpdateHover();
     UpdateEdgeFlashes();
-    // The hooks, sweeps, bullet hits and punctures of the skill effect objects step here, in
-    // that order, once their classes are part of the module.
+    UpdateHooks(g_uFrameTime);
+    UpdateSweeps(g_uFrameTime);
+    // The bullet hits and punctures of the skill effect objects step here, in that order, once
+    // their classes are part of the module.
     UpdateLightFades();
 }
 
@@ -181,7 +185,7 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
     GetCursorController()->DrawDragRect();
     headTops->DrawImageStrings();
     headTops->DrawFloatingNumbers();
-    if (links.updateRushHits) links.updateRushHits();
+    CRushHitMgr::GetInstance()->Update();
     if (m_nDrawHitBox == 1) DrawUnitBoxes();
     if (links.updateRangeCircle) links.updateRangeCircle();
     if (m_bShowMousePos) DrawMousePos();

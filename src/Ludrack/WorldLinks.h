@@ -1,13 +1,12 @@
 #pragma once
-// The world's calls into subsystems that join it later (targeting, continuous effects, rush
-// hits). While a link is null the world does the least its absence allows (nothing to draw), so
-// the order of the calls is already the final one. Main thread only.
+// The world's calls into subsystems that join it later (targeting, continuous effects). While a
+// link is null the world does the least its absence allows (nothing to draw), so the order of the
+// calls is already the final one. Main thread only.
 struct WorldLinks {
     // Per-frame world steps, in the order the world calls them.
     void (*skillTargetingUpdate)() = nullptr;
 
     // Render-started steps, in the order the world calls them.
-    void (*updateRushHits)() = nullptr;
     void (*updateRangeCircle)() = nullptr;
 
     // Settings hand-over.
@@ -16,7 +15,6 @@ struct WorldLinks {
 
     // The singletons the world deletes when it goes, in this order.
     void (*deleteSkillTargeting)() = nullptr;
-    void (*deleteRushHits)() = nullptr;
 };
 
 // The module's one set of links.

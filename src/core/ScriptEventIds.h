@@ -27,6 +27,11 @@ inline constexpr int kEdgeScrollEvent = 10029;
 inline constexpr int kScriptEventBattleFrame = 10051;
 inline constexpr int kScriptEventNavigationNotice = 10052;
 
+// Skill effects that test their hits on the owner's client.
+inline constexpr int kRushHitEvent = 10005;
+inline constexpr int kSweepHitEvent = 10014;
+inline constexpr int kHookFullLengthEvent = 10031;
+
 // The stops a unit's motion announces.
 inline constexpr int kStopEvent15 = 10007;
 inline constexpr int kStopEvent16 = 10008;

@@ -18,6 +18,7 @@
 #include "tessaryn_gui.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
+#include "units/RushHitMgr.h"
 #include "zeph_effect.h"
 
 using worldtest::WorldTest;
@@ -68,7 +69,6 @@ protected:
         SetFogState(true);
         WorldLinks& l = GetWorldLinks();
         l.skillTargetingUpdate = [] { s_vCalls.push_back("targeting"); };
-        l.updateRushHits = [] { s_vCalls.push_back("rush"); };
         l.updateRangeCircle = [] { s_vCalls.push_back("circle"); };
     }
     void TearDown() override
@@ -130,10 +130,10 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
         const char* calls;
     };
     const Case cases[] = {
-        {"defaults", true, true, true, 0, false, false, true, "rush circle"},
+        {"defaults", true, true, true, 0, false, false, true, "circle"},
         {"every switch on", true, true, true, 1, true, true, true,
-         "rush circle"},
-        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "rush circle"},
+         "circle"},
+        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "circle"},
         {"no fog state", false, true, true, 1, true, true, false, ""},
         {"terrain not ready", true, false, true, 1, true, true, false, ""},
     };
@@ -267,15 +267,16 @@ TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
     GetCursorController();
     ref_ptr<zeph::CEffect> source(new zeph::CEffect("vision.eff"));
     CWarfogMgr::GetInstance()->SetEffectVisionSource(source.get(), 1, 1000, 5.0f);
-    l.deleteRushHits = [] { s_vCalls.push_back(CLobbyState::Exists() ? "rush-before-lobby" : "rush"); };
+    ASSERT_EQ(CRushHitMgr::GetInstance()->Register(1, 1, 10, 1, 0, 0), 1);
     CGameObj::Instance()->m_mapMoveTarget[5] = MoveTarget{true, 1, 2, 3};
     EXPECT_EQ(WorldMessageParse(), CGameObj::Instance()->m_pMsgParse.get());
     EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;
     CGameObj::Destroy();
-    EXPECT_EQ(Joined(), "targeting rush");
+    EXPECT_EQ(Joined(), "targeting");
     EXPECT_FALSE(CursorControllerExists());
     EXPECT_EQ(CWarfogMgr::GetInstance()->EffectSourceCount(), 0u) << "a fresh fog manager";
+    EXPECT_TRUE(CRushHitMgr::GetInstance()->GetRecords().empty()) << "the rush hits went with the world";
     EXPECT_FALSE(CLobbyState::Exists());
     EXPECT_TRUE(CLobbyState::Instance().m_bPumpEnabled) << "a fresh lobby state";
     EXPECT_FALSE(CGameObj::Exists());

@@ -1,5 +1,7 @@
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "Ludrack/GameObj.h"
 #include "core/LooseFiles.h"
@@ -90,6 +92,37 @@ TEST_F(Registry, AddDeleteAndCopy)
     registry->GetResHoldMap(holds);
     EXPECT_TRUE(holds.empty());
     EXPECT_EQ(Root()->GetChildCount(), 0);
+}
+
+TEST_F(Registry, SharedCopyFollowsEveryChangeOfTheTable)
+{
+    CPlayerMgr* registry = CPlayerMgr::GetInstance();
+    ref_ptr<CPlayer> unit = AddUnit(5, 0, 0);
+    const auto before = registry->SharePlayerList();
+    EXPECT_EQ(registry->SharePlayerList(), before) << "unchanged table, one copy";
+    const auto idsOf = [](const CPlayerMgr::PlayerList& list) {
+        std::vector<uint64_t> ids;
+        for (const auto& entry : list) ids.push_back(entry.first);
+        return ids;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::vector<uint64_t> ids;
+    } changes[] = {
+        {"add", [&] { AddUnit(3, 0, 0); }, {3, 5}},
+        {"re-key", [&] { registry->ChangePlayerID(3, 9); }, {5, 9}},
+        {"delete", [&] { registry->DelPlayer(5); }, {9}},
+        {"delete all", [&] { registry->DelAllPlayers(); }, {}},
+    };
+    for (const auto& c : changes) {
+        const auto old = registry->SharePlayerList();
+        c.change();
+        EXPECT_EQ(idsOf(*registry->SharePlayerList()), c.ids) << c.what;
+        EXPECT_NE(registry->SharePlayerList(), old) << c.what;
+    }
+    ASSERT_EQ(before->size(), 1u);
+    EXPECT_EQ(before->front().second.get(), unit.get()) << "an old copy still holds its unit";
 }
 
 TEST_F(Registry, ConfigurationsMakeUnitsAndAnExistingIdIsLogged)
