@@ -1,6 +1,7 @@
 #include "win32_thread.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -124,6 +125,8 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, DWORD* lpExitCode)
     *lpExitCode = t->state->exitCode;
     return TRUE;
 }
+
+DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
 DWORD WINAPI GetCurrentThreadId()
 {
