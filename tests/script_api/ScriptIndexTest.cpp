@@ -145,6 +145,9 @@ const std::map<std::string, std::set<std::string>>& BuiltFamilies()
 {
     static const std::map<std::string, std::set<std::string>> kBuilt = {
         {"shell, replay, fog of war and ai", {}},
+        {"graphics, lighting and sound",
+         {"SetEffProbeMask", "CreateBackgroundSound", "CreateObjectSound", "SetSoundListenerPos",
+          "SoundMgrSetAllVolumn", "SetSimpleSkillVolume", "SetSimpleSkillSoundOpen"}},
     };
     return kBuilt;
 }

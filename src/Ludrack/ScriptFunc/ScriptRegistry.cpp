@@ -9,6 +9,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncEventEntries(),
         ScriptFuncNetworkEntries(),
         ScriptFuncGraphicsEntries(),
+        ScriptFuncRenderEntries(),
         ScriptFuncShellEntries(),
         ScriptFuncReplayEntries(),
         ScriptFuncFogEntries(),
