@@ -146,8 +146,7 @@ const std::map<std::string, std::set<std::string>>& BuiltFamilies()
     static const std::map<std::string, std::set<std::string>> kBuilt = {
         {"shell, replay, fog of war and ai", {}},
         {"graphics, lighting and sound",
-         {"SetEffProbeMask", "CreateBackgroundSound", "CreateObjectSound", "SetSoundListenerPos",
-          "SoundMgrSetAllVolumn", "SetSimpleSkillVolume", "SetSimpleSkillSoundOpen"}},
+         {"SetEffProbeMask", "SetSoundListenerPos", "SetSimpleSkillVolume", "SetSimpleSkillSoundOpen"}},
     };
     return kBuilt;
 }
@@ -186,8 +185,9 @@ TEST(ScriptIndex, EveryRegisteredNameIsInTheIndexAndTheRestAreListed)
         const auto built = BuiltFamilies().find(family.family);
         for (const std::string& name : family.names) {
             if (registered.count(name)) continue;
-            if (built != BuiltFamilies().end())
+            if (built != BuiltFamilies().end()) {
                 EXPECT_TRUE(built->second.count(name)) << family.family << " is built, but '" << name << "' is not bound";
+            }
             missing += (missing.empty() ? "" : ", ") + name;
             ++pending;
         }

@@ -1,6 +1,6 @@
-// The scripts' graphics globals inside the running module: what the lighting and render switches
-// are asked, the device reset they leave to the end of the frame, the host's full-screen key, and
-// the quality settings and display modes.
+// The scripts' graphics and sound globals inside the running module: what the lighting and render
+// switches are asked, the device reset they leave to the end of the frame, the host's full-screen
+// key, the quality settings and display modes, and the sounds by their sound type.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "Ludrack/GameWnd.h"
 #include "ModuleHost.h"
 #include "zeph.h"
+#include "luaex.h"
 #include "zeph_switch_record.h"
 
 namespace {
@@ -175,4 +176,55 @@ TEST_F(GraphicsInModule, QualitySettingsAndDisplayModes)
     EXPECT_EQ(Eval("#GetSystemDisplaySettings()"), "0");
     win32layer::SetDisplayModes({{1920, 1080, 32, 60}, {1600, 900, 32, 60}, {1280, 720, 32, 60},
                                  {1024, 768, 32, 60}, {800, 600, 32, 60}});  // the layer's own list
+}
+
+TEST(SoundsInModule, SoundsCarryTheirTypeAndTheVolumeGoesByType)
+{
+    ModuleHost host;
+    host.WriteGame();
+    ASSERT_TRUE(host.WritePack("data/engine.q7p", {{"sound/hit.wav", "RIFF"}}));
+    ASSERT_NE(host.Init(true), nullptr);
+    ASSERT_TRUE(host.Tick(1));
+    lua_State* L = host.Lua();
+    ASSERT_EQ(luaL_dostring(L, "n1 = select('#', CreateBackgroundSound('', true))\n"
+                               "n2 = select('#', CreateObjectSound(nil, true, 100, 3))\n"
+                               "n3 = select('#', CreateBackgroundSound('sound/missing.wav', true, false, 3))\n"
+                               "music = CreateBackgroundSound('sound/hit.wav', true, false, 3)\n"
+                               "step = CreateObjectSound('sound/hit.wav', false, 800, 3)\n"
+                               "other = CreateBackgroundSound('sound/hit.wav', 1)\n"
+                               "SoundMgrSetAllVolumn(3, 0.5)\n"
+                               "SoundMgrSetAllVolumn(0, 0.25, 1)  -- exactly two\n"),
+              0)
+        << lua_tostring(L, -1);
+    for (const char* count : {"n1", "n2", "n3"}) EXPECT_EQ(host.LuaNumber(count), 0) << count;
+
+    // A sound of the scene made elsewhere, without a type.
+    ref_ptr<zeph::CSound> elsewhere = zeph::CreateSound("sound/hit.wav", false, false);
+    ASSERT_EQ(luaL_dostring(L, "SoundMgrSetAllVolumn(0, 0.1)"), 0);
+
+    auto soundOf = [L](const char* global) {
+        lua_getglobal(L, global);
+        auto* sound = dynamic_cast<zeph::CSound*>(luaex_toreferencesusertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        return sound;
+    };
+    zeph::CSound* music = soundOf("music");
+    zeph::CSound* step = soundOf("step");
+    zeph::CSound* other = soundOf("other");
+    ASSERT_TRUE(music && step && other);
+    EXPECT_EQ(music->GetVolume(), 0.5f);
+    EXPECT_TRUE(music->GetLoop());
+    EXPECT_FALSE(music->Is3D());
+    EXPECT_FALSE(music->IsStream()) << "the third value given";
+    EXPECT_TRUE(other->IsStream()) << "two values: streamed";
+    EXPECT_EQ(other->GetVolume(), 0.1f) << "no type given: type 0";
+    EXPECT_EQ(step->GetVolume(), 0.5f);
+    EXPECT_TRUE(step->Is3D());
+    EXPECT_EQ(step->Get3DMinDistance(), 0.0f);
+    EXPECT_EQ(step->Get3DMaxDistance(), 800.0f);
+    EXPECT_EQ(elsewhere->GetVolume(), 1.0f) << "without a \"SoundType\" a sound is skipped";
+
+    const std::string log = host.ReadFile("log/kvl.log");
+    EXPECT_NE(log.find("CreateBackgroundSound_L file == NULL"), std::string::npos) << log;
+    EXPECT_NE(log.find("CreateObjectSound_L  file == NULL"), std::string::npos) << log;
 }

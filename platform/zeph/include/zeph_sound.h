@@ -52,6 +52,7 @@ private:
     float m_fMinDistance = 0.0f;
     float m_fMaxDistance = 10000.0f;
     bool m_bPlaying = false;
+    LiveMark m_LiveMark{LIVE_SOUND};
 };
 
 // A sound of the engine data file (named as in zeph_model_file.h); null when the file is

@@ -10,6 +10,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncNetworkEntries(),
         ScriptFuncGraphicsEntries(),
         ScriptFuncRenderEntries(),
+        ScriptFuncSoundEntries(),
         ScriptFuncShellEntries(),
         ScriptFuncReplayEntries(),
         ScriptFuncFogEntries(),

@@ -26,6 +26,7 @@ ScriptFuncTable ScriptFuncUnitEntries();     // units and the local hero
 ScriptFuncTable ScriptFuncNetworkEntries();  // battle network
 ScriptFuncTable ScriptFuncGraphicsEntries(); // lights and post effects
 ScriptFuncTable ScriptFuncRenderEntries();   // render device and quality
+ScriptFuncTable ScriptFuncSoundEntries();    // sounds
 ScriptFuncTable ScriptFuncShellEntries();    // the shell around the game
 ScriptFuncTable ScriptFuncReplayEntries();   // replays and the time scale
 ScriptFuncTable ScriptFuncFogEntries();      // fog of war
