@@ -1,7 +1,7 @@
 // Script globals of the scene's lighting and post effects: the ambient and directional lights and
 // their timed fades (which the world advances each frame), glow, whiteout and gamma, shadows,
-// fog, grass, anti-aliasing and the terrain's clouds. The glow strength they keep is the shell's,
-// which the deferred start-up applies.
+// fog, grass, anti-aliasing and the terrain's clouds, all on the main scene (which always
+// exists). The glow strength they keep is the shell's, which the deferred start-up applies.
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
@@ -14,8 +14,6 @@ namespace {
 const zeph::Vector3 kGlowColour(0.5f, 0.5f, 0.5f);
 constexpr float kGlowScale = 1.0f;
 
-// The truth of the first argument by the interpreter's rule; absent is false.
-bool FirstTruth(lua_State* L) { return ScriptArgs(L).ReadBoolean(1, false); }
 
 // SetSkyLight(a, r, g, b): the ambient colour.
 static int SetSkyLight(lua_State* L)
@@ -23,7 +21,7 @@ static int SetSkyLight(lua_State* L)
     ScriptArgs args(L);
     float a = 0, r = 0, g = 0, b = 0;
     if (!args.Float(a) || !args.Float(r) || !args.Float(g) || !args.Float(b)) return 0;
-    if (zeph::CSceneManager* scene = zeph::GetSceneManager(0)) scene->m_AmbientColour = zeph::ColourValue(r, g, b, a);
+    zeph::GetSceneManager(0)->m_AmbientColour = zeph::ColourValue(r, g, b, a);
     return 0;
 }
 
@@ -35,8 +33,7 @@ static int SetDirLight(lua_State* L)
     if (!args.Float(a) || !args.Float(r) || !args.Float(g) || !args.Float(b) || !args.Float(dx) ||
         !args.Float(dy) || !args.Float(dz))
         return 0;
-    if (zeph::CSceneManager* scene = zeph::GetSceneManager(0))
-        scene->SetDirectionalLight(zeph::ColourValue(r, g, b, a), zeph::Vector3(dx, dy, dz));
+    zeph::GetSceneManager(0)->SetDirectionalLight(zeph::ColourValue(r, g, b, a), zeph::Vector3(dx, dy, dz));
     return 0;
 }
 
@@ -49,7 +46,6 @@ static int SetSceneColor(lua_State* L)
     const float light = ScriptToFloat(args.ReadNumber(2));
     const float glow = ScriptToFloat(args.ReadNumber(3));
     zeph::CSceneManager* scene = zeph::GetSceneManager(0);
-    if (!scene) return 0;
     scene->m_AmbientColour = zeph::ColourValue(ambient, ambient, ambient, 1.0f);
     scene->SetDirectionalLight(zeph::ColourValue(light, light, light, 1.0f), zeph::Vector3(1.0f, 1.0f, -2.0f));
     g_fGlowStrength = glow;
@@ -90,7 +86,7 @@ static int SetGlow(lua_State* L)
     ScriptArgs args(L);
     float strength = 0;
     if (!args.Float(strength)) return 0;
-    if (zeph::CSceneManager* scene = zeph::GetSceneManager(0)) scene->SetGlow(strength, kGlowColour, kGlowScale);
+    zeph::GetSceneManager(0)->SetGlow(strength, kGlowColour, kGlowScale);
     return 0;
 }
 
@@ -102,7 +98,6 @@ static int SetScreenGlow(lua_State* L)
     const float strength = ScriptToFloat(args.ReadNumber(1));
     g_fGlowStrength = strength;
     zeph::CSceneManager* scene = zeph::GetSceneManager(0);
-    if (!scene) return 0;
     scene->SetGlowEnabled(true);
     scene->SetGlow(strength, kGlowColour, kGlowScale);
     return 0;
@@ -110,17 +105,17 @@ static int SetScreenGlow(lua_State* L)
 
 static int SetWhiteoutAndGammaEnabled(lua_State* L)
 {
-    if (!ScriptArgs(L).Exactly(1)) return 0;
-    if (zeph::CSceneManager* scene = zeph::GetSceneManager(0)) scene->SetWhiteoutAndGammaEnabled(FirstTruth(L));
+    ScriptArgs args(L);
+    if (!args.Exactly(1)) return 0;
+    zeph::GetSceneManager(0)->SetWhiteoutAndGammaEnabled(args.ReadBoolean(1, false));
     return 0;
 }
 
 // GetWhiteoutAndGammaEnabled() → the scene's whiteout-and-gamma switch, as a boolean.
 static int GetWhiteoutAndGammaEnabled(lua_State* L)
 {
-    const zeph::CSceneManager* scene = zeph::GetSceneManager(0);
     ScriptResults out(L);
-    out.Boolean(scene && scene->m_bWhiteoutAndGamma != 0);
+    out.Boolean(zeph::GetSceneManager(0)->m_bWhiteoutAndGamma != 0);
     return out.Count();
 }
 
@@ -130,27 +125,29 @@ static int SetWhiteoutAndGamma(lua_State* L)
     ScriptArgs args(L);
     float whiteout = 0, gamma = 0;
     if (!args.Exactly(2) || !args.Float(whiteout) || !args.Float(gamma)) return 0;
-    if (zeph::CSceneManager* scene = zeph::GetSceneManager(0))
-        scene->SetWhiteoutAndGamma(whiteout, gamma, zeph::Vector3(0.27f, 0.67f, 0.06f), zeph::Vector3(1.0f, 1.0f, 1.0f));
+    zeph::GetSceneManager(0)->SetWhiteoutAndGamma(whiteout, gamma, zeph::Vector3(0.27f, 0.67f, 0.06f),
+                                                  zeph::Vector3(1.0f, 1.0f, 1.0f));
     return 0;
 }
 
 static int SetShadowEnabled(lua_State* L)
 {
-    if (!ScriptArgs(L).Exactly(1)) return 0;
-    if (zeph::CSceneManager* scene = zeph::GetSceneManager(0)) scene->SetShadowEnabled(FirstTruth(L));
+    ScriptArgs args(L);
+    if (!args.Exactly(1)) return 0;
+    zeph::GetSceneManager(0)->SetShadowEnabled(args.ReadBoolean(1, false));
     return 0;
 }
 
+// No count test from here on: the first argument's truth, absent meaning false.
 static int SetMLAAEnabled(lua_State* L)
 {
-    if (zeph::CSceneManager* scene = zeph::GetSceneManager(0)) scene->SetMLAAEnabled(FirstTruth(L));
+    zeph::GetSceneManager(0)->SetMLAAEnabled(ScriptArgs(L).ReadBoolean(1, false));
     return 0;
 }
 
 static int SetGrassEnabled(lua_State* L)
 {
-    if (zeph::CSceneManager* scene = zeph::GetSceneManager(0)) scene->SetGrassEnabled(FirstTruth(L));
+    zeph::GetSceneManager(0)->SetGrassEnabled(ScriptArgs(L).ReadBoolean(1, false));
     return 0;
 }
 
@@ -158,8 +155,7 @@ static int SetGrassEnabled(lua_State* L)
 static int SetPostEffEnabled(lua_State* L)
 {
     zeph::CSceneManager* scene = zeph::GetSceneManager(0);
-    if (!scene) return 0;
-    const bool on = FirstTruth(L);
+    const bool on = ScriptArgs(L).ReadBoolean(1, false);
     scene->SetShadowEnabled(on);
     scene->SetFogEnabled(on);
     scene->SetGlowEnabled(on);
@@ -170,8 +166,9 @@ static int SetPostEffEnabled(lua_State* L)
 // SetCloudSwitch(on): the terrain's shader with or without clouds.
 static int SetCloudSwitch(lua_State* L)
 {
-    if (!ScriptArgs(L).Exactly(1)) return 0;
-    if (zeph::CSystem* system = zeph::GetSystem()) system->ReloadShaderWithTerrainCloud(FirstTruth(L));
+    ScriptArgs args(L);
+    if (!args.Exactly(1)) return 0;
+    if (zeph::CSystem* system = zeph::GetSystem()) system->ReloadShaderWithTerrainCloud(args.ReadBoolean(1, false));
     return 0;
 }
 

@@ -21,12 +21,12 @@ constexpr int kAnisotropyLevel = 16;
 // The F11 key as the host's keyboard gives it: repeat count 1, scan code 0x57.
 constexpr LPARAM kF11KeyData = 0x00570001;
 
-bool FirstTruth(lua_State* L, bool absent = false) { return ScriptArgs(L).ReadBoolean(1, absent); }
 
 static int SetTextureTrilinearFilterSwitch(lua_State* L)
 {
-    if (!ScriptArgs(L).Exactly(1)) return 0;
-    zeph::GetRenderSystem()->SetTextureFilter(FirstTruth(L), kAnisotropyLevel);
+    ScriptArgs args(L);
+    if (!args.Exactly(1)) return 0;
+    zeph::GetRenderSystem()->SetTextureFilter(args.ReadBoolean(1, false), kAnisotropyLevel);
     return 0;
 }
 
@@ -34,15 +34,16 @@ static int SetTextureTrilinearFilterSwitch(lua_State* L)
 static int SetTTF(lua_State* L)
 {
     ScriptArgs args(L);
-    zeph::GetRenderSystem()->SetTextureFilter(FirstTruth(L), ScriptToInt32(args.ReadNumber(2)));
+    zeph::GetRenderSystem()->SetTextureFilter(args.ReadBoolean(1, false), ScriptToInt32(args.ReadNumber(2)));
     return 0;
 }
 
 // SetVerticalSynchro(on): the shell's vertical-sync setting, taken by the next device reset.
 static int SetVerticalSynchro(lua_State* L)
 {
-    if (!ScriptArgs(L).Exactly(1)) return 0;
-    g_bVerticalSync = FirstTruth(L);
+    ScriptArgs args(L);
+    if (!args.Exactly(1)) return 0;
+    g_bVerticalSync = args.ReadBoolean(1, false);
     g_bDeviceResetPending = true;
     return 0;
 }
@@ -71,7 +72,8 @@ bool GameWindowFillsHost()
 // not already as asked.
 static int SetFullScreen(lua_State* L)
 {
-    if (FirstTruth(L) != GameWindowFillsHost()) PostMessageA(g_hHostWnd, WM_KEYDOWN, VK_F11, kF11KeyData);
+    const bool on = ScriptArgs(L).ReadBoolean(1, false);
+    if (on != GameWindowFillsHost()) PostMessageA(g_hHostWnd, WM_KEYDOWN, VK_F11, kF11KeyData);
     return 0;
 }
 
@@ -115,7 +117,7 @@ static int SetEffectLod(lua_State* L)
 // FreeTick(on): on when the argument is absent.
 static int FreeTick(lua_State* L)
 {
-    if (zeph::CSystem* system = zeph::GetSystem()) system->freeTick(FirstTruth(L, true));
+    if (zeph::CSystem* system = zeph::GetSystem()) system->freeTick(ScriptArgs(L).ReadBoolean(1, true));
     return 0;
 }
 
