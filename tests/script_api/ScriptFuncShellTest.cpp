@@ -1,6 +1,6 @@
 // The scripts' shell, fog and AI globals from real Lua: what reaches the shell and the windows,
 // the fog's answers with and without a map's fog, the vision setters' argument test, and the
-// navigation map's units with and without a map.
+// navigation map's units with and without a map; the replay manager's values.
 #include <unistd.h>
 
 #include <climits>
@@ -11,6 +11,8 @@
 
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
+#include "Ludrack/MainTick.h"
+#include "Ludrack/ReplayMgr.h"
 #include "ScriptApiFixture.h"
 #include "core/types/EngineString.h"
 #include "fog/WarfogMgr.h"
@@ -301,4 +303,30 @@ TEST_F(ShellScripts, AiUnitsNeedTheNavigationMap)
     world->m_pRtsMap = nullptr;
     second->Release();
     first->Release();
+}
+
+TEST_F(ShellScripts, ReplayValues)
+{
+    CReplayMgr* replays = GetReplayMgr();
+    replays->m_nReplayTotalTime = 4294967295u;
+    struct Case {
+        const char* call;
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"GetGameMode()", "n=1:1"},
+        {"GetReplayTime()", "n=1:4294967295"},
+        {"GetReplayEspTime()", "n=1:4294967295"},
+        {"SetReplaySpeed(0.5)", "n=0"},
+        {"GetReplaySpeed()", "n=1:0.5"},
+        {"SetReplaySpeed(2, 3)", "n=0"},
+        {"GetReplaySpeed()", "n=1:0.5"},
+        {"SaveReplays('a', 'b', 'c', 'd', 1, 2, 'e', 3, 4, 5, 6, 7)", "n=0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Eval(c.call), c.answer) << c.call;
+    replays->m_dequeRecorded.push_back(ReplayEntry{1234});
+    EXPECT_EQ(Eval("GetReplayEspTime()"), "n=1:1234") << "the oldest recorded entry's time";
+    replays->m_dequeRecorded.clear();
+    replays->m_nReplayTotalTime = 0;
+    g_fTimeScale = 1.0f;
 }
