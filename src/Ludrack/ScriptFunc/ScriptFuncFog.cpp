@@ -6,11 +6,17 @@
 #include "fog/WarfogQuery.h"
 #include "fog/WarfogState.h"
 #include "script/ScriptBinding.h"
-#include "script/ScriptNodeArg.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
+#include "zeph_node.h"
 
 namespace {
+
+// The vision setters' first argument: a node value (see ScriptArgs::Node) that is an effect.
+bool ReadEffect(ScriptArgs& args, zeph::CNode*& out)
+{
+    return args.Node(out) && out->GetClassType() == zeph::NODE_CLASS_EFFECT;
+}
 
 // EnableFog(on): with a map's fog, switches it and shows every unit; the next vision update hides
 // again what the fog hides.
@@ -48,7 +54,7 @@ static int BulletOpenFogSetValue(lua_State* L)
     zeph::CNode* effect = nullptr;
     int32_t camp = 0, duration = 0;
     float x = 0, y = 0, z = 0, extra1 = 0, extra2 = 0;
-    if (!args.Exactly(8) || !ReadScriptEffect(args, effect) || !args.Int32(camp) || !args.Int32(duration) ||
+    if (!args.Exactly(8) || !ReadEffect(args, effect) || !args.Int32(camp) || !args.Int32(duration) ||
         !args.Float(x) || !args.Float(y) || !args.Float(z) || !args.Float(extra1) || !args.Float(extra2))
         return 0;
     CWarfogMgr::GetInstance()->SetBulletVisionSource(camp, duration, x, y, z, extra1, extra2, effect);
@@ -63,7 +69,7 @@ static int EffectOpenFogSetValue(lua_State* L)
     zeph::CNode* effect = nullptr;
     int32_t camp = 0, duration = 0;
     float radius = 0;
-    if (!args.Exactly(4) || !ReadScriptEffect(args, effect) || !args.Int32(camp) || !args.Int32(duration) ||
+    if (!args.Exactly(4) || !ReadEffect(args, effect) || !args.Int32(camp) || !args.Int32(duration) ||
         !args.Float(radius))
         return 0;
     CWarfogMgr::GetInstance()->SetEffectVisionSource(effect, camp, duration, radius);
