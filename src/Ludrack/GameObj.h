@@ -161,6 +161,10 @@ public:
     // "v_tail" nor a "v_pelvis" socket, or the sweep could not start.
     int EffectHittedSetValue(const EffectHitRequest& request);
 
+    // Mode 1 opens the fog cell at (x, y) for good (once per point), mode 0 closes a point opened
+    // so; other modes, and any mode while no map's fog exists, do nothing.
+    void SetMapOpenFogPoint(float x, float y, int mode);
+
     void ChangeSkyLight(float alpha, float red, float green, float blue, double durationMs);
     void ChangeDirLight(float alpha, float red, float green, float blue, float dx, float dy, float dz,
                         double durationMs);

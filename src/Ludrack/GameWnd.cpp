@@ -121,6 +121,7 @@ bool g_bFirstFocus = true;
 bool g_bFullScreen = false;
 bool g_bFullScreenToggleRequest = false;
 bool g_bVerticalSync = false;
+int g_nFSAALevel = 0;
 
 void ResetWindowState()
 {
@@ -130,6 +131,7 @@ void ResetWindowState()
     g_bFullScreen = false;
     g_bFullScreenToggleRequest = false;
     g_bVerticalSync = false;
+    g_nFSAALevel = 0;
     s_postedCursors.clear();
 }
 

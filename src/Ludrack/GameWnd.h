@@ -9,6 +9,8 @@ extern bool g_bFirstFocus;
 extern bool g_bFullScreen;
 extern bool g_bFullScreenToggleRequest;
 extern bool g_bVerticalSync;
+// The anti-aliasing level the scripts set; the device reset does not pass it on.
+extern int g_nFSAALevel;
 
 constexpr UINT kTrayMsg = WM_USER + 4;
 constexpr UINT kIgnoredMsg = WM_USER + 110;

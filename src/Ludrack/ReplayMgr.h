@@ -4,6 +4,7 @@
 // folder) told to the scripts one event per file. Only the files' headers are read. Main thread
 // only.
 #include <cstdint>
+#include <deque>
 #include <string>
 
 // The first 144 bytes of a replay file, little-endian.
@@ -20,18 +21,24 @@ struct ReplayHeader {
 // bytes do not reach stay empty or 0, and a text field reads only inside its own 28 bytes.
 ReplayHeader ParseReplayHeader(const uint8_t* bytes, size_t length);
 
+// One recorded entry of a replay; its first value is its time. No recorder stands in the module
+// yet, so the queue stays empty.
+struct ReplayEntry {
+    uint32_t m_uTime = 0;
+};
+
 class CReplayMgr {
 public:
     virtual ~CReplayMgr() = default;
     virtual void Unused() {}
 
-    // Called by the script global "GetGameVideoInfo" once the script interface's second part is
-    // in the module. Fires (1, 10020, -1) for every replay file in name order, or (1, 10018, -1) with a message
-    // when there is no folder or no file.
+    // Called by the script global "GetGameVideoInfo". Fires (1, 10020, -1) for every replay file
+    // in name order, or (1, 10018, -1) with a message when there is no folder or no file.
     void ListReplays();
 
     int m_nGameMode = 1;
     uint32_t m_nReplayTotalTime = 0;
+    std::deque<ReplayEntry> m_dequeRecorded;  // oldest first
 };
 
 CReplayMgr* GetReplayMgr();

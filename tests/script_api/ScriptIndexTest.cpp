@@ -139,6 +139,18 @@ const std::vector<IndexFamily>& ScriptIndex()
 // Bound under two registrations, both to the same function.
 const char kTwiceRegistered[] = "IsNetAlive";
 
+// Families that are built: each of their names must be bound, but for the ones listed with them
+// (an inert name bound with the inert family, names waiting for their engine objects).
+const std::map<std::string, std::set<std::string>>& BuiltFamilies()
+{
+    static const std::map<std::string, std::set<std::string>> kBuilt = {
+        {"shell, replay, fog of war and ai", {}},
+        {"graphics, lighting and sound",
+         {"SetEffProbeMask", "SetSoundListenerPos", "SetSimpleSkillVolume", "SetSimpleSkillSoundOpen"}},
+    };
+    return kBuilt;
+}
+
 std::set<std::string> IndexNames()
 {
     std::set<std::string> names;
@@ -170,8 +182,12 @@ TEST(ScriptIndex, EveryRegisteredNameIsInTheIndexAndTheRestAreListed)
     size_t pending = 0;
     for (const IndexFamily& family : ScriptIndex()) {
         std::string missing;
+        const auto built = BuiltFamilies().find(family.family);
         for (const std::string& name : family.names) {
             if (registered.count(name)) continue;
+            if (built != BuiltFamilies().end()) {
+                EXPECT_TRUE(built->second.count(name)) << family.family << " is built, but '" << name << "' is not bound";
+            }
             missing += (missing.empty() ? "" : ", ") + name;
             ++pending;
         }

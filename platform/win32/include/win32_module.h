@@ -10,3 +10,6 @@ typedef void (WINAPI* FARPROC)();
 HMODULE WINAPI LoadLibraryA(LPCSTR fileName);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR procName);
 BOOL WINAPI FreeLibrary(HMODULE module);
+// With a null module: the running program's full path and its length. 0 (and an empty text when
+// there is room for one) for any other module, or when the path does not fit with its zero.
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);

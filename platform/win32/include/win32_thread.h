@@ -20,6 +20,7 @@ DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 BOOL WINAPI CloseHandle(HANDLE hObject);
 BOOL WINAPI GetExitCodeThread(HANDLE hThread, DWORD* lpExitCode);
 DWORD WINAPI GetCurrentThreadId();
+DWORD WINAPI GetCurrentProcessId();  // getpid()
 void WINAPI Sleep(DWORD dwMilliseconds);
 
 #define STILL_ACTIVE 0x00000103u

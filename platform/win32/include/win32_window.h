@@ -356,6 +356,9 @@ void SetScreenSize(int width, int height);  // default 1920 x 1080
 void SetDisplayModes(const std::vector<DisplayMode>& modes);
 int LastShowCommand(HWND hwnd);       // -1 for an unknown window or none yet
 bool IsTopmost(HWND hwnd);
+// Makes the window count as another program's (GetWindowThreadProcessId gives that process id);
+// 0 gives it back to this process. False for an unknown window.
+bool SetWindowProcess(HWND hwnd, DWORD processId);
 size_t QueuedMessageCount(DWORD threadId);  // posted messages waiting in that thread's queue
 DWORD CurrentThreadId();                    // the id the layer gives the calling thread
 }  // namespace win32layer

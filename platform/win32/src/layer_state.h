@@ -41,6 +41,7 @@ struct Window {
     int lastShow = -1;
     HIMC ime = nullptr;
     UINT imeVirtualKey = 0;
+    DWORD process = 0;  // the owner process a test gave it; 0: this process
 };
 
 struct Timer {

@@ -16,13 +16,18 @@ namespace {
 std::mutex g_lock;
 std::map<void*, int> g_loaded;  // dlopen handle -> LoadLibraryA calls not yet freed
 
-std::string ExecutableFolder()
+std::string ExecutablePath()
 {
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0)
         return {};
-    std::string exe(path, static_cast<size_t>(n));
+    return std::string(path, static_cast<size_t>(n));
+}
+
+std::string ExecutableFolder()
+{
+    std::string exe = ExecutablePath();
     size_t slash = exe.rfind('/');
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
@@ -123,4 +128,18 @@ BOOL WINAPI FreeLibrary(HMODULE module)
             g_loaded.erase(it);
     }
     return dlclose(handle) == 0 ? TRUE : FALSE;
+}
+
+DWORD WINAPI GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
+{
+    if (module || !fileName || size == 0)
+        return 0;  // only the running program's own path is known here
+    const std::string exe = ExecutablePath();
+    if (exe.empty() || exe.size() >= size) {
+        fileName[0] = '\0';
+        return 0;  // a cut path would name another file
+    }
+    exe.copy(fileName, exe.size());
+    fileName[exe.size()] = '\0';
+    return static_cast<DWORD>(exe.size());
 }

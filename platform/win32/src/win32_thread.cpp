@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -161,6 +162,8 @@ BOOL WINAPI GetExitCodeThread(HANDLE hThread, DWORD* lpExitCode)
     *lpExitCode = t->state->exitCode;
     return TRUE;
 }
+
+DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
 DWORD WINAPI GetCurrentThreadId()
 {

@@ -579,7 +579,7 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, DWORD* processId)
     if (!w)
         return 0;
     if (processId)
-        *processId = static_cast<DWORD>(getpid());
+        *processId = w->process ? w->process : static_cast<DWORD>(getpid());
     return w->thread;
 }
 
@@ -761,6 +761,17 @@ bool IsTopmost(HWND hwnd)
     std::lock_guard<std::mutex> guard(s.lock);
     detail::Window* w = detail::FindWindowLocked(s, hwnd);
     return w && w->topmost;
+}
+
+bool SetWindowProcess(HWND hwnd, DWORD processId)
+{
+    detail::State& s = detail::GetState();
+    std::lock_guard<std::mutex> guard(s.lock);
+    detail::Window* w = detail::FindWindowLocked(s, hwnd);
+    if (!w)
+        return false;
+    w->process = processId;
+    return true;
 }
 
 }  // namespace win32layer

@@ -10,6 +10,7 @@
 #include "zeph_entity.h"
 #include "zeph_light.h"
 #include "zeph_line.h"
+#include "zeph_live.h"
 #include "zeph_log.h"
 #include "zeph_math_bridge.h"
 #include "zeph_mesh.h"

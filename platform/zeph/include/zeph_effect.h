@@ -41,6 +41,7 @@ private:
     unsigned m_nAgeMs = 0;
     bool m_bEnded = false;
     int m_nPerfLevel = 0;
+    LiveMark m_LiveMark{LIVE_EFFECT};
 };
 
 // Loads the effect file (see zeph_model_file.h) now. Null (the callback told of the failure)

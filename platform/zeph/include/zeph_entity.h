@@ -28,6 +28,7 @@ private:
     std::vector<ref_ptr<CRenderable>> m_vRenderables;
     int m_nPerfLevel = 0;
     ref_ptr<CMesh> m_pMesh;
+    LiveMark m_LiveMark{LIVE_ENTITY};
 };
 
 // Loads the entity model now; null (the callback told of the failure) when it is missing or

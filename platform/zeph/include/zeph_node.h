@@ -10,6 +10,7 @@
 
 #include "core/types/Referenced.h"
 #include "zeph_any.h"
+#include "zeph_live.h"
 #include "zeph_math_bridge.h"
 
 namespace zeph {
@@ -164,6 +165,7 @@ private:
     mutable Vector3 m_vWorldPos;
     mutable Quaternion m_qWorldRotate;
     mutable Vector3 m_vWorldScale{1, 1, 1};
+    LiveMark m_LiveMark{LIVE_NODE};
 };
 
 // A new empty node without parent.

@@ -6,6 +6,13 @@ namespace zeph {
 
 class CRenderSystem {
 public:
+    virtual ~CRenderSystem() = default;
+
+    // Trilinear filtering on or off, with the anisotropy level used beside it (recorded).
+    virtual void SetTextureFilter(bool trilinear, int level);
+    bool GetTrilinearFilter() const { return m_bTrilinear; }
+    int GetFilterLevel() const { return m_nFilterLevel; }
+
     // Ready while the engine runs (between system_init and system_uninit).
     bool IsReady() const;
     // A 1 x 1 black texture, made on first use.
@@ -13,6 +20,8 @@ public:
 
 private:
     ref_ptr<CTexture> m_pBlack;
+    bool m_bTrilinear = false;
+    int m_nFilterLevel = 0;
 };
 
 CRenderSystem* GetRenderSystem();

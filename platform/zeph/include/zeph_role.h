@@ -101,6 +101,7 @@ private:
     std::map<int, std::string> m_mapInfoText;
     std::map<int, int> m_mapVars;
     int m_nRoleConfig = 0;
+    LiveMark m_LiveMark{LIVE_ROLE};
 };
 
 // A role built from the data (a new role without parent).

@@ -1,5 +1,6 @@
 #pragma once
 // The scene manager: the root of the visible scene and the scene-wide lighting switches.
+#include <cstdint>
 #include <vector>
 
 #include "zeph_node.h"
@@ -42,6 +43,14 @@ struct GlowSettings {
     float scale = 1.0f;
 };
 
+// The whiteout-and-gamma pass: its two strengths, the luminance weights and the tint.
+struct WhiteoutAndGammaSettings {
+    float whiteout = 0.0f;
+    float gamma = 0.0f;
+    Vector3 weights{0.27f, 0.67f, 0.06f};
+    Vector3 tint{1.0f, 1.0f, 1.0f};
+};
+
 class CSceneManager {
 public:
     CSceneManager();
@@ -55,6 +64,8 @@ public:
     // right before the ambient colour.
     ColourValue m_SceneColour{0, 0, 0, 1};
     ColourValue m_AmbientColour{0.5f, 0.5f, 0.5f, 1.0f};
+    // The whiteout-and-gamma switch, a byte that callers also read directly.
+    uint8_t m_bWhiteoutAndGamma = 0;
 
     void SetAmbientColour(const ColourValue& colour) { m_AmbientColour = colour; }
     const ColourValue& GetAmbientColour() const { return m_AmbientColour; }
@@ -63,13 +74,23 @@ public:
     const ColourValue& GetDirectionalLightColour() const { return m_DirColour; }
     const Vector3& GetDirectionalLightDirection() const { return m_vDirDirection; }
 
-    void SetGlowEnabled(bool on) { m_bGlowEnabled = on; }
+    // The switches below are recorded (zeph_switch_record.h).
+    void SetGlowEnabled(bool on);
     bool GetGlowEnabled() const { return m_bGlowEnabled; }
     void SetGlow(float strength, const Vector3& colour, float scale);
     const GlowSettings& GetGlow() const { return m_Glow; }
 
-    void SetShadowEnabled(bool on) { m_bShadowEnabled = on; }
+    void SetShadowEnabled(bool on);
     bool GetShadowEnabled() const { return m_bShadowEnabled; }
+    void SetFogEnabled(bool on);
+    bool GetFogEnabled() const { return m_bFogEnabled; }
+    void SetMLAAEnabled(bool on);
+    bool GetMLAAEnabled() const { return m_bMLAAEnabled; }
+    void SetGrassEnabled(bool on);
+    bool GetGrassEnabled() const { return m_bGrassEnabled; }
+    void SetWhiteoutAndGammaEnabled(bool on);
+    void SetWhiteoutAndGamma(float whiteout, float gamma, const Vector3& weights, const Vector3& tint);
+    const WhiteoutAndGammaSettings& GetWhiteoutAndGamma() const { return m_WhiteoutAndGamma; }
     void SetDecal(bool on) { m_bDecalEnabled = on; }
     bool GetDecal() const { return m_bDecalEnabled; }
 
@@ -93,6 +114,10 @@ private:
     bool m_bGlowEnabled = false;
     GlowSettings m_Glow;
     bool m_bShadowEnabled = false;
+    bool m_bFogEnabled = true;
+    bool m_bMLAAEnabled = false;
+    bool m_bGrassEnabled = true;
+    WhiteoutAndGammaSettings m_WhiteoutAndGamma;
     bool m_bDecalEnabled = false;
     Warfog_Info m_Warfog;
     AxisAlignedBox m_CullingBounds;

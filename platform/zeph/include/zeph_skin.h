@@ -89,6 +89,7 @@ private:
     std::vector<ref_ptr<CRenderable>> m_vRenderables[kRenderableGroups];
     bool m_bResPending = false;
     bool m_bResFinished = false;
+    LiveMark m_LiveMark{LIVE_SKIN};
 };
 
 // An after-image of a skin: a node that carries the count of images, the interval in seconds

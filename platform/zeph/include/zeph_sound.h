@@ -64,6 +64,7 @@ private:
     bool m_bPlaying = false;
     unsigned m_nLengthMs;
     unsigned m_nPlayedMs = 0;
+    LiveMark m_LiveMark{LIVE_SOUND};
 };
 
 // A sound of the engine data file (named as in zeph_model_file.h); null when the file is

@@ -115,6 +115,18 @@ public:
 
     RenderSystemType GetRenderSystemType() const { return g_eRenderSystemType; }
 
+    // Quality switches (recorded, see zeph_switch_record.h): the skins' level of detail, the
+    // entities' performance level, free ticking (frames as fast as they come) and the terrain
+    // shader with or without clouds.
+    void SetSkinLodIndex(uint8_t index);
+    uint8_t GetSkinLodIndex() const { return m_uSkinLod; }
+    void SetEntityPerfLevel(uint8_t level);
+    uint8_t GetEntityPerfLevel() const { return m_uEntityPerfLevel; }
+    void freeTick(bool on);
+    bool GetFreeTick() const { return m_bFreeTick; }
+    void ReloadShaderWithTerrainCloud(bool on);
+    bool GetTerrainCloud() const { return m_bTerrainCloud; }
+
     const Settings& GetSettings() const { return m_Settings; }
     const String& GetWorkFolder() const { return m_Settings.workFolder; }
     ScriptManager* GetScriptManager() const { return m_Settings.scriptManager; }
@@ -132,6 +144,10 @@ private:
     IResourceCallback* m_pResourceCallback = nullptr;
     bool m_bProfile = false;
     int m_nResets = 0;
+    uint8_t m_uSkinLod = 0;
+    uint8_t m_uEntityPerfLevel = 0;
+    bool m_bFreeTick = false;
+    bool m_bTerrainCloud = false;
 };
 
 // The system, or null before system_init and after system_uninit.

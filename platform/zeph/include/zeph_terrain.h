@@ -82,6 +82,7 @@ protected:
 private:
     ref_ptr<CHeightMap> m_pHeightMap;
     bool m_bReady = true;
+    LiveMark m_LiveMark{LIVE_TERRAIN};
 };
 
 // A terrain loaded from a map file under the work folder; never null, check isReady().

@@ -8,6 +8,7 @@
 
 #include "core/types/Referenced.h"
 #include "zeph_any.h"
+#include "zeph_live.h"
 #include "zeph_pixel.h"
 #include "zeph_resource.h"
 
@@ -38,6 +39,7 @@ private:
     int m_nType;
     ref_ptr<CHardwarePixelBuffer> m_pBuffer;
     int m_nAttributes[TEXTURE_ATTR_COUNT] = {0, 0};
+    LiveMark m_LiveMark{LIVE_TEXTURE};
 };
 
 // A file texture: the file under the work folder ("\" and repeated "/" count as one "/").

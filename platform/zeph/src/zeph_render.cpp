@@ -1,10 +1,18 @@
 #include "zeph_render.h"
 
+#include "zeph_switch_record.h"
 #include "zeph_system.h"
 
 namespace zeph {
 
 bool CRenderSystem::IsReady() const { return GetSystem() != nullptr; }
+
+void CRenderSystem::SetTextureFilter(bool trilinear, int level)
+{
+    RecordSwitchCall("SetTextureFilter", {trilinear ? 1.0 : 0.0, static_cast<double>(level)});
+    m_bTrilinear = trilinear;
+    m_nFilterLevel = level;
+}
 
 CTexture* CRenderSystem::GetBlackTexture()
 {

@@ -10,6 +10,7 @@
 #include "zeph_mesh.h"
 #include "zeph_motion.h"
 #include "zeph_node.h"
+#include "zeph_switch_record.h"
 #include "zeph_pack.h"
 #include "zeph_role.h"
 #include "zeph_scene.h"
@@ -103,6 +104,30 @@ void CSystem::Show()
 }
 
 CCamera* CSystem::GetMainCamera() const { return GetCamera(); }
+
+void CSystem::SetSkinLodIndex(uint8_t index)
+{
+    RecordSwitchCall("SetSkinLodIndex", {static_cast<double>(index)});
+    m_uSkinLod = index;
+}
+
+void CSystem::SetEntityPerfLevel(uint8_t level)
+{
+    RecordSwitchCall("SetEntityPerfLevel", {static_cast<double>(level)});
+    m_uEntityPerfLevel = level;
+}
+
+void CSystem::freeTick(bool on)
+{
+    RecordSwitchCall("freeTick", {on ? 1.0 : 0.0});
+    m_bFreeTick = on;
+}
+
+void CSystem::ReloadShaderWithTerrainCloud(bool on)
+{
+    RecordSwitchCall("ReloadShaderWithTerrainCloud", {on ? 1.0 : 0.0});
+    m_bTerrainCloud = on;
+}
 
 void CSystem::AddTimeUser(ITimeUser* user)
 {

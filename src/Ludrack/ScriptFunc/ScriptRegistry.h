@@ -24,7 +24,13 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies();
 ScriptFuncTable ScriptFuncEventEntries();    // script events, timers and time
 ScriptFuncTable ScriptFuncUnitEntries();     // units and the local hero
 ScriptFuncTable ScriptFuncNetworkEntries();  // battle network
-ScriptFuncTable ScriptFuncGraphicsEntries(); // lighting
+ScriptFuncTable ScriptFuncGraphicsEntries(); // lights and post effects
+ScriptFuncTable ScriptFuncRenderEntries();   // render device and quality
+ScriptFuncTable ScriptFuncSoundEntries();    // sounds
+ScriptFuncTable ScriptFuncShellEntries();    // the shell around the game
+ScriptFuncTable ScriptFuncReplayEntries();   // replays and the time scale
+ScriptFuncTable ScriptFuncFogEntries();      // fog of war
+ScriptFuncTable ScriptFuncAIEntries();       // the local game against the computer
 ScriptFuncTable ScriptFuncLobbyLoginEntries();  // account login, lobby session and role
 ScriptFuncTable ScriptFuncLobbyRoomsEntries();  // lobby rooms and the battle start
 ScriptFuncTable ScriptFuncOverheadEntries(); // overhead display and overlay

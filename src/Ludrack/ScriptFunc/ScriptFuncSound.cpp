@@ -1,0 +1,91 @@
+// Script globals of the sounds: background and object sounds marked with the script's sound
+// type, and the volume of every sound of one type. None tests its arguments; what is not given
+// reads as the reading defaults.
+#include <string>
+
+#include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "core/Log.h"
+#include "script/ScriptBinding.h"
+#include "zeph_sound.h"
+
+// SetSoundListenerPos (the listener hung below the camera's eye node, along its view) joins this
+// family with the camera's eye and look-at nodes; SetSimpleSkillVolume and
+// SetSimpleSkillSoundOpen join it with the simple-skill manager that holds their values.
+
+namespace {
+
+// The user value every sound made here carries, which SoundMgrSetAllVolumn selects by.
+constexpr char kSoundType[] = "SoundType";
+
+// CreateBackgroundSound(file, loop [, stream], soundType) → a "CSound", or nothing. The third
+// value is the stream flag only when more than two are given; it is true otherwise.
+static int CreateBackgroundSound(lua_State* L)
+{
+    ScriptArgs args(L);
+    const std::string file = args.ReadString(1);
+    if (file.empty()) {
+        LogPrintf(LOG_MAIN, LOG_ERR, "CreateBackgroundSound_L file == NULL");
+        return 0;
+    }
+    const bool loop = args.ReadBoolean(2, false);
+    const bool stream = args.Count() > 2 ? args.ReadBoolean(3, false) : true;
+    const int32_t soundType = ScriptToInt32(args.ReadNumber(4));
+    ref_ptr<zeph::CSound> sound = zeph::CreateSound(file.c_str(), false, stream);
+    if (!sound) return 0;
+    sound->SetUserData(kSoundType, zeph::Any(soundType));
+    sound->SetLoop(loop);
+    ScriptResults out(L);
+    out.Object(sound.get(), "CSound");
+    return out.Count();
+}
+
+// CreateObjectSound(file, loop, maxDistance, soundType) → a 3D "CSound" heard up to maxDistance,
+// or nothing.
+static int CreateObjectSound(lua_State* L)
+{
+    ScriptArgs args(L);
+    const std::string file = args.ReadString(1);
+    if (file.empty()) {
+        LogPrintf(LOG_MAIN, LOG_ERR, "CreateObjectSound_L %s file == NULL", file.c_str());
+        return 0;
+    }
+    const bool loop = args.ReadBoolean(2, false);
+    const float maxDistance = ScriptToFloat(args.ReadNumber(3));
+    const int32_t soundType = ScriptToInt32(args.ReadNumber(4));
+    ref_ptr<zeph::CSound> sound = zeph::CreateSound(file.c_str(), true, false);
+    if (!sound) return 0;
+    sound->SetLoop(loop);
+    sound->SetUserData(kSoundType, zeph::Any(soundType));
+    sound->Set3DMinMaxDistance(0.0f, maxDistance);
+    ScriptResults out(L);
+    out.Object(sound.get(), "CSound");
+    return out.Count();
+}
+
+// SoundMgrSetAllVolumn(soundType, volume): the volume of every living sound of that type; sounds
+// without an integer type are left alone.
+static int SoundMgrSetAllVolumn(lua_State* L)
+{
+    ScriptArgs args(L);
+    if (!args.Exactly(2)) return 0;
+    const int32_t soundType = ScriptToInt32(args.ReadNumber(1));
+    const float volume = ScriptToFloat(args.ReadNumber(2));
+    zeph::CSoundListener* listener = zeph::GetSoundListener();
+    if (!listener) return 0;
+    for (int index = 0; index < listener->GetSoundAmount(); ++index) {
+        zeph::CSound* sound = listener->GetSound(index);
+        const zeph::Any* type = sound ? sound->GetUserData(kSoundType) : nullptr;
+        if (type && type->isInt() && type->getInt() == soundType) sound->SetVolume(volume);
+    }
+    return 0;
+}
+
+const ScriptFuncEntry kEntries[] = {
+    SCRIPT_ENTRY(CreateBackgroundSound),
+    SCRIPT_ENTRY(CreateObjectSound),
+    SCRIPT_ENTRY(SoundMgrSetAllVolumn),
+};
+
+}  // namespace
+
+ScriptFuncTable ScriptFuncSoundEntries() { return kEntries; }
