@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Ludrack/GameObj.h"
+#include "core/LooseFiles.h"
 #include "Ludrack/GameShell.h"
 #include "Ludrack/MainTick.h"
 #include "Ludrack/ReplayMgr.h"
@@ -139,7 +140,8 @@ TEST_F(ShellScripts, OnlyWebAddressesReachTheShell)
     // scheme's address reads as "https:" and is refused too; the window is closed either way.
     const std::string work = gctest::FreshTestFolder(testing::TempDir());
     SetWorkFolder(work.c_str());
-    CGameObj::Instance()->m_bLooseFiles = true;
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = true;
     for (const char* url : {"NULL", "calc.exe", "https://example.org/bye"}) {
         gctest::WriteFile(work + "data/game/ini/system.ini", std::string("[Hero]\nQuit_URL=") + url + "\n");
         win32layer::ClearShellRecords();
