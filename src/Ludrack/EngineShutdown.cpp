@@ -6,7 +6,9 @@
 #include "Ludrack/GameShell.h"
 #include "fog/WarfogState.h"
 #include "Ludrack/ReplayMgr.h"
+#include "Ludrack/NodeResCallback.h"
 #include "Ludrack/ResCallback.h"
+#include "Ludrack/ServerRes.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/InputManager.h"
@@ -61,12 +63,14 @@ bool EngineShutdown()
 
     // The simple-skill manager, then the map caches, are deleted here as their parts join the
     // module.
+    DestroyNodeResCallback();
+    DestroyResouseCallback();
     DestroyResCallback();
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
     DeleteScriptMadeRegistries();
     COverlayRender::DestroyInstance();
-    // The list of pending server resources is deleted here once its part joins the module.
+    DestroyServerResList();
 
     DestroyNetworkManager();
 

@@ -28,6 +28,17 @@ bool IsPackName(const std::string& name)
 // Whole files up to this size; anything larger is refused rather than allocated.
 constexpr long kMaxFileBytes = 256L * 1024L * 1024L;
 
+struct PendingLoad {
+    ref_ptr<CReferenced> owner;
+    CResource* resource;
+};
+
+std::vector<PendingLoad>& PendingLoads()
+{
+    static std::vector<PendingLoad> loads;
+    return loads;
+}
+
 ref_ptr<FileMemStream> ReadDiskFile(const std::string& path)
 {
     std::error_code ec;
@@ -48,29 +59,106 @@ ref_ptr<FileMemStream> ReadDiskFile(const std::string& path)
 }
 }  // namespace
 
+ref_ptr<FileMemStream> ReadResourceFile(const std::string& url)
+{
+    if (url.empty()) {
+        EngineLog("resource refused: empty name");
+        return nullptr;
+    }
+    const std::string path = WorkPath(url);
+    ref_ptr<FileMemStream> data = ReadDiskFile(path);
+    if (!data) EngineLog("resource file not loaded: %s", path.c_str());
+    return data;
+}
+
 void CResource::finish(int state)
 {
     m_nState = state;
     if (m_pCallback) m_pCallback->OnResourceNotify(this, state);
 }
 
-void FileRes::load(IResCallback* callback)
+void CResource::startLoad(CReferenced* self, IResCallback* callback)
 {
     setCallBack(callback);
-    if (m_strURL.empty()) {
-        EngineLog("resource refused: empty name");
+    PendingLoads().push_back({ref_ptr<CReferenced>(self), this});
+}
+
+bool CResource::load(const char* path, int, IResCallback* callback, bool)
+{
+    auto* self = dynamic_cast<CReferenced*>(this);
+    if (!path || !*path || !self) {
+        EngineLog("resource load refused: %s", path && *path ? path : "empty name");
+        return false;
+    }
+    m_strURL = path;
+    startLoad(self, callback);
+    return true;
+}
+
+void CResource::completeLoad()
+{
+    m_pResData = ReadResourceFile(m_strURL);
+    if (!m_pResData) {
         finish(RES_STATE_FAILED);
         return;
     }
+    initRes();
+    finish(RES_STATE_LOADED);
+}
+
+void ProcessResourceLoads()
+{
+    std::vector<PendingLoad> due;
+    due.swap(PendingLoads());
+    for (PendingLoad& load : due) load.resource->completeLoad();
+}
+
+int GetPendingResourceLoadCount() { return static_cast<int>(PendingLoads().size()); }
+
+void DetachResourceCallback(IResCallback* callback)
+{
+    if (!callback) return;
+    for (PendingLoad& load : PendingLoads())
+        if (load.resource->getCallBack() == callback) load.resource->setCallBack(nullptr);
+}
+
+void ClearResourceLoads()
+{
+    // Swapped out first: an owner's destructor may start or detach loads.
+    std::vector<PendingLoad> dropped;
+    dropped.swap(PendingLoads());
+}
+
+void FileRes::load(IResCallback* callback) { startLoad(this, callback); }
+
+void FileRes::loadNow(IResCallback* callback)
+{
+    setCallBack(callback);
+    completeLoad();
+}
+
+void FileRes::completeLoad()
+{
     if (IsPackName(m_strURL)) {
         m_bPack = true;
         finish(GetPack(m_strURL) ? RES_STATE_LOADED : RES_STATE_FAILED);
         return;
     }
-    const std::string path = WorkPath(m_strURL);
-    m_pData = ReadDiskFile(path);
-    if (!m_pData) EngineLog("resource file not loaded: %s", path.c_str());
-    finish(m_pData ? RES_STATE_LOADED : RES_STATE_FAILED);
+    setResData(ReadResourceFile(m_strURL));
+    finish(getResData() ? RES_STATE_LOADED : RES_STATE_FAILED);
+}
+
+bool FileRes::isReady() const
+{
+    if (m_vChildren.empty()) return CResource::isReady();
+    for (const ref_ptr<FileRes>& child : m_vChildren)
+        if (!child->isReady()) return false;
+    return true;
+}
+
+void FileRes::addRes(FileRes* child)
+{
+    if (child && child != this) m_vChildren.emplace_back(child);
 }
 
 ref_ptr<FileRes> loadResFile(const String& name, int priority, IResCallback* callback)
@@ -81,8 +169,8 @@ ref_ptr<FileRes> loadResFile(const String& name, int priority, IResCallback* cal
 ref_ptr<FileRes> loadResFile(const char* name, int priority, IResCallback* callback)
 {
     ref_ptr<FileRes> res(new FileRes(name ? name : "", priority));
-    res->load(callback);
-    Requests().Add({res->getURL(), priority, res->isReady()});
+    res->loadNow(callback);
+    Requests().Add({res->getUrl(), priority, res->isReady()});
     return res;
 }
 
