@@ -128,4 +128,12 @@ void CObjNodeRes::Process(unsigned int elapsedMs)
     zeph::CNode::Process(elapsedMs);
 }
 
+ref_ptr<CObjNodeRes> CreateSceneObjNode(const String& file, zeph::IResCallback* callback)
+{
+    if (!IsNonEmptyString(file)) return nullptr;
+    ref_ptr<CObjNodeRes> node(new CObjNodeRes());
+    if (!node->load(file.c_str(), kLoadPriority, callback, false)) return nullptr;
+    return node;
+}
+
 bool IsNonEmptyString(const String& text) { return !text.Equals(String()); }

@@ -26,6 +26,11 @@ private:
     unsigned char m_bReady = 0;
 };
 
+// The map load's node for one scene-object file (map objects, water or map effects): a new node
+// whose load has started (priority 2) with the callback; null when the name is empty. The map
+// creation (script global "CreateMap") calls it and adds the node to the scene root.
+ref_ptr<CObjNodeRes> CreateSceneObjNode(const String& file, zeph::IResCallback* callback);
+
 // Builds the element and its following siblings under parent; at the top the node is parent
 // itself.
 void BuildSceneObjects(rapidxml::xml_node<char>* element, zeph::CNode* parent, bool top);

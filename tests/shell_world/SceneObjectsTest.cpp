@@ -208,7 +208,7 @@ TEST_F(SceneObjects, ReadyIsSetByTheFirstProcessAfterTheLoad)
     EXPECT_FALSE(node->IsResReady());
     zeph::GetSystem()->Process(0);
     EXPECT_TRUE(node->IsResReady());
-    EXPECT_FALSE(ref_ptr<CObjNodeRes>(new CObjNodeRes())->load("", 2, nullptr, false));
+    EXPECT_FALSE(CreateSceneObjNode(String(), nullptr).get()) << "an empty name loads nothing";
 }
 
 // The bytes of a RawData value as the mesh loader hands them over, then the rigid bodies read.
