@@ -129,16 +129,16 @@ void CResourceCallback::OnResourceXml(zeph::CResource* resource, rapidxml::xml_n
     if (!resource) return;
     if (RigidBodyRecord* record = ReadRigidBodies(root)) {
         // A second XML for one resource replaces the first record.
-        FreeRigidBodyRecord(static_cast<RigidBodyRecord*>(resource->getUserData()));
-        resource->setUserData(record);
+        FreeRigidBodyRecord(static_cast<RigidBodyRecord*>(resource->getResUserData()));
+        resource->setResUserData(record);
     }
 }
 
 void CResourceCallback::OnResourceRelease(zeph::CResource* resource)
 {
     if (!resource) return;
-    FreeRigidBodyRecord(static_cast<RigidBodyRecord*>(resource->getUserData()));
-    resource->setUserData(nullptr);
+    FreeRigidBodyRecord(static_cast<RigidBodyRecord*>(resource->getResUserData()));
+    resource->setResUserData(nullptr);
 }
 
 CResourceCallback* GetResourceCallbackInstance()
@@ -149,5 +149,5 @@ CResourceCallback* GetResourceCallbackInstance()
 
 const RigidBodyRecord* GetRigidBodyRecord(const zeph::CResource* mesh)
 {
-    return mesh ? static_cast<const RigidBodyRecord*>(mesh->getUserData()) : nullptr;
+    return mesh ? static_cast<const RigidBodyRecord*>(mesh->getResUserData()) : nullptr;
 }

@@ -60,8 +60,8 @@ public:
     IResCallback* getCallBack() const { return m_pCallback; }
 
     // A value the engine-wide resource callback hangs on the resource; the engine never reads it.
-    void setUserData(void* data) { m_pUserData = data; }
-    void* getUserData() const { return m_pUserData; }
+    void setResUserData(void* data) { m_pUserData = data; }
+    void* getResUserData() const { return m_pUserData; }
 
     // The file's bytes, kept from the load until releaseResData; null before and for a failed read.
     const ref_ptr<FileMemStream>& getResData() const { return m_pResData; }
@@ -117,6 +117,7 @@ public:
     const ref_ptr<FileMemStream>& getData() const { return getResData(); }
     bool isPack() const { return m_bPack; }
 
+    using CResource::load;
     // Starts the load; it finishes in the next CSystem::Process.
     void load(IResCallback* callback);
     // Loads now; the callback hears the result before this returns.
