@@ -37,9 +37,16 @@ const char* Attr(XmlNode* element, const char* name)
     return a ? a->value() : nullptr;
 }
 
-zeph::ColourValue Colour(const char* text)
+// The attribute's text, "" when it is missing.
+std::string AttrText(XmlNode* element, const char* name)
 {
-    const std::array<float, 4> c = ParseVec4(text ? text : "");
+    const char* value = Attr(element, name);
+    return value ? value : "";
+}
+
+zeph::ColourValue Colour(const std::string& text)
+{
+    const std::array<float, 4> c = ParseVec4(text);
     return zeph::ColourValue(c[0], c[1], c[2], c[3]);
 }
 
@@ -50,19 +57,18 @@ ref_ptr<zeph::CNode> MakeNode(XmlNode* element, const char* path)
     if (kind == "node") return path ? zeph::CreateNode(path) : zeph::CreateNode();
     if (kind == "model") {
         ref_ptr<zeph::CEntity> model = zeph::CreateEntity(path ? path : "", kLoadPriority, GetNodeResCallback());
-        if (model) model->SetPerfLevel(ParseInt(Attr(element, "PerfLevel") ? Attr(element, "PerfLevel") : ""));
+        if (model) model->SetPerfLevel(ParseInt(AttrText(element, "PerfLevel")));
         return model.get();
     }
     if (kind == "effect") {
         ref_ptr<zeph::CEffect> effect = zeph::CreateEffect(path ? path : "", kLoadPriority, nullptr);
-        if (effect) effect->SetPerfLevel(ParseInt(Attr(element, "PerfLevel") ? Attr(element, "PerfLevel") : ""));
+        if (effect) effect->SetPerfLevel(ParseInt(AttrText(element, "PerfLevel")));
         return effect.get();
     }
     if (kind == "light") {
         ref_ptr<zeph::CLight> light = zeph::CreateLight(zeph::LIGHT_POINT);
-        light->SetDiffuseColour(Colour(Attr(element, "DiffuseColour")));
-        const char* radius = Attr(element, "Radius");
-        light->SetAttenuation(static_cast<float>(std::atof(radius ? radius : "")), 0.0f, 1.0f, 1.0f);
+        light->SetDiffuseColour(Colour(AttrText(element, "DiffuseColour")));
+        light->SetAttenuation(static_cast<float>(std::atof(AttrText(element, "Radius").c_str())), 0.0f, 1.0f, 1.0f);
         return light.get();
     }
     return nullptr;
@@ -84,7 +90,7 @@ void ApplyAttributes(XmlNode* element, zeph::CNode* node)
         } else if (name == "probeMask") {
             node->SetProbeMask(ParseUInt(value), false);
         } else if (name == "color") {
-            node->SetColor(Colour(value.c_str()), false);
+            node->SetColor(Colour(value), false);
         } else {
             node->SetUserDataStr(name.c_str(), value.c_str());
         }
