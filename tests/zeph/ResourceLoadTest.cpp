@@ -33,14 +33,18 @@ TEST_F(ResourceLoad, LoadsFinishInTheUpdateWithTheirStatus)
     Recorder rec;
     ref_ptr<FileRes> a(new FileRes("res/a.txt", 2));
     ref_ptr<FileRes> missing(new FileRes("res/none.txt", 2));
+    ref_ptr<FileRes> outside(new FileRes("res/../../a.txt", 2));
+    WriteFile(m_strWork + "../a.txt", "outside");
     a->load(&rec);
     missing->load(&rec);
+    outside->load(&rec);
     EXPECT_EQ(a->getLoadPercent(), 0);
     EXPECT_TRUE(rec.heard.empty()) << "nothing is reported from inside load";
     a.release();  // the pending load holds the resource
 
     GetSystem()->Process(16);
-    EXPECT_EQ(rec.heard, (std::vector<std::pair<std::string, int>>{{"res/a.txt", 4}, {"res/none.txt", 5}}));
+    EXPECT_EQ(rec.heard, (std::vector<std::pair<std::string, int>>{
+                             {"res/a.txt", 4}, {"res/none.txt", 5}, {"res/../../a.txt", 5}}));
     EXPECT_EQ(missing->getLoadPercent(), 100);
     EXPECT_EQ(GetPendingResourceLoadCount(), 0);
 }

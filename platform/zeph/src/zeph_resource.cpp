@@ -65,6 +65,11 @@ ref_ptr<FileMemStream> ReadResourceFile(const std::string& url)
         EngineLog("resource refused: empty name");
         return nullptr;
     }
+    // Names come from scripts and data files: none may reach outside the work folder.
+    if (!CPack::IsSafeMemberName(url)) {
+        EngineLog("resource refused: %s leaves the work folder", url.c_str());
+        return nullptr;
+    }
     const std::string path = WorkPath(url);
     ref_ptr<FileMemStream> data = ReadDiskFile(path);
     if (!data) EngineLog("resource file not loaded: %s", path.c_str());
