@@ -81,6 +81,17 @@ TEST_F(ResourceLoad, ADetachedLoadReportsNothing)
     EXPECT_TRUE(gone.heard.empty());
     EXPECT_EQ(kept.heard.size(), 1u);
     EXPECT_TRUE(a->isReady());
+
+    // A callback that detaches another while both have loads finishing in the same update.
+    struct Leaver : IResCallback {
+        IResCallback* other = nullptr;
+        void OnResourceNotify(CResource*, int) override { DetachResourceCallback(other); }
+    } leaver;
+    leaver.other = &gone;
+    a->load(&leaver);
+    b->load(&gone);
+    GetSystem()->Process(0);
+    EXPECT_TRUE(gone.heard.empty()) << "a load behind the detaching one in the same update";
 }
 
 // A resource node that keeps the bytes initRes was given.

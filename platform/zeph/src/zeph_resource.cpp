@@ -28,17 +28,6 @@ bool IsPackName(const std::string& name)
 // Whole files up to this size; anything larger is refused rather than allocated.
 constexpr long kMaxFileBytes = 256L * 1024L * 1024L;
 
-struct PendingLoad {
-    ref_ptr<CReferenced> owner;
-    CResource* resource;
-};
-
-std::vector<PendingLoad>& PendingLoads()
-{
-    static std::vector<PendingLoad> loads;
-    return loads;
-}
-
 ref_ptr<FileMemStream> ReadDiskFile(const std::string& path)
 {
     std::error_code ec;
@@ -80,58 +69,6 @@ void CResource::finish(int state)
 {
     m_nState = state;
     if (m_pCallback) m_pCallback->OnResourceNotify(this, state);
-}
-
-void CResource::startLoad(CReferenced* self, IResCallback* callback)
-{
-    setCallBack(callback);
-    PendingLoads().push_back({ref_ptr<CReferenced>(self), this});
-}
-
-bool CResource::load(const char* path, int, IResCallback* callback, bool)
-{
-    auto* self = dynamic_cast<CReferenced*>(this);
-    if (!path || !*path || !self) {
-        EngineLog("resource load refused: %s", path && *path ? path : "empty name");
-        return false;
-    }
-    m_strURL = path;
-    startLoad(self, callback);
-    return true;
-}
-
-void CResource::completeLoad()
-{
-    m_pResData = ReadResourceFile(m_strURL);
-    if (!m_pResData) {
-        finish(RES_STATE_FAILED);
-        return;
-    }
-    initRes();
-    finish(RES_STATE_LOADED);
-}
-
-void ProcessResourceLoads()
-{
-    std::vector<PendingLoad> due;
-    due.swap(PendingLoads());
-    for (PendingLoad& load : due) load.resource->completeLoad();
-}
-
-int GetPendingResourceLoadCount() { return static_cast<int>(PendingLoads().size()); }
-
-void DetachResourceCallback(IResCallback* callback)
-{
-    if (!callback) return;
-    for (PendingLoad& load : PendingLoads())
-        if (load.resource->getCallBack() == callback) load.resource->setCallBack(nullptr);
-}
-
-void ClearResourceLoads()
-{
-    // Swapped out first: an owner's destructor may start or detach loads.
-    std::vector<PendingLoad> dropped;
-    dropped.swap(PendingLoads());
 }
 
 void FileRes::load(IResCallback* callback) { startLoad(this, callback); }
