@@ -15,6 +15,8 @@
 #include "HostCapture.h"
 #include "HostOptions.h"
 #include "windows.h"
+#include "zeph_node.h"
+#include "zeph_scene.h"
 
 namespace {
 
@@ -27,6 +29,22 @@ using EngineShutdownFn = bool (*)();
 
 bool s_bGameUp = false;
 int s_nFrame = 0;
+
+struct SceneCounts {
+    int nodes = 0;
+    int physics = 0;
+};
+
+// The scene below the root (the root itself not counted).
+void CountScene(const zeph::CNode* node, SceneCounts& counts)
+{
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        const zeph::CNode* child = node->GetChild(i);
+        ++counts.nodes;
+        if (child->GetClassType() == zeph::NODE_CLASS_PHYSICS) ++counts.physics;
+        CountScene(child, counts);
+    }
+}
 
 LRESULT CALLBACK HostWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -153,6 +171,9 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(kFramePauseMs));
     }
     PumpMessages();
+    SceneCounts counts;
+    if (const zeph::CNode* root = zeph::GetSceneManager(0)->GetRootNode()) CountScene(root, counts);
+    std::printf("ludrack_host: scene nodes %d, physics nodes %d\n", counts.nodes, counts.physics);
     if (!captureFolder.empty()) {
         CaptureOverlayPicture(captureFolder);
         CaptureFogPictures(captureFolder);

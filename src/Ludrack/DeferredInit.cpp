@@ -7,6 +7,7 @@
 #include "Ludrack/CameraCtrl.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"
+#include "Ludrack/RigidBodyXml.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/Log.h"
@@ -137,8 +138,8 @@ void DeferredInit()
     ShowWindow(g_hGameWnd, SW_SHOW);
     g_bDeferredInitPending = false;
 
-    // The engine-wide resource callback (CResourceCallback) is installed here once the
-    // rigid-body XML loading is part of the module.
+    // Model meshes loaded from here on hand their XML to the rigid-body reader.
+    if (zeph::CSystem* system = zeph::GetSystem()) system->SetResourceCallback(GetResourceCallbackInstance());
 
     // The layer's process id is getpid().
     EnumWindows(FindHostFrame, static_cast<LPARAM>(getpid()));

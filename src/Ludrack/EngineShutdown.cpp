@@ -6,7 +6,9 @@
 #include "Ludrack/GameShell.h"
 #include "fog/WarfogState.h"
 #include "Ludrack/ReplayMgr.h"
+#include "Ludrack/NodeResCallback.h"
 #include "Ludrack/ResCallback.h"
+#include "Ludrack/ServerRes.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/InputManager.h"
@@ -61,13 +63,15 @@ bool EngineShutdown()
     // started again in the same process, and the host may call engineInit again.
 
     CSimpleSkillMgr::DestroyInstance();
-    // The map caches are deleted here as their part joins the module.
+    // The map caches.
+    DestroyNodeResCallback();
+    DestroyResouseCallback();
     DestroyResCallback();
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
     DeleteScriptMadeRegistries();
     COverlayRender::DestroyInstance();
-    // The list of pending server resources is deleted here once its part joins the module.
+    DestroyServerResList();
 
     DestroyNetworkManager();
 

@@ -7,6 +7,7 @@
 #include "Ludrack/GameShell.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/InputManager.h"
+#include "Ludrack/ServerRes.h"
 #include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 #include "lobby/LobbyState.h"
@@ -72,8 +73,7 @@ void MainTick()
     // A time scale of 0 or below freezes the game; above 0 it changes no speed.
     if (!(g_fTimeScale > 0.0f)) return;
 
-    // The pending server resources are polled here (GetServerResList) once server resources
-    // are part of the module.
+    PollServerResources(GetServerResList());
 
     SystemEventMgr::Instance()->TickTimeoutEvents();
     SystemEventMgr::Instance()->FireEvent(kScriptCategory, kFrameHookEvent, kEverySubId);

@@ -35,6 +35,7 @@ public:
 
     CPhysNode();
 
+    int GetClassType() const override { return NODE_CLASS_PHYSICS; }
     void Process(unsigned int elapsedMs) override;
 
     virtual CPhysNode* GetPhysNode() { return this; }

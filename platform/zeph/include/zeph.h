@@ -17,6 +17,7 @@
 #include "zeph_model_file.h"
 #include "zeph_motion.h"
 #include "zeph_node.h"
+#include "zeph_node_file.h"
 #include "zeph_pack.h"
 #include "zeph_resource.h"
 #include "zeph_role.h"

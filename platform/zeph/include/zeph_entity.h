@@ -22,7 +22,10 @@ public:
     CMesh* GetMesh() const { return m_pMesh.get(); }
     void SetMesh(CMesh* mesh) { m_pMesh = mesh; }
 
+    // Reads the model file now; false (the callback told of the failure) when it is missing or
+    // malformed. A model read reports loaded to the callback in the next CSystem::Process.
     bool load(IResCallback* callback);
+    void completeLoad() override;
 
 private:
     std::vector<ref_ptr<CRenderable>> m_vRenderables;
@@ -31,8 +34,8 @@ private:
     LiveMark m_LiveMark{LIVE_ENTITY};
 };
 
-// Loads the entity model now; null (the callback told of the failure) when it is missing or
-// malformed.
+// Reads the entity model now; null (the callback told of the failure) when it is missing or
+// malformed. The callback hears of a model read in the next CSystem::Process.
 ref_ptr<CEntity> CreateEntity(const char* file, int priority, IResCallback* callback);
 
 }  // namespace zeph

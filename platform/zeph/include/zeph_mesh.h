@@ -1,10 +1,13 @@
 #pragma once
 // A model's mesh as the material code sees it: levels of detail, each a list of sub-meshes, each
-// with a material that names the GPU program it is drawn with.
+// with a material that names the GPU program it is drawn with. A mesh loaded from a mesh XML
+// file (see zeph_model_file.h) is a resource named by that file: the system's resource callback
+// reads its XML when it loads and is told again when the mesh is released.
 #include <string>
 #include <vector>
 
 #include "core/types/Referenced.h"
+#include "zeph_resource.h"
 
 namespace zeph {
 
@@ -42,18 +45,27 @@ struct CSubMesh {
     ref_ptr<CMaterial> material;
 };
 
-class CMesh : public CReferenced {
+class CMesh : public CReferenced, public CResource {
 public:
+    CMesh() = default;
+    explicit CMesh(const std::string& file) { m_strURL = file; }
+
     int GetLodCount() const { return static_cast<int>(m_vLods.size()); }
     // The sub-meshes of a level; an empty list outside 0 .. GetLodCount() - 1.
     std::vector<CSubMesh>& GetSubMeshes(int lod);
     // Appends a level and returns its index.
     int AddLod() { m_vLods.emplace_back(); return GetLodCount() - 1; }
 
+    // Parses the mesh XML file named by the URL and hands its top element to the system's
+    // resource callback. False (a log line) when the file is missing or malformed.
+    bool loadXml();
+
 protected:
-    ~CMesh() override = default;
+    ~CMesh() override;
 
 private:
+    // The callback that read the XML hears of the release, even when the system has gone.
+    IResourceCallback* m_pXmlCallback = nullptr;
     std::vector<std::vector<CSubMesh>> m_vLods;
     std::vector<CSubMesh> m_vNone;
 };

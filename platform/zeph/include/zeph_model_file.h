@@ -42,6 +42,23 @@
 //               box = minX minY minZ maxX maxY maxZ   optional
 // Entity model (any name):
 //   [model]     box = ...   optional; renderables = name ...  optional
+//               mesh = <mesh XML file>   optional; the model's mesh resource (below)
+// Node file (any name), a plain scene node:
+//   [node]      box = ...   optional; the node's local box
+// Mesh XML file (named like the other files): XML whose top element (any name) holds the mesh's
+// descriptions, at most eight levels deep. The top element is handed to the system's resource
+// callback when the mesh loads. Binary data sits in elements named "RawData", written as hex
+// digits (two per byte, blanks and line breaks between them allowed); the callback sees each
+// RawData element's value as those bytes (value() and value_size()). The rigid bodies:
+//   <mesh>
+//     <RigidBodies><RigidBody0 type="ShapeConvexVertices">
+//       <Vertices stride="12"><RawData length="96">hex bytes</RawData></Vertices>
+//       <Indices size="2"><RawData length="72">hex bytes</RawData></Indices>
+//     </RigidBody0></RigidBodies>
+//     <RigidBodies1><RigidBody0 type="ShapeCapsule" Vertex0="x,y,z,w" Vertex1="x,y,z,w" Radius="r"/>
+//     </RigidBodies1>
+//   </mesh>
+// Vertices are little-endian floats (x, y, z first in each stride), indices little-endian 16-bit.
 // Role-configuration list ("roleconfig.ini"):
 //   [role ID]   model = <role model file>     a role configuration and its main component
 //   [config ID] role = <role configuration id>

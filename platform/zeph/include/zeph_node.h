@@ -24,7 +24,9 @@ enum NodeClassType {
     NODE_CLASS_ENTITY = 32,
     NODE_CLASS_SKIN = 64,
     NODE_CLASS_ROLE = 128,
-    NODE_CLASS_ROLE_IMAGE = 256
+    NODE_CLASS_ROLE_IMAGE = 256,
+    // Kept for the module's physics nodes, which the layer does not know.
+    NODE_CLASS_PHYSICS = 512
 };
 
 class CNode : public CReferenced {

@@ -1,5 +1,9 @@
 #pragma once
-// A check on XML text before the parser sees it.
+// XML text checked and parsed in one place: the depth check before the parser sees it, and the
+// parser's errors turned into a refusal.
+#include <rapidxml/rapidxml.hpp>
+
+#include <string>
 #include <vector>
 
 namespace zeph {
@@ -9,5 +13,11 @@ namespace zeph {
 // level down and an end tag one up; comments, CDATA, declarations, processing instructions,
 // attribute values and text do not count, whatever they hold.
 bool XmlNestingWithinLimit(const std::vector<char>& text, int maxDepth);
+
+// Copies the text into buffer and parses it into doc (both must outlive the nodes). False, with
+// the log line "<what> refused: <file> is nested too deeply" or "... is not well-formed (...)",
+// for text nested deeper than maxDepth or not well-formed. Never throws.
+bool ParseXmlText(const char* text, size_t size, int maxDepth, const char* what, const std::string& file,
+                  std::vector<char>& buffer, rapidxml::xml_document<>& doc);
 
 }  // namespace zeph

@@ -109,18 +109,7 @@ rapidxml::xml_node<>* ReadGuiXml(const std::string& file, const char* rootName, 
         zeph::EngineLog("%s not found: %s", what, file.c_str());
         return nullptr;
     }
-    buffer.assign(text.begin(), text.end());
-    buffer.push_back('\0');
-    if (!zeph::XmlNestingWithinLimit(buffer, kMaxXmlDepth)) {
-        zeph::EngineLog("%s refused: %s is nested too deeply", what, file.c_str());
-        return nullptr;
-    }
-    try {
-        doc.parse<0>(buffer.data());
-    } catch (const rapidxml::parse_error& e) {
-        zeph::EngineLog("%s refused: %s is not well-formed (%s)", what, file.c_str(), e.what());
-        return nullptr;
-    }
+    if (!zeph::ParseXmlText(text.data(), text.size(), kMaxXmlDepth, what, file, buffer, doc)) return nullptr;
     rapidxml::xml_node<>* root = doc.first_node(rootName);
     if (!root) zeph::EngineLog("%s refused: %s has no %s element", what, file.c_str(), rootName);
     return root;

@@ -50,23 +50,10 @@ const char* Attr(rapidxml::xml_node<>* node, const char* name)
     return a ? a->value() : nullptr;
 }
 
-// Parses the XML text into doc; refuses (false, log) deep or ill-formed text.
 bool ParseXml(const std::string& text, const std::string& fileName, std::vector<char>& buffer,
               rapidxml::xml_document<>& doc)
 {
-    buffer.assign(text.begin(), text.end());
-    buffer.push_back('\0');
-    if (!zeph::XmlNestingWithinLimit(buffer, kMaxXmlDepth)) {
-        EngineLog("engine file refused: %s is nested too deeply", fileName.c_str());
-        return false;
-    }
-    try {
-        doc.parse<0>(buffer.data());
-    } catch (const rapidxml::parse_error& e) {
-        EngineLog("engine file refused: %s is not well-formed (%s)", fileName.c_str(), e.what());
-        return false;
-    }
-    return true;
+    return ParseXmlText(text.data(), text.size(), kMaxXmlDepth, "engine file", fileName, buffer, doc);
 }
 
 ref_ptr<AnimData> ParseAnimFile(const CModelFile& file)

@@ -31,9 +31,23 @@ bool CEntity::load(IResCallback* callback)
             while (in >> name) m_vRenderables.emplace_back(new CRenderable(name));
         }
     }
-    finish(ok ? RES_STATE_LOADED : RES_STATE_FAILED);
-    return ok;
+    if (ok) {
+        if (const CModelFile::Entry* mesh = head->find("mesh")) {
+            ref_ptr<CMesh> loaded(new CMesh(EngineFileName(mesh->value)));
+            ok = loaded->loadXml();
+            if (ok) m_pMesh = loaded;
+        }
+    }
+    if (!ok) {
+        finish(RES_STATE_FAILED);
+        return false;
+    }
+    // The callback hears of the model in the next engine update, after its creator has placed it.
+    startLoad(this, callback);
+    return true;
 }
+
+void CEntity::completeLoad() { finish(RES_STATE_LOADED); }
 
 ref_ptr<CEntity> CreateEntity(const char* file, int, IResCallback* callback)
 {

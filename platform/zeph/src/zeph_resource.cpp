@@ -48,29 +48,59 @@ ref_ptr<FileMemStream> ReadDiskFile(const std::string& path)
 }
 }  // namespace
 
+ref_ptr<FileMemStream> ReadResourceFile(const std::string& url)
+{
+    if (url.empty()) {
+        EngineLog("resource refused: empty name");
+        return nullptr;
+    }
+    // Names come from scripts and data files: none may reach outside the work folder.
+    if (!CPack::IsSafeMemberName(url)) {
+        EngineLog("resource refused: %s leaves the work folder", url.c_str());
+        return nullptr;
+    }
+    const std::string path = WorkPath(url);
+    ref_ptr<FileMemStream> data = ReadDiskFile(path);
+    if (!data) EngineLog("resource file not loaded: %s", path.c_str());
+    return data;
+}
+
 void CResource::finish(int state)
 {
     m_nState = state;
     if (m_pCallback) m_pCallback->OnResourceNotify(this, state);
 }
 
-void FileRes::load(IResCallback* callback)
+void FileRes::load(IResCallback* callback) { startLoad(this, callback); }
+
+void FileRes::loadNow(IResCallback* callback)
 {
     setCallBack(callback);
-    if (m_strURL.empty()) {
-        EngineLog("resource refused: empty name");
-        finish(RES_STATE_FAILED);
-        return;
-    }
+    completeLoad();
+}
+
+void FileRes::completeLoad()
+{
     if (IsPackName(m_strURL)) {
         m_bPack = true;
         finish(GetPack(m_strURL) ? RES_STATE_LOADED : RES_STATE_FAILED);
         return;
     }
-    const std::string path = WorkPath(m_strURL);
-    m_pData = ReadDiskFile(path);
-    if (!m_pData) EngineLog("resource file not loaded: %s", path.c_str());
-    finish(m_pData ? RES_STATE_LOADED : RES_STATE_FAILED);
+    setResData(ReadResourceFile(m_strURL));
+    finish(getResData() ? RES_STATE_LOADED : RES_STATE_FAILED);
+}
+
+bool FileRes::isReady() const
+{
+    if (m_vChildren.empty()) return CResource::isReady();
+    for (const ref_ptr<FileRes>& child : m_vChildren)
+        if (!child->isReady()) return false;
+    return true;
+}
+
+void FileRes::addRes(FileRes* child)
+{
+    if (child && child != this) m_vChildren.emplace_back(child);
 }
 
 ref_ptr<FileRes> loadResFile(const String& name, int priority, IResCallback* callback)
@@ -81,8 +111,8 @@ ref_ptr<FileRes> loadResFile(const String& name, int priority, IResCallback* cal
 ref_ptr<FileRes> loadResFile(const char* name, int priority, IResCallback* callback)
 {
     ref_ptr<FileRes> res(new FileRes(name ? name : "", priority));
-    res->load(callback);
-    Requests().Add({res->getURL(), priority, res->isReady()});
+    res->loadNow(callback);
+    Requests().Add({res->getUrl(), priority, res->isReady()});
     return res;
 }
 

@@ -73,6 +73,8 @@ void CSystem::Process(unsigned int elapsedMs)
 {
     ++m_nFrames;
     GetTimer()->advance(elapsedMs);
+    // Loads finish first, so that a resource node sees its resource ready in the same frame.
+    ProcessResourceLoads();
     ProcessTree(GetSceneManager(0)->GetRootNode(), elapsedMs);
     GetMotionMgr()->update(elapsedMs);
     const std::vector<ITimeUser*> users = m_vTimeUsers;
@@ -196,6 +198,7 @@ bool system_reset(void* window, int width, int height, bool fullScreen, bool ver
 void system_uninit()
 {
     if (!g_system) return;
+    ClearResourceLoads();
     GetSceneManager(0)->Reset();
     GetMotionMgr()->clear();
     ReleaseSoundListener();

@@ -1,5 +1,7 @@
 #include "zeph_xml.h"
 
+#include "zeph_log.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -110,6 +112,25 @@ private:
 bool XmlNestingWithinLimit(const std::vector<char>& text, int maxDepth)
 {
     return NestingScanner(text).WithinLimit(maxDepth);
+}
+
+bool ParseXmlText(const char* text, size_t size, int maxDepth, const char* what, const std::string& file,
+                  std::vector<char>& buffer, rapidxml::xml_document<>& doc)
+{
+    buffer.assign(text, text + size);
+    buffer.push_back('\0');
+    if (!XmlNestingWithinLimit(buffer, maxDepth)) {
+        EngineLog("%s refused: %s is nested too deeply", what, file.c_str());
+        return false;
+    }
+    try {
+        doc.parse<0>(buffer.data());
+    } catch (const rapidxml::parse_error& e) {
+        doc.clear();
+        EngineLog("%s refused: %s is not well-formed (%s)", what, file.c_str(), e.what());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zeph
