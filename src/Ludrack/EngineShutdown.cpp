@@ -6,7 +6,8 @@
 #include "Ludrack/GameShell.h"
 #include "fog/WarfogState.h"
 #include "Ludrack/ReplayMgr.h"
-#include "Ludrack/ResCallback.h"
+#include "Ludrack/MapCache.h"
+#include "Ludrack/MapScene.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/InputManager.h"
@@ -59,9 +60,10 @@ bool EngineShutdown()
     // The protocol-buffer library is shut down when the module unloads, not here: it cannot be
     // started again in the same process, and the host may call engineInit again.
 
-    // The simple-skill manager, then the map caches, are deleted here as their parts join the
-    // module.
-    DestroyResCallback();
+    // The simple-skill manager is deleted here as its part joins the module. The map's loads
+    // are detached before its callbacks go; its pack belongs to this engine run.
+    DestroyMapScene();
+    SetMapPackRes(nullptr);
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
     DeleteScriptMadeRegistries();

@@ -14,6 +14,7 @@
 #include "zeph_role.h"
 #include "zeph_scene.h"
 #include "zeph_skin.h"
+#include "zeph_terrain.h"
 #include "zeph_texture.h"
 
 namespace zeph {
@@ -71,6 +72,7 @@ void CSystem::Process(unsigned int elapsedMs)
 {
     ++m_nFrames;
     GetTimer()->advance(elapsedMs);
+    FinishTerrainLoads();
     ProcessTree(GetSceneManager(0)->GetRootNode(), elapsedMs);
     GetMotionMgr()->update(elapsedMs);
     const std::vector<ITimeUser*> users = m_vTimeUsers;
@@ -170,6 +172,7 @@ bool system_reset(void* window, int width, int height, bool fullScreen, bool ver
 void system_uninit()
 {
     if (!g_system) return;
+    DropTerrainLoads();
     GetSceneManager(0)->Reset();
     GetMotionMgr()->clear();
     CRoleConfig::clearConfigList();

@@ -12,6 +12,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncLobbyLoginEntries(),
         ScriptFuncLobbyRoomsEntries(),
         ScriptFuncOverheadEntries(),
+        ScriptFuncMapEntries(),
     };
     return kFamilies;
 }
