@@ -117,12 +117,14 @@ function MakeUnits()
         return
     end
     hero:SetLook(1)
+    hero:SetStringInfo(1408, "SampleHero")
     SetHeroIDTo(HERO_ID)
     units[#units + 1] = {id = HERO_ID, unit = hero}
     for id = 2, 3 do
         local creep = registry:CreatePlayerByConfig(id, CREEP_CONFIG)
         if creep then
             creep:SetLook(1)
+            creep:SetStringInfo(1408, "Creep " .. id)
             units[#units + 1] = {id = id, unit = creep}
         end
     end
