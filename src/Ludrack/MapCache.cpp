@@ -28,8 +28,6 @@ MapCache& GetMapCache()
     return cache;
 }
 
-std::list<MapCacheEntry>& GetMapCacheEntries() { return GetMapCache()[s_nCurrentMapId]; }
-
 MapCacheEntry* GetCurrentMapCacheEntry()
 {
     auto it = GetMapCache().find(s_nCurrentMapId);

@@ -29,8 +29,6 @@ struct MapCacheEntry {
 
 using MapCache = std::map<int32_t, std::list<MapCacheEntry>>;
 MapCache& GetMapCache();
-// The list of the current map id, made empty when the cache has none.
-std::list<MapCacheEntry>& GetMapCacheEntries();
 // The first entry of the current map id's list, or null.
 MapCacheEntry* GetCurrentMapCacheEntry();
 
