@@ -179,6 +179,24 @@ TEST_F(ScriptMapTest, NavigationAnswersZeroAndEmptyWithoutAMaskAndFollowsItsPath
     EXPECT_EQ(Eval("IsValidPlace(10, 10, 0)"), "n=1:0");
 }
 
+TEST_F(ScriptMapTest, ReCreateTerrainReplacesTheCurrentMapsTerrainOnly)
+{
+    ASSERT_TRUE(Run("ReCreateTerrain('data/maps/sample.q7p/terrain.map', false)"));
+    EXPECT_EQ(GetCurrentTerrain(), nullptr) << "no map: nothing";
+    ASSERT_TRUE(Run("ReCreateTerrain({}, true)"));
+    EXPECT_NE(LogText().find("ReCreateTerrain szInfo error"), std::string::npos);
+
+    ASSERT_TRUE(Run("LoadMapQ7P('', 3)\n" + CreateMapCall("'', '', ''", 3)));
+    EngineUpdate();
+    zeph::CTerrain* first = GetCurrentTerrain();
+    ASSERT_TRUE(Run("ReCreateTerrain('data/maps/sample.q7p/terrain.map', true, 'objects.xml')"));
+    ASSERT_NE(GetCurrentTerrain(), first);
+    EXPECT_TRUE(CurrentTerrainReady()) << "made without a callback, it loads at once";
+    EXPECT_EQ(GetMapCache()[3].front().m_pTerrain.get(), GetCurrentTerrain());
+    EXPECT_EQ(GetCurrentTerrain()->GetParent(), zeph::GetSceneManager(0)->GetRootNode());
+    EXPECT_EQ(Eval("GetMapHeight(100, 100)"), "n=1:6");
+}
+
 TEST_F(ScriptMapTest, LoadMapQ7PSetsTheIdInBothModesAndLoadsThePackOnlyWhenPacked)
 {
     EXPECT_EQ(Eval("LoadMapQ7P('data/maps/sample.q7p', 9), GetLoadMapProgress()"), "n=2:-1:-1");

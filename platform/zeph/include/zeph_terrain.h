@@ -92,6 +92,7 @@ private:
 // A terrain loaded from a map file (format and names in zeph_terrain_file.cpp); never null. The
 // load finishes in the engine's next update (CSystem::Process), which tells the callback the
 // resource then holds: a caller that lets the callback go first detaches it (setCallBack(null)).
+// Without a callback the terrain loads within the call.
 ref_ptr<CTerrain> CreateTerrain(const char* file, int priority, IResCallback* callback);
 // The engine's update: finishes the terrain loads asked for before it, in order.
 void FinishTerrainLoads();

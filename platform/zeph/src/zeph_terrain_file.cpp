@@ -124,6 +124,11 @@ ref_ptr<CTerrain> CreateTerrain(const char* file, int /*priority*/, IResCallback
     ref_ptr<CTerrain> terrain = new CTerrain(new CHeightMap(1, 1, 1.0f, 0.0f, 0.0f));
     terrain->SetReady(false);
     terrain->m_strURL = file ? file : "";
+    // Nobody waits for the report of a terrain made without a callback: it loads at once.
+    if (!callback) {
+        terrain->CompleteLoad();
+        return terrain;
+    }
     terrain->setCallBack(callback);
     PendingTerrains().push_back(terrain);
     return terrain;
