@@ -82,7 +82,7 @@ local function CheckSampleMap()
         MapChecks.size, MapChecks.high, tostring(MapChecks.water), MapChecks.path))
     if LimitCameraMove then LimitCameraMove(0, 0, w, h) else MapSay("camera bounds wait for LimitCameraMove") end
     -- The map's sound is played here once the sound globals exist (CreateBackgroundSound).
-    if CreateBackgroundSound then CreateBackgroundSound("sound/sample_wind.wav", 1) end
+    if CreateBackgroundSound then CreateBackgroundSound("sound/sample_wind.wav", true) end
     if MouseScreenToGroundPos then MapChecks.ground = MouseScreenToGroundPos(512, 384) end
     if CheckPosIsInWarfog then MapChecks.fog = CheckPosIsInWarfog(100, 100, 0) end
     MakeSmallMap()
@@ -119,6 +119,9 @@ function MakeUnits()
     hero:SetLook(1)
     hero:SetStringInfo(1408, "SampleHero")
     SetHeroIDTo(HERO_ID)
+    -- The camera is placed over the hero here once the camera globals exist (its eye and
+    -- look-at nodes); until then it stays where the start-up put it.
+    if SetCameraFollowNode then SetCameraFollowNode(hero) end
     units[#units + 1] = {id = HERO_ID, unit = hero}
     for id = 2, 3 do
         local creep = registry:CreatePlayerByConfig(id, CREEP_CONFIG)
