@@ -76,87 +76,85 @@ void ApplyLighting(const std::string& lighting, const std::string& pack)
 
 // Water and effects: the cached node again, else a new one from the file, else the event once
 // more so that the scripts still count their steps.
-void PlaceMapNode(ref_ptr<zeph::CNode>& reused, const std::string& file, ref_ptr<zeph::CNode>& entryPart,
-                  zeph::CResource*& callbackField, CResCallback* callback, void (CResCallback::*fireAgain)())
+void PlaceMapNode(const ref_ptr<zeph::CNode>& reused, const std::string& file, ref_ptr<zeph::CNode>& entryPart,
+                  zeph::CResource* CResCallback::*callbackField, void (CResCallback::*fireAgain)())
 {
     if (reused) {
         SceneRoot()->AddChild(reused.get());
         return;
     }
     if (!file.empty()) {
-        ref_ptr<zeph::CNode> node = CreateMapNode(file, callback);
+        ref_ptr<zeph::CNode> node = CreateMapNode(file, GetResCallback());
         if (!node) return;
         SceneRoot()->AddChild(node.get());
         entryPart = node;
-        callbackField = MapPartLoad(node.get());
+        GetResCallback()->*callbackField = MapPartLoad(node.get());
         BindMapLoad(node.get());
         return;
     }
-    (callback->*fireAgain)();
+    (GetResCallback()->*fireAgain)();
 }
 
 }  // namespace
 
+// The scripts hear the map's events from inside this call and may leave or drop the map there:
+// the callback object is therefore fetched anew after each event, and the cache looked up again
+// before the new entry is stored.
 void CreateMapScene(const CreateMapParams& p)
 {
     LogPrintf(LOG_MAIN, LOG_ERR, "CreateMap:%d ", p.mapId);
-    CResCallback* callback = GetResCallback();
-    callback->m_Fog = p.fog;
+    GetResCallback()->m_Fog = p.fog;
 
     // The map is looked up and stored under its own id, so that a map created under an id other
     // than the pack's is still found, reused and left.
-    std::list<MapCacheEntry>& cached = GetMapCache()[p.mapId];
-    const bool reuse = !cached.empty();
-    ref_ptr<zeph::CNode> reusedWater, reusedEffect;
+    MapCacheEntry reused;
+    auto found = GetMapCache().find(p.mapId);
+    const bool reuse = found != GetMapCache().end() && !found->second.empty();
+    if (reuse) reused = found->second.front();
     MapCacheEntry entry;
     ref_ptr<zeph::CTerrain> terrain;
     if (reuse) {
-        terrain = cached.front().m_pTerrain;
-        reusedWater = cached.front().m_pWater;
-        reusedEffect = cached.front().m_pEffect;
+        terrain = reused.m_pTerrain;
     } else {
-        terrain = zeph::CreateTerrain(p.terrain.c_str(), 0, callback);
+        terrain = zeph::CreateTerrain(p.terrain.c_str(), 0, GetResCallback());
         LogPrintf(LOG_MAIN, LOG_ERR, "CreateTerrain:%s ", p.terrain.c_str());
         entry.m_pTerrain = terrain;
         if (terrain) BindMapLoad(terrain.get());
     }
-    if (!terrain) {
-        if (!reuse) GetMapCache().erase(p.mapId);
-        return;
-    }
+    if (!terrain) return;
 
-    callback->m_nMapId = p.mapId;
+    GetResCallback()->m_nMapId = p.mapId;
     SceneRoot()->AddChild(terrain.get());
 
     if (!p.mapObjects.empty()) {
         ApplyPendingNodeRecords(p.mapId);
-        ref_ptr<zeph::CNode> objects = LoadMapObjects(p.mapObjects, callback);
+        ref_ptr<zeph::CNode> objects = LoadMapObjects(p.mapObjects, GetResCallback());
         if (objects) {
             SceneRoot()->AddChild(objects.get());
             entry.m_pMapObj = objects;
-            callback->m_pMapObjRes = MapPartLoad(objects.get());
+            GetResCallback()->m_pMapObjRes = MapPartLoad(objects.get());
             // Bound here as well when the map is reused: this node is in no cache entry.
             BindMapLoad(objects.get());
         }
-        callback->FireMapObjDone();
+        GetResCallback()->FireMapObjDone();
     }
-    callback->FireWaterDone();
-    PlaceMapNode(reusedWater, p.water, entry.m_pWater, callback->m_pWaterRes, callback, &CResCallback::FireWaterDone);
-    callback->FireEffectsDone();
-    PlaceMapNode(reusedEffect, p.effects, entry.m_pEffect, callback->m_pEffectRes, callback,
+    GetResCallback()->FireWaterDone();
+    PlaceMapNode(reused.m_pWater, p.water, entry.m_pWater, &CResCallback::m_pWaterRes, &CResCallback::FireWaterDone);
+    GetResCallback()->FireEffectsDone();
+    PlaceMapNode(reused.m_pEffect, p.effects, entry.m_pEffect, &CResCallback::m_pEffectRes,
                  &CResCallback::FireEffectsDone);
 
     SetCurrentTerrain(terrain.get());
     if (reuse) {
-        callback->OnTerrainReady();
+        GetResCallback()->OnTerrainReady();
     } else {
         LogPrintf(LOG_MAIN, LOG_ERR, "SetWaitTerrainRes");
-        callback->m_pTerrainRes = terrain.get();
+        GetResCallback()->m_pTerrainRes = terrain.get();
     }
 
     CGameObj::Instance()->m_strMaskPath = p.navMask.empty() ? kDefaultNavMaskPath : p.navMask.c_str();
 
-    if (!reuse) cached.assign(1, entry);
+    if (!reuse) GetMapCache()[p.mapId].assign(1, entry);
 
     if (!p.lighting.empty()) ApplyLighting(p.lighting, p.pack);
 }

@@ -153,6 +153,22 @@ TEST_F(ScriptMapTest, ALoadEndingAfterDestoryMapReachesNoCallback)
     EXPECT_EQ(GetWarfogState(), nullptr);
 }
 
+// Under ASan: the scripts drop the map from inside its own creation.
+TEST_F(ScriptMapTest, AScriptThatLeavesOrDropsTheMapInItsEventsEndsNoWorse)
+{
+    ASSERT_TRUE(Run("function Dropper() if drop then local name = drop; drop = nil; _G[name]() end end\n"
+                    "RegisterSystemEvent(100003, 'Dropper')\n"));
+    for (const char* drop : {"LeaveMap", "DestoryMap"}) {
+        ASSERT_TRUE(Run(std::string("drop = '") + drop + "'\n" + CreateMapCall("'objects.xml', 'water.xml', ''", 3)))
+            << m_strError;
+        EngineUpdate();
+        ASSERT_TRUE(Run(CreateMapCall("'', '', ''", 4)));
+        EngineUpdate();
+        EXPECT_NE(GetWarfogState(), nullptr) << drop << ": a later map still loads";
+        LeaveMapScene();
+    }
+}
+
 TEST_F(ScriptMapTest, TerrainQueriesWithoutAndWithTheMap)
 {
     EXPECT_EQ(Eval("GetMapHeight(100, 100), GetWaterFlag(82, 20), GetMapObjHeight(1, 1), GetMapGetWorldSize()"),
