@@ -1,7 +1,8 @@
 -- Start script of the sample work folder. Once the game is up (script event 10004, stage 0) it
--- makes a hero and two creeps, plays actions on them whose end callbacks report back, and runs
--- a repeating timer that sends a unit into its next attack every 1.2 seconds. It also places a
--- simple unit (kind 2, look 110) whose attacks the module presents itself from
+-- loads the sample map, checks it and leaves it, then loads it again for the battle; on that
+-- map it makes a hero and two creeps, plays actions on them whose end callbacks report back, and
+-- runs a repeating timer that sends a unit into its next attack every 1.2 seconds. It also places
+-- a simple unit (kind 2, look 110) whose attacks the module presents itself from
 -- ini/SimpleSkill.ini when the battle server sends them.
 print("main_nopack.lua: start script ran")
 
@@ -41,11 +42,77 @@ function OnTimer()
     Play(pick.unit, pick.id, ATTACK, "attack")
 end
 
+-- The sample map: a map pack whose members are also found in the folder data/maps/sample/ when
+-- the files are loose. Its load reports 100002 to 100004 at once and 100001 once the terrain
+-- is ready.
+local MAP_ID = 1
+local MAP_PACK = "data/maps/sample.q7p"
+local MAP_EVENTS = {[100001] = "terrain", [100002] = "map objects", [100003] = "water", [100004] = "effects"}
+MapEvents = {}
+MapChecks = {}
+MapLoads = 0
+
+local function MapSay(text) print("main_nopack.lua: map: " .. text) end
+
+for id in pairs(MAP_EVENTS) do
+    _G["OnMapEvent" .. id] = function(mapId)
+        MapEvents[#MapEvents + 1] = id
+        MapSay(string.format("%s of map %d ready (%d)", MAP_EVENTS[id], mapId, id))
+        if id == 100001 then OnMapReady() end
+    end
+    RegisterSystemEvent(id, "OnMapEvent" .. id)
+end
+
+local function LoadSampleMap()
+    MapLoads = MapLoads + 1
+    LoadMapQ7P(MAP_PACK, MAP_ID)
+    CreateMap(MAP_PACK .. "/terrain.map", "objects.xml", "water.xml", "effects.xml", "lighting.ini", MAP_ID,
+        "data/maps/sample/navgrid.mask", MAP_PACK, 0.12, 0.4, 1.0, 0.0235, 0.1059, 0.1373, 500, 256, 256)
+    RtsMapInit()
+end
+
+-- The first load checks the map from the scripts' side and leaves it; the second one stays for
+-- the battle.
+local function CheckSampleMap()
+    local w, h = GetMapGetWorldSize()
+    MapChecks.size = string.format("%gx%g", w, h)
+    MapChecks.high = GetMapHeight(100, 100)
+    MapChecks.water = GetWaterFlag(82, 20)
+    local path = GetPathNodePoint(30, 10, 0, 30, 100, 0)
+    MapChecks.path = #path
+    MapChecks.valid = IsValidPlace(10, 10, 0)
+    MapSay(string.format("world %s, height at (100, 100) %g, water at (82, 20) %s, path around the wall %d nodes",
+        MapChecks.size, MapChecks.high, tostring(MapChecks.water), MapChecks.path))
+    if LimitCameraMove then LimitCameraMove(0, 0, w, h) else MapSay("camera bounds wait for LimitCameraMove") end
+    -- The map's sound is played here once the sound globals exist (CreateBackgroundSound).
+    if CreateBackgroundSound then CreateBackgroundSound("sound/sample_wind.wav", true) end
+    if MouseScreenToGroundPos then MapChecks.ground = MouseScreenToGroundPos(512, 384) end
+    if CheckPosIsInWarfog then MapChecks.fog = CheckPosIsInWarfog(100, 100, 0) end
+    MakeSmallMap()
+    LeaveMap()
+    RtsMapDestroy()
+    MapSay("left the map")
+end
+
+function OnMapReady()
+    if MapLoads == 1 then
+        CheckSampleMap()
+        LoadSampleMap()
+    elseif MapLoads == 2 and not MapPlaying then
+        MapPlaying = true
+        MakeSmallMap()
+        MakeUnits()
+    end
+end
+
 function OnGameUp(stage)
     GameUpCount = GameUpCount + 1
     print("main_nopack.lua: script event 10004, stage " .. tostring(stage))
     if stage ~= 0 then return end
+    LoadSampleMap()
+end
 
+function MakeUnits()
     local registry = GetPlayerMgr()
     local hero = registry:CreatePlayerByConfig(HERO_ID, HERO_CONFIG)
     if not hero then
@@ -53,12 +120,17 @@ function OnGameUp(stage)
         return
     end
     hero:SetLook(1)
+    hero:SetStringInfo(1408, "SampleHero")
     SetHeroIDTo(HERO_ID)
+    -- The camera is placed over the hero here once the camera globals exist (its eye and
+    -- look-at nodes); until then it stays where the start-up put it.
+    if SetCameraFollowNode then SetCameraFollowNode(hero) end
     units[#units + 1] = {id = HERO_ID, unit = hero}
     for id = 2, 3 do
         local creep = registry:CreatePlayerByConfig(id, CREEP_CONFIG)
         if creep then
             creep:SetLook(1)
+            creep:SetStringInfo(1408, "Creep " .. id)
             units[#units + 1] = {id = id, unit = creep}
         end
     end

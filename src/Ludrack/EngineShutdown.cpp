@@ -9,6 +9,8 @@
 #include "Ludrack/NodeResCallback.h"
 #include "Ludrack/ResCallback.h"
 #include "Ludrack/ServerRes.h"
+#include "Ludrack/MapCache.h"
+#include "Ludrack/MapScene.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/InputManager.h"
@@ -63,10 +65,9 @@ bool EngineShutdown()
     // started again in the same process, and the host may call engineInit again.
 
     CSimpleSkillMgr::DestroyInstance();
-    // The map caches.
-    DestroyNodeResCallback();
-    DestroyResouseCallback();
-    DestroyResCallback();
+    // The map's loads are detached before its callbacks go; its pack belongs to this engine run.
+    DestroyMapScene();
+    SetMapPackRes(nullptr);
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
     DeleteScriptMadeRegistries();

@@ -26,6 +26,7 @@ ref_ptr<CPlayer> CreatePlayerByConfigData(int configId)
     ref_ptr<CPlayer> player = CreatePlayerFromRoleConfig(item.nRoleConfigId);
     if (!player) return nullptr;
     for (const auto& [key, value] : item.vVars) player->SetVarInfo(key, value);
+    for (const auto& [key, value] : item.vInfos) player->SetInfo(key, value);
     if (model) CPlayerMgr::GetInstance()->AddResHold(model.get(), player.get());
     return player;
 }

@@ -50,8 +50,11 @@ void CResCallback::OnResourceNotify(zeph::CResource* resource, int state)
 void CResCallback::OnTerrainReady()
 {
     SetWarfogState(nullptr);
-    zeph::CTerrain* terrain = GetCurrentTerrain();
-    SetWarfogState(new WarfogState(terrain, m_Fog));
+    // Held: the scripts told below may leave the map and let the terrain go.
+    ref_ptr<zeph::CTerrain> terrain = GetCurrentTerrain();
+    // The ground's physics follows the height map the load has just filled.
+    SetCurrentTerrain(terrain.get());
+    SetWarfogState(new WarfogState(terrain.get(), m_Fog));
     FireMapEvent(m_nMapId, kEventTerrainReady);
     if (!terrain) return;
     const zeph::AxisAlignedBox& box = terrain->GetBoundingBox();

@@ -30,7 +30,7 @@ TEST_F(SampleScene, TheSampleObjectsLoadWithPhysicsThatAPickingRayHits)
     zeph::GetSystem()->SetResourceCallback(GetResourceCallbackInstance());
     GetNodeResCallback()->m_nCurMapId = 1;
 
-    ref_ptr<CObjNodeRes> objects = CreateSceneObjNode(String("data/map/sample_objects.xml"), nullptr);
+    ref_ptr<CObjNodeRes> objects = CreateSceneObjNode(String("data/maps/sample/objects.xml"), nullptr);
     ASSERT_TRUE(objects.get());
     zeph::GetSceneManager(0)->GetRootNode()->AddChild(objects.get());
     for (int frame = 0; frame < 3; ++frame) zeph::GetSystem()->Process(16);  // read, report, make actors

@@ -23,8 +23,8 @@ TEST(RenderInModule, EachFramesRenderRunsTheWorldsHandler)
     ASSERT_TRUE(host.Tick(1));
     ASSERT_EQ(host.GameUpMessages(), 1);
     // The handler's steps wait for the fog state that a map's load makes.
-    std::filesystem::copy(std::string(GC_SOURCE_DIR) + "/data/sample/data/map", host.Folder() + "data/map");
-    ASSERT_TRUE(LoadMapTerrain("data/map/sample.map", 1));
+    std::filesystem::copy(std::string(GC_SOURCE_DIR) + "/data/sample/data/maps", host.Folder() + "data/maps", std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(LoadMapTerrain("data/maps/sample/terrain.map", 1));
 
     CGameObj* world = CGameObj::Instance();
     world->m_fFollowHeight = 100.0f;

@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         m_strWork = gctest::FreshTestFolder(GC_BINARY_DIR "/mapload_work");
-        std::filesystem::create_directories(m_strWork + "/data/map");
-        std::filesystem::copy_file(GC_SOURCE_DIR "/data/sample/data/map/sample.map", m_strWork + "/data/map/sample.map");
+        std::filesystem::create_directories(m_strWork + "/data/maps/sample");
+        std::filesystem::copy_file(GC_SOURCE_DIR "/data/sample/data/maps/sample/terrain.map", m_strWork + "/data/maps/sample/terrain.map");
         ASSERT_TRUE(zeph::system_init(nullptr, 64, 64, false, nullptr, 1, String(m_strWork.c_str()), "engine", nullptr,
                                       true, false, 0));
         s_vFired.clear();
@@ -51,7 +51,7 @@ protected:
 TEST_F(MapLoad, TheTerrainsLoadBuildsTheFogAndTellsTheScripts)
 {
     EXPECT_EQ(GetWarfogState(), nullptr);
-    ASSERT_TRUE(LoadMapTerrain("data/map/sample.map", 7));
+    ASSERT_TRUE(LoadMapTerrain("data/maps/sample/terrain.map", 7));
     WarfogState* first = GetWarfogState();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Width(), 256);
@@ -74,21 +74,21 @@ TEST_F(MapLoad, TheTerrainsLoadBuildsTheFogAndTellsTheScripts)
     EXPECT_FLOAT_EQ(map->GetHeight(4.0f * 25 + 2, 4.0f * 26 + 2), 6.0f) << "high ground";
 
     // A second map replaces the fog at once, with its own id.
-    ASSERT_TRUE(LoadMapTerrain("data/map/sample.map", 8));
+    ASSERT_TRUE(LoadMapTerrain("data/maps/sample/terrain.map", 8));
     EXPECT_NE(GetWarfogState(), nullptr);
     EXPECT_EQ(s_vFired.back(), std::make_pair(100001, 8));
 }
 
 TEST_F(MapLoad, AFailedTerrainKeepsTheOldFogAndSaysSo)
 {
-    ASSERT_TRUE(LoadMapTerrain("data/map/sample.map", 7));
+    ASSERT_TRUE(LoadMapTerrain("data/maps/sample/terrain.map", 7));
     WarfogState* fog = GetWarfogState();
     zeph::CTerrain* terrain = GetCurrentTerrain();
     s_vFired.clear();
     std::string log;
     {
         gctest::LogCapture capture;
-        EXPECT_FALSE(LoadMapTerrain("data/map/missing.map", 9));
+        EXPECT_FALSE(LoadMapTerrain("data/maps/sample/missing.map", 9));
         log = capture.Text();
     }
     EXPECT_EQ(GetWarfogState(), fog);

@@ -130,7 +130,8 @@ TEST_F(Registry, ConfigurationsMakeUnitsAndAnExistingIdIsLogged)
     std::filesystem::create_directories(m_strWork + "data/engine");
     std::ofstream(m_strWork + "data/engine/hero.role") << "[role]\nbox = -1 -1 0 1 1 2\n";
     ASSERT_TRUE(zeph::CRoleConfig::loadConfigListFromText(
-        "[role 3]\nmodel = hero.role\n[config 12]\nrole = 3\nvar.1 = 2\nvar.101 = 7\n[config 13]\nrole = 99\n",
+        "[role 3]\nmodel = hero.role\n[config 12]\nrole = 3\nvar.1 = 2\nvar.101 = 7\ninfo.2007 = 450\ninfo.1044 = -1\n"
+        "[config 13]\nrole = 99\n",
         "roleconfig.ini"));
     CGameObj::Instance();  // made up front, as in the running module
     g_bLooseFiles = true;  // no model preload
@@ -155,6 +156,9 @@ TEST_F(Registry, ConfigurationsMakeUnitsAndAnExistingIdIsLogged)
     EXPECT_EQ(configured->GetRoleConfig(), 12);
     EXPECT_EQ(configured->GetVarInfo(1), 2);
     EXPECT_EQ(configured->GetVarInfo(101), 7);
+    EXPECT_EQ(configured->GetInfoInt(2007), 450) << "the configuration's attributes";
+    EXPECT_EQ(configured->GetInfoInt(1044), -1);
+    EXPECT_EQ(configured->GetVarInfo(2007), 0);
     CPlayerMgr::ResHoldMap holds;
     registry->GetResHoldMap(holds);
     EXPECT_TRUE(holds.empty());

@@ -111,6 +111,9 @@ ref_ptr<CRole> CreateRole(CRoleComponentData* data);
 struct RoleConfigItem {
     int nRoleConfigId = 0;
     std::vector<std::pair<int, int>> vVars;  // (variable key, value), in file order
+    // (attribute key, value) of the lines "info.<key> = value", in file order: the attributes a
+    // unit made from the configuration starts with.
+    std::vector<std::pair<int, int>> vInfos;
 };
 
 // A role configuration: its id and its main component's role model file.

@@ -80,12 +80,24 @@ protected:
     ~CTerrain() override = default;
 
 private:
+    friend ref_ptr<CTerrain> CreateTerrain(const char* file, int priority, IResCallback* callback);
+    friend void FinishTerrainLoads();
+    // Reads the map file named by the URL and tells the callback set at that moment.
+    void CompleteLoad();
+
     ref_ptr<CHeightMap> m_pHeightMap;
     bool m_bReady = true;
     LiveMark m_LiveMark{LIVE_TERRAIN};
 };
 
-// A terrain loaded from a map file under the work folder; never null, check isReady().
+// A terrain loaded from a map file (format and names in zeph_terrain_file.cpp); never null. The
+// load finishes in the engine's next update (CSystem::Process), which tells the callback the
+// resource then holds: a caller that lets the callback go first detaches it (setCallBack(null)).
+// Without a callback the terrain loads within the call.
 ref_ptr<CTerrain> CreateTerrain(const char* file, int priority, IResCallback* callback);
+// The engine's update: finishes the terrain loads asked for before it, in order.
+void FinishTerrainLoads();
+// Shutdown: forgets the loads not yet finished, unreported.
+void DropTerrainLoads();
 
 }  // namespace zeph

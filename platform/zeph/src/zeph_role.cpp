@@ -243,6 +243,10 @@ bool CRoleConfig::loadConfigListFromText(const std::string& text, const std::str
                     int key = 0;
                     if (!ParseId(file, e.key.substr(4), key)) return false;
                     item.vVars.emplace_back(key, static_cast<int>(v));
+                } else if (e.key.compare(0, 5, "info.") == 0) {
+                    int key = 0;
+                    if (!ParseId(file, e.key.substr(5), key)) return false;
+                    item.vInfos.emplace_back(key, static_cast<int>(v));
                 } else {
                     return Refuse(file, ("unknown key " + e.key + " in [" + s.name + "]").c_str());
                 }

@@ -16,6 +16,7 @@
 #include "zeph_scene.h"
 #include "zeph_skin.h"
 #include "zeph_sound.h"
+#include "zeph_terrain.h"
 #include "zeph_texture.h"
 
 namespace zeph {
@@ -75,6 +76,7 @@ void CSystem::Process(unsigned int elapsedMs)
     GetTimer()->advance(elapsedMs);
     // Loads finish first, so that a resource node sees its resource ready in the same frame.
     ProcessResourceLoads();
+    FinishTerrainLoads();
     ProcessTree(GetSceneManager(0)->GetRootNode(), elapsedMs);
     GetMotionMgr()->update(elapsedMs);
     const std::vector<ITimeUser*> users = m_vTimeUsers;
@@ -199,6 +201,7 @@ void system_uninit()
 {
     if (!g_system) return;
     ClearResourceLoads();
+    DropTerrainLoads();
     GetSceneManager(0)->Reset();
     GetMotionMgr()->clear();
     ReleaseSoundListener();

@@ -6,11 +6,16 @@
 //
 // Cell characters: '.' open ground, '#' wall (bit 0x40), 'b' bush (bit 0x800), 'w' water (bit
 // 0x80), 'h' high ground (the cell's four corners at highHeight). Every other corner is at 0.
+//
+// A file name "<pack>.q7p/<member>" names a member of a map pack (read like every pack member,
+// so in loose-files mode the folder "<pack>/" is taken first); any other name is a file under
+// the work folder.
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "zeph_log.h"
+#include "zeph_pack.h"
 #include "zeph_system.h"
 #include "zeph_terrain.h"
 
@@ -63,18 +68,44 @@ bool ReadMap(std::istream& in, ref_ptr<CHeightMap>& out)
     return true;
 }
 
+constexpr const char* kPackMark = ".q7p/";
+
+bool ReadMapFile(const std::string& file, ref_ptr<CHeightMap>& map)
+{
+    if (file.empty() || file[0] == '/' || file.find("..") != std::string::npos) return false;
+    const size_t mark = file.find(kPackMark);
+    if (mark == std::string::npos) {
+        std::ifstream in(WorkPath(file));
+        return in && ReadMap(in, map);
+    }
+    ref_ptr<FileMemStream> member =
+        readFromPack(file.substr(0, mark).c_str(), file.substr(mark + std::char_traits<char>::length(kPackMark)).c_str());
+    if (!member) return false;
+    std::istringstream in(std::string(member->Data(), static_cast<size_t>(member->Size())));
+    return ReadMap(in, map);
+}
+
+// Terrains asked for and not yet loaded, oldest first. Each is held until its load reports.
+std::vector<ref_ptr<CTerrain>>& PendingTerrains()
+{
+    static std::vector<ref_ptr<CTerrain>> pending;
+    return pending;
+}
+
 }  // namespace
 
 void CTerrain::LoadMapFile(const std::string& file, IResCallback* callback)
 {
     m_strURL = file;
     setCallBack(callback);
+    CompleteLoad();
+}
+
+void CTerrain::CompleteLoad()
+{
+    const std::string file = m_strURL;
     ref_ptr<CHeightMap> map;
-    bool ok = false;
-    if (!file.empty() && file[0] != '/' && file.find("..") == std::string::npos) {
-        std::ifstream in(WorkPath(file));
-        ok = in && ReadMap(in, map);
-    }
+    const bool ok = ReadMapFile(file, map);
     if (ok) {
         m_pHeightMap = map;
         const float w = map->GetSpanX();
@@ -92,8 +123,25 @@ ref_ptr<CTerrain> CreateTerrain(const char* file, int /*priority*/, IResCallback
 {
     ref_ptr<CTerrain> terrain = new CTerrain(new CHeightMap(1, 1, 1.0f, 0.0f, 0.0f));
     terrain->SetReady(false);
-    terrain->LoadMapFile(file ? file : "", callback);
+    terrain->m_strURL = file ? file : "";
+    // Nobody waits for the report of a terrain made without a callback: it loads at once.
+    if (!callback) {
+        terrain->CompleteLoad();
+        return terrain;
+    }
+    terrain->setCallBack(callback);
+    PendingTerrains().push_back(terrain);
     return terrain;
 }
+
+void FinishTerrainLoads()
+{
+    // A callback may ask for another terrain: that one reports in the next update.
+    std::vector<ref_ptr<CTerrain>> loads;
+    loads.swap(PendingTerrains());
+    for (ref_ptr<CTerrain>& terrain : loads) terrain->CompleteLoad();
+}
+
+void DropTerrainLoads() { PendingTerrains().clear(); }
 
 }  // namespace zeph

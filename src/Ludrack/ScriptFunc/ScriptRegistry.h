@@ -34,6 +34,7 @@ ScriptFuncTable ScriptFuncAIEntries();       // the local game against the compu
 ScriptFuncTable ScriptFuncLobbyLoginEntries();  // account login, lobby session and role
 ScriptFuncTable ScriptFuncLobbyRoomsEntries();  // lobby rooms and the battle start
 ScriptFuncTable ScriptFuncOverheadEntries(); // overhead display and overlay
+ScriptFuncTable ScriptFuncMapEntries();      // map, terrain and navigation
 
 // Methods of the world's script class "CGameObj" that the battle network family implements
 // ("GameServerPing", "GetGamePing"); the class registration takes them in its own order.
