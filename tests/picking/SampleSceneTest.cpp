@@ -20,7 +20,7 @@ TEST_F(SampleScene, TheSampleObjectsLoadWithPhysicsThatAPickingRayHits)
 {
     namespace fs = std::filesystem;
     const fs::path sample = fs::path(GC_SOURCE_DIR) / "data/sample/data";
-    for (const char* part : {"map", "engine/model", "engine/mesh", "engine/effect"}) {
+    for (const char* part : {"maps/sample", "engine/model", "engine/mesh", "engine/effect"}) {
         fs::create_directories(fs::path(m_strWork) / "data" / part);
         fs::copy(sample / part, fs::path(m_strWork) / "data" / part, fs::copy_options::recursive);
     }

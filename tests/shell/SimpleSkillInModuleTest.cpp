@@ -73,7 +73,7 @@ TEST(SimpleSkillInModule, TheServersAttackPlaysTheActionFliesTheProjectileAndSho
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_NE(host.Init(true), nullptr);
     ASSERT_TRUE(host.Tick(3));
-    ASSERT_TRUE(LoadMapTerrain("data/map/sample.map", 1));  // the overlay draws over a map
+    ASSERT_TRUE(LoadMapTerrain("data/maps/sample/terrain.map", 1));  // the overlay draws over a map
 
     CPlayerMgr* registry = CPlayerMgr::GetInstance();
     ref_ptr<CPlayer> hero = registry->CreatePlayerByConfig(kHero, kHeroConfig);
@@ -85,6 +85,7 @@ TEST(SimpleSkillInModule, TheServersAttackPlaysTheActionFliesTheProjectileAndSho
     hero->SetPos(20, 20, 0);
     simple->SetLook(110);
     simple->SetInfo(2101, 2);
+    simple->SetInfo(1044, 0);  // camp 0: its projectile is the table's first, the blue arrow
     simple->SetInfo(2007, 100);
     simple->SetPos(26, 20, 0);
     SetLocalHeroId(kHero);
