@@ -5,7 +5,10 @@
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/MapCache.h"
+#include "Ludrack/NodeResCallback.h"
+#include "Ludrack/ObjNodeRes.h"
 #include "Ludrack/ResCallback.h"
+#include "Ludrack/ServerRes.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/types/MathUtil.h"
@@ -21,7 +24,6 @@ constexpr const char* kLightingSection = "Frame0";
 constexpr unsigned kSmallMapSize = 256;
 constexpr int kSmallMapPixelFormat = 12;
 constexpr int kSmallMapUsage = 512;
-constexpr int kMapObjPriority = 2;
 
 zeph::CNode* SceneRoot() { return zeph::GetSceneManager(0)->GetRootNode(); }
 
@@ -30,22 +32,24 @@ void DetachLoad(zeph::CNode* part)
     if (zeph::CResource* load = MapPartLoad(part)) load->setCallBack(nullptr);
 }
 
-// A node built from a file with its load reporting to the callback. The engine's node files and
-// the scene-object node (CObjNodeRes) land with the scene-object work; until then no node is
-// made and the map simply lacks the part.
-ref_ptr<zeph::CNode> CreateMapNode(const std::string& /*file*/, zeph::IResCallback* /*callback*/)
+// The map's water and effect nodes: scene-object files too, built as the map objects are, with
+// their loads reporting to the callback.
+ref_ptr<zeph::CNode> CreateMapNode(const std::string& file, zeph::IResCallback* callback)
 {
-    return nullptr;
+    return CreateSceneObjNode(String(file.c_str()), callback);
 }
-ref_ptr<zeph::CNode> LoadMapObjects(const std::string& /*file*/, zeph::IResCallback* /*callback*/)
+// The map-object node whose load has started with the callback; null when it does not start.
+ref_ptr<zeph::CNode> LoadMapObjects(const std::string& file, zeph::IResCallback* callback)
 {
-    // Scene-object work: `new CObjNodeRes` and `load(file, kMapObjPriority, callback, false)`;
-    // null when the load does not start.
-    (void)kMapObjPriority;
-    return nullptr;
+    return CreateSceneObjNode(String(file.c_str()), callback);
 }
-// Scene-object work: CNodeResCallback::ApplyPending (and, in CreateMap, its map id).
-void ApplyPendingNodeRecords(int32_t /*mapId*/) {}
+// The physics nodes of the map being left go, and the per-entity callback takes the map's id.
+void ApplyPendingNodeRecords(int32_t mapId)
+{
+    CNodeResCallback* nodes = GetNodeResCallback();
+    nodes->ReleasePhysNodes();
+    nodes->m_nCurMapId = mapId;
+}
 
 float IniNumber(const IniFile& ini, const char* key) { return ParseFloat(ini.GetValue(kLightingSection, key).c_str()); }
 
@@ -201,8 +205,8 @@ void DestroyMapScene()
     }
     DetachMapLoads();
     GetMapCache().clear();
-    // Scene-object work: delete the per-entity callback (CNodeResCallback) and the script
-    // callback object (CResouseCallback) here, before the map load callback.
+    DestroyNodeResCallback();
+    DestroyResouseCallback();
     DestroyResCallback();
 }
 

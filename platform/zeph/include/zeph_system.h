@@ -107,6 +107,10 @@ public:
     void AddTimeUser(ITimeUser* user);
     void RemoveTimeUser(ITimeUser* user);
 
+    // A background load of the file: queued like any other load (the queue holds it until it has
+    // finished), reporting to nobody.
+    void addBkRes(const char* name);
+
     void SetResourceCallback(IResourceCallback* callback) { m_pResourceCallback = callback; }
     IResourceCallback* GetResourceCallback() const { return m_pResourceCallback; }
 

@@ -59,6 +59,16 @@ ref_ptr<FileMemStream> ReadResourceFile(const std::string& url)
         EngineLog("resource refused: %s leaves the work folder", url.c_str());
         return nullptr;
     }
+    // "<pack>.q7p/<member>" names a member of a map pack (in loose-files mode the folder
+    // "<pack>/" is taken first, as for every pack member).
+    static constexpr const char* kPackMark = ".q7p/";
+    const size_t mark = url.find(kPackMark);
+    if (mark != std::string::npos) {
+        ref_ptr<FileMemStream> member =
+            readFromPack(url.substr(0, mark).c_str(), url.substr(mark + std::char_traits<char>::length(kPackMark)).c_str());
+        if (!member) EngineLog("resource file not loaded: %s", url.c_str());
+        return member;
+    }
     const std::string path = WorkPath(url);
     ref_ptr<FileMemStream> data = ReadDiskFile(path);
     if (!data) EngineLog("resource file not loaded: %s", path.c_str());

@@ -133,6 +133,12 @@ void CSystem::ReloadShaderWithTerrainCloud(bool on)
     m_bTerrainCloud = on;
 }
 
+void CSystem::addBkRes(const char* name)
+{
+    ref_ptr<FileRes> resource(new FileRes(name ? name : "", 0));
+    resource->load(nullptr);
+}
+
 void CSystem::AddTimeUser(ITimeUser* user)
 {
     if (user && std::find(m_vTimeUsers.begin(), m_vTimeUsers.end(), user) == m_vTimeUsers.end())

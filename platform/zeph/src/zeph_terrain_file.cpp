@@ -16,6 +16,7 @@
 
 #include "zeph_log.h"
 #include "zeph_pack.h"
+#include "zeph_resource.h"
 #include "zeph_system.h"
 #include "zeph_terrain.h"
 
@@ -68,20 +69,11 @@ bool ReadMap(std::istream& in, ref_ptr<CHeightMap>& out)
     return true;
 }
 
-constexpr const char* kPackMark = ".q7p/";
-
 bool ReadMapFile(const std::string& file, ref_ptr<CHeightMap>& map)
 {
-    if (file.empty() || file[0] == '/' || file.find("..") != std::string::npos) return false;
-    const size_t mark = file.find(kPackMark);
-    if (mark == std::string::npos) {
-        std::ifstream in(WorkPath(file));
-        return in && ReadMap(in, map);
-    }
-    ref_ptr<FileMemStream> member =
-        readFromPack(file.substr(0, mark).c_str(), file.substr(mark + std::char_traits<char>::length(kPackMark)).c_str());
-    if (!member) return false;
-    std::istringstream in(std::string(member->Data(), static_cast<size_t>(member->Size())));
+    ref_ptr<FileMemStream> bytes = ReadResourceFile(file);
+    if (!bytes) return false;
+    std::istringstream in(std::string(bytes->Data(), static_cast<size_t>(bytes->Size())));
     return ReadMap(in, map);
 }
 

@@ -11,11 +11,13 @@
 #include "Ludrack/MapScene.h"
 #include "Ludrack/Picking.h"
 #include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/ServerRes.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/Log.h"
 #include "kqv.h"
 #include "script/ScriptBinding.h"
 #include "zeph_resource.h"
+#include "zeph_system.h"
 
 namespace {
 
@@ -111,6 +113,28 @@ static int ReCreateTerrain(lua_State* L)
 static int MakeSmallMap(lua_State*)
 {
     MakeSmallMapPicture();
+    return 0;
+}
+
+// LoadResource(file, a [, b [, name]]): no type test. The file loads as a server resource whose
+// arrival the scripts hear as event 100005 with the two values and the name.
+static int LoadResource(lua_State* L)
+{
+    ScriptArgs args(L);
+    const std::string file = args.ReadString(1);
+    const int32_t first = ScriptToInt32(args.ReadNumber(2));
+    const int32_t second = args.Count() > 2 ? ScriptToInt32(args.ReadNumber(3)) : 0;
+    const std::string name = args.Count() > 3 ? args.ReadString(4) : std::string();
+    LoadServerResource(String(file.c_str()), first, second, name);
+    return 0;
+}
+
+// AddBKRes(name): no test; a background load of the file, once the engine runs.
+static int AddBKRes(lua_State* L)
+{
+    ScriptArgs args(L);
+    const std::string name = args.ReadString(1);
+    if (zeph::CSystem* system = zeph::GetSystem()) system->addBkRes(name.c_str());
     return 0;
 }
 
@@ -276,8 +300,8 @@ const ScriptFuncEntry kEntries[] = {
     SCRIPT_ENTRY(DestoryMap),
     SCRIPT_ENTRY(ReCreateTerrain),
     SCRIPT_ENTRY(MakeSmallMap),
-    // LoadResource and AddBKRes (server resources and background loads) join here with the
-    // scene-object work that builds their loaders.
+    SCRIPT_ENTRY(LoadResource),
+    SCRIPT_ENTRY(AddBKRes),
     SCRIPT_ENTRY(InitGameData),
     SCRIPT_ENTRY(GetMapHeight),
     SCRIPT_ENTRY(GetMapObjHeight),
