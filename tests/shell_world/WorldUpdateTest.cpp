@@ -55,11 +55,9 @@ protected:
         WorldLinks& l = GetWorldLinks();
         l.fogStateExists = [] { return s_bFog; };
         l.visionPass = [] { s_vCalls.push_back("vision"); };
-        l.skillTargetingUpdate = [] { s_vCalls.push_back("targeting"); };
         l.cursorHover = [] { s_vCalls.push_back("hover"); };
         l.drawDragRect = [] { s_vCalls.push_back("dragrect"); };
         l.updateRushHits = [] { s_vCalls.push_back("rush"); };
-        l.updateRangeCircle = [] { s_vCalls.push_back("circle"); };
     }
     void TearDown() override
     {
@@ -75,7 +73,7 @@ TEST_F(WorldUpdateTest, UpdateRunsItsStepsInOrderBehindTheTerrainGate)
     CGameObj* world = CGameObj::Instance();
     world->m_uBattleClock = 3725000;
     world->UpdateWorld();
-    EXPECT_EQ(Joined(), "vision targeting hover");
+    EXPECT_EQ(Joined(), "vision hover");
     EXPECT_EQ(world->GetClockText(), "1:2:5");
     EXPECT_NE(world->m_uClockStart, 0u);
 
@@ -115,10 +113,10 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
         const char* calls;
     };
     const Case cases[] = {
-        {"defaults", true, true, true, 0, false, false, true, "dragrect rush circle"},
+        {"defaults", true, true, true, 0, false, false, true, "dragrect rush"},
         {"every switch on", true, true, true, 1, true, true, true,
-         "dragrect rush circle"},
-        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "dragrect rush circle"},
+         "dragrect rush"},
+        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "dragrect rush"},
         {"no fog state", false, true, true, 1, true, true, false, ""},
         {"terrain not ready", true, false, true, 1, true, true, false, ""},
     };
@@ -248,7 +246,6 @@ TEST_F(WorldUpdateTest, CameraHeightModeOneFollowsTheGroundUnderTheLocalHero)
 TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
 {
     WorldLinks& l = GetWorldLinks();
-    l.deleteSkillTargeting = [] { s_vCalls.push_back("targeting"); };
     // The role table goes between the cursor controller and the fog manager: the night flag set
     // below is still there for the first and gone (a fresh table) for the second.
     l.deleteCursorController = [] { s_vCalls.push_back(GetRoleInfoMgr()->IsDay() ? "cursor-after-roleinfo" : "cursor"); };
@@ -263,7 +260,7 @@ TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
     EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;
     CGameObj::Destroy();
-    EXPECT_EQ(Joined(), "targeting cursor fog rush");
+    EXPECT_EQ(Joined(), "cursor fog rush");
     EXPECT_FALSE(CLobbyState::Exists());
     EXPECT_TRUE(CLobbyState::Instance().m_bPumpEnabled) << "a fresh lobby state";
     EXPECT_FALSE(CGameObj::Exists());
