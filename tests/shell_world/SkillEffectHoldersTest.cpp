@@ -6,9 +6,12 @@
 #include "Ludrack/GameObj.h"
 #include "WorldFixture.h"
 #include "fog/WarfogMgr.h"
+#include "Ludrack/MainTick.h"
 #include "support/BoxedUnit.h"
+#include "support/LevelGround.h"
 #include "support/TestEffects.h"
 #include "units/LocalHero.h"
+#include "units/PunctureHittedProces.h"
 #include "windows.h"
 
 namespace worldtest {
@@ -31,6 +34,7 @@ protected:
     }
     void TearDown() override
     {
+        SetCurrentTerrain(nullptr);
         GetContinueEffectMgr()->Clear();
         CWarfogMgr::DestroyInstance();
         DestroyEffectConfig();
@@ -151,6 +155,40 @@ TEST_F(SkillEffectHolders, ProjectileHitBoxFollowsItsEffectAndOnlyAnEffectBecome
     EXPECT_TRUE(world->m_mapBulletHits[5].front()->Update());
     world->m_mapBulletHits.clear();
     EXPECT_EQ(CWarfogMgr::GetInstance()->EffectSourceCount(), 1u);
+}
+
+TEST_F(SkillEffectHolders, TheWorldStepsItsProjectilesEachFrame)
+{
+    gctest::SetLevelGround(0.0f);
+    CGameObj* world = CGameObj::Instance();
+    ref_ptr<CPlayer> runner = gctest::AddBoxedUnit(5, zeph::Vector3(0, 0, 0), 1, 1, 100);
+    EXPECT_EQ(world->AddPunctureHit(6, 0, 0, "Bolt", 1.0f, 0.5f, zeph::Vector3(0, 0, 0)), -1) << "no such unit";
+    EXPECT_EQ(world->AddPunctureHit(5, 0, 0, "Bolt", 0.0f, 0.5f, zeph::Vector3(0, 0, 0)), -1) << "step 0";
+    EXPECT_EQ(world->AddPunctureHit(5, 0, 0, "Bolt", 1.0f, 0.5f, zeph::Vector3(0, 0, 0)), 0);
+    EXPECT_EQ(runner->GetInfoInt(2202), 1);
+    gctest::AddBoxedUnit(7, zeph::Vector3(50, 0, 0), 1, 1, 100);
+    EXPECT_EQ(world->AddPunctureHit(7, 0, 0, "Bolt", 1.0f, 0.5f, zeph::Vector3(50, 0, 0)), 1);
+
+    // The world moves the puncture with its unit; a stop of type 20 ends it.
+    runner->SetPos(3.2f, 0, 0);
+    world->UpdateWorld();
+    const CPunctureHittedProces* puncture = world->m_mapPunctures.at(5).get();
+    EXPECT_FLOAT_EQ(puncture->GetLastPoint().x, 4.0f);
+    world->m_RtsMapCallBack.OnUnitStop(5, 4.0f, 0.0f, 0.0f, 20);
+    EXPECT_EQ(world->m_mapPunctures.count(5), 0u);
+
+    // Projectile hit boxes: one stopped by the scripts leaves on the next frame.
+    ref_ptr<zeph::CEffect> bolt = CreateEffectByName("Bolt");
+    zeph::GetSceneManager(0)->GetRootNode()->AddChild(bolt.get());
+    ASSERT_EQ(world->AddBulletHit(5, bolt.get(), 1, 0, 1.0f, 0, 0, 0), 1);
+    g_uFrameTime = 40;
+    world->UpdateWorld();
+    ASSERT_EQ(world->m_mapBulletHits.at(5).size(), 1u);
+    EXPECT_FLOAT_EQ(world->m_mapBulletHits.at(5).front()->m_fElapsed, 40.0f);
+    world->DelBulletEffect(5);
+    world->UpdateWorld();
+    EXPECT_EQ(world->m_mapBulletHits.count(5), 0u);
+    g_uFrameTime = 0;
 }
 
 }  // namespace
