@@ -154,3 +154,10 @@ ref_ptr<CPlayer> CreatePlayerByConfigData(int configId)
     if (model) CPlayerMgr::GetInstance()->AddResHold(model.get(), player.get());
     return player;
 }
+
+void CPlayerMgr::CopyPlayerList(std::vector<std::pair<uint64_t, CPlayer*>>& out) const
+{
+    out.clear();
+    out.reserve(m_mapPlayer.size());
+    for (const auto& [id, unit] : m_mapPlayer) out.emplace_back(id, unit.get());
+}

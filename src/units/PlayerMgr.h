@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/types/Referenced.h"
 #include "units/Player.h"
@@ -56,6 +58,9 @@ public:
     void ChangePlayerID(uint64_t oldId, uint64_t newId);
     void LogIfIdExists(uint64_t id) const;
     void CopyPlayerMap(PlayerMap& out) const { out = m_mapPlayer; }
+    // The same copy as plain pointers in id order, into storage the caller reuses; they hold no
+    // reference, so they serve only a walk during which nothing can change the registry.
+    void CopyPlayerList(std::vector<std::pair<uint64_t, CPlayer*>>& out) const;
 
     void AddResHold(zeph::FileRes* resource, CPlayer* player);
     void GetResHoldMap(ResHoldMap& out) const { out = m_mapResHold; }
