@@ -42,6 +42,7 @@ void CPlayerMgr::AddPlayer(uint64_t id, CPlayer* player)
     if (!player) return;
     m_mapPlayer[id] = player;
     m_indexById[id] = player;
+    m_pSharedList.reset();
     if (zeph::CNode* root = SceneRoot()) root->AddChild(player);
 }
 
@@ -74,6 +75,7 @@ void CPlayerMgr::DelPlayer(uint64_t id)
     if (zeph::CNode* parent = player->GetParent()) parent->RemoveChild(player.get());
     m_mapPlayer.erase(it);
     m_indexById.erase(id);
+    m_pSharedList.reset();
 }
 
 void CPlayerMgr::DelAllPlayers()
@@ -83,6 +85,7 @@ void CPlayerMgr::DelAllPlayers()
             if (player && player->GetParent() == root) root->RemoveChild(player.get());
     m_mapPlayer.clear();
     m_indexById.clear();
+    m_pSharedList.reset();
     m_mapResHold.clear();
 }
 
@@ -111,6 +114,18 @@ void CPlayerMgr::ChangePlayerID(uint64_t oldId, uint64_t newId)
     m_indexById.erase(oldId);
     m_indexById[newId] = player.get();
     m_mapPlayer[newId] = std::move(player);
+    m_pSharedList.reset();
+}
+
+std::shared_ptr<const CPlayerMgr::PlayerList> CPlayerMgr::SharePlayerList() const
+{
+    if (!m_pSharedList) {
+        auto list = std::make_shared<PlayerList>();
+        list->reserve(m_mapPlayer.size());
+        for (const auto& [id, player] : m_mapPlayer) list->emplace_back(id, player);
+        m_pSharedList = std::move(list);
+    }
+    return m_pSharedList;
 }
 
 void CPlayerMgr::LogIfIdExists(uint64_t id) const
@@ -153,11 +168,4 @@ ref_ptr<CPlayer> CreatePlayerByConfigData(int configId)
     for (const auto& [key, value] : item.vVars) player->SetVarInfo(key, value);
     if (model) CPlayerMgr::GetInstance()->AddResHold(model.get(), player.get());
     return player;
-}
-
-void CPlayerMgr::CopyPlayerList(std::vector<std::pair<uint64_t, CPlayer*>>& out) const
-{
-    out.clear();
-    out.reserve(m_mapPlayer.size());
-    for (const auto& [id, unit] : m_mapPlayer) out.emplace_back(id, unit.get());
 }

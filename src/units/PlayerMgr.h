@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -58,9 +59,11 @@ public:
     void ChangePlayerID(uint64_t oldId, uint64_t newId);
     void LogIfIdExists(uint64_t id) const;
     void CopyPlayerMap(PlayerMap& out) const { out = m_mapPlayer; }
-    // The same copy as plain pointers in id order, into storage the caller reuses; they hold no
-    // reference, so they serve only a walk during which nothing can change the registry.
-    void CopyPlayerList(std::vector<std::pair<uint64_t, CPlayer*>>& out) const;
+    // A copy of the table in id order, shared by every reader until the table changes: the
+    // per-frame hit tests walk it without copying the table each time. It holds its units, so
+    // a walker keeps them alive whatever a script does to the table meanwhile.
+    using PlayerList = std::vector<std::pair<uint64_t, ref_ptr<CPlayer>>>;
+    std::shared_ptr<const PlayerList> SharePlayerList() const;
 
     void AddResHold(zeph::FileRes* resource, CPlayer* player);
     void GetResHoldMap(ResHoldMap& out) const { out = m_mapResHold; }
@@ -73,6 +76,8 @@ private:
     // the references and the id order the walks need.
     std::unordered_map<uint64_t, CPlayer*> m_indexById;
     ResHoldMap m_mapResHold;
+    // The shared copy; dropped by every change of the table and made again on demand.
+    mutable std::shared_ptr<const PlayerList> m_pSharedList;
 };
 
 // A new unit from the engine's role configuration's main component data; null when either is

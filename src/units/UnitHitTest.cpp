@@ -65,17 +65,15 @@ ref_ptr<CPlayer> LocalHeroOwning(uint64_t ownerId)
 
 std::vector<uint64_t> CollectUnitsHit(uint64_t ownerId, int campFilter, int localCamp, const zeph::AxisAlignedBox& hitBox)
 {
-    // A copy, kept between calls for its storage: every skill effect tests each frame. The walk
-    // runs no script, so the plain pointers stay valid through it.
-    static std::vector<std::pair<uint64_t, CPlayer*>> units;
-    CPlayerMgr::GetInstance()->CopyPlayerList(units);
+    // The registry's shared copy: every skill effect tests each frame, and the copy holds its
+    // units whatever a script does to the table meanwhile.
+    const std::shared_ptr<const CPlayerMgr::PlayerList> units = CPlayerMgr::GetInstance()->SharePlayerList();
     std::vector<uint64_t> hits;
-    for (const auto& [id, unit] : units) {
+    for (const auto& [id, unit] : *units) {
         if (id == ownerId || !unit) continue;
         // Far units are the many: the cheap reach test goes first.
         if (!MayMeet(*unit, hitBox) || !IsHittableUnit(*unit, campFilter, localCamp)) continue;
         if (unit->GetWorldBoundingBox().intersects(hitBox)) hits.push_back(id);
     }
-    units.clear();
     return hits;
 }
