@@ -58,11 +58,12 @@ public:
         SystemEventMgr::Instance()->SetLuaState(L);
         RegisterScriptFunctions(L, &m_holder);
 
+        CGameObj::Instance();  // made up front, as in the running module
         g_bLooseFiles = true;
         g_bDeferredInitPending = false;
         GetGameData()->initGameData();
         CGameObj* world = CGameObj::Instance();
-        world->m_bLooseFiles = true;
+        g_bLooseFiles = true;
         std::string mask = "0 0 1 " + std::to_string(kMaskSide) + " " + std::to_string(kMaskSide) + "\n";
         for (int row = 0; row < kMaskSide; ++row)
             for (int column = 0; column < kMaskSide; ++column)

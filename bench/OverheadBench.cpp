@@ -8,9 +8,9 @@
 
 #include "core/IniFile.h"
 #include "tessaryn_gui.h"
-#include "units/HeadTopMgr.h"
+#include "Ludrack/HeadTopMgr.h"
 #include "units/LocalHero.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/PlayerMgr.h"
 #include "win32_time.h"
 #include "zeph.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Ludrack/GameObj.h"
+#include "core/LooseFiles.h"
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/ModuleGlobals.h"
@@ -141,7 +142,8 @@ public:
             "<Animation index=\"100\" name=\"idle\" duration=\"500\"/></AnimationData>",
             "ani.xml");
         SetWorkFolder(String(m_strWork.c_str()));
-        CGameObj::Instance()->m_bLooseFiles = true;
+        CGameObj::Instance();  // made up front, as in the running module
+        g_bLooseFiles = true;
 
         L = luaex_newstate();
         luaL_openlibs(L);

@@ -1,6 +1,8 @@
 -- Start script of the sample work folder. Once the game is up (script event 10004, stage 0) it
 -- makes a hero and two creeps, plays actions on them whose end callbacks report back, and runs
--- a repeating timer that sends a unit into its next attack every 1.2 seconds.
+-- a repeating timer that sends a unit into its next attack every 1.2 seconds. It also places a
+-- simple unit (kind 2, look 110) whose attacks the module presents itself from
+-- ini/SimpleSkill.ini when the battle server sends them.
 print("main_nopack.lua: start script ran")
 
 GameUpCount = 0
@@ -9,6 +11,7 @@ TimerRuns = 0
 
 local HERO_ID, HERO_CONFIG = 1, 5001
 local CREEP_CONFIG = 6001
+local SIMPLE_ID, SIMPLE_KIND, SIMPLE_LOOK = 4, 2, 110
 local ATTACK, SKILL, IDLE = 101, 110, 100
 local units = {}
 
@@ -58,6 +61,15 @@ function OnGameUp(stage)
             creep:SetLook(1)
             units[#units + 1] = {id = id, unit = creep}
         end
+    end
+    hero:SetInfo(2007, 100)
+    -- Not in the timer's list: its skills are the module's, not the scripts'.
+    local simple = registry:CreatePlayerByConfig(SIMPLE_ID, CREEP_CONFIG)
+    if simple then
+        simple:SetLook(SIMPLE_LOOK)
+        simple:SetInfo(2101, SIMPLE_KIND)
+        simple:SetInfo(2007, 100)
+        simple:SetPos(6, 0, 0)
     end
     print(string.format("main_nopack.lua: %d units on the map, unit %d is the hero", registry:GetPlayerAmount(), HERO_ID))
 

@@ -9,12 +9,13 @@
 #include "Ludrack/SkillCursorState.h"
 #include "core/ScriptEventIds.h"
 #include "units/UnitInfoKeys.h"
-#include "Ludrack/UnitRelations.h"
-#include "Ludrack/WorldLinks.h"
-#include "units/HeadTopMgr.h"
-#include "units/OverlayRender.h"
+#include "units/UnitRelations.h"
+#include "Ludrack/SelectEffect.h"
+#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/OverlayRender.h"
 #include "core/SystemEventMgr.h"
 #include "fog/WarfogQuery.h"
+#include "fog/WarfogState.h"
 #include "units/PlayerMgr.h"
 #include "zeph.h"
 
@@ -159,9 +160,7 @@ void CCursorController::UpdateHover()
     zeph::Vector3 ground(0.0f, 0.0f, 0.0f);
     PickUnderScreenPoint(g_nMouseX, g_nMouseY, picked, ground, 0, GetSkillCursorState().m_nPickCampFilter);
     // Without a fog state the ground counts as in fog.
-    const WorldLinks& links = GetWorldLinks();
-    const bool groundOutOfFog =
-        links.fogStateExists && links.fogStateExists() && IsPointInWarfog(ground.x, ground.y) == kFogVisible;
+    const bool groundOutOfFog = GetWarfogState() && IsPointInWarfog(ground.x, ground.y) == kFogVisible;
 
     CHeadTopMgr::GetInstance()->SetPointedUnitId(picked);
 
@@ -242,10 +241,3 @@ void UpdateEdgeFlashes()
     }
 }
 
-void LinkCursorToWorld()
-{
-    WorldLinks& links = GetWorldLinks();
-    links.cursorHover = [] { GetCursorController()->UpdateHover(); };
-    links.drawDragRect = [] { GetCursorController()->DrawDragRect(); };
-    links.deleteCursorController = &DestroyCursorController;
-}

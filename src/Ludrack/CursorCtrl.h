@@ -88,4 +88,3 @@ bool ClipCursorToWindow(HWND window);
 // Once per frame: one outline-flash step of every unit the last render drew.
 void UpdateEdgeFlashes();
 // Installs the cursor's steps into the world's per-frame and render calls.
-void LinkCursorToWorld();

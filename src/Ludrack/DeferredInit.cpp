@@ -15,10 +15,10 @@
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
 #include "script/ScriptClasses.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "units/EffectConfig.h"
-#include "units/HeadTopMgr.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/RoleModelConfig.h"
 #include "zeph.h"
 
@@ -98,7 +98,6 @@ void DeferredInit()
     COverlayRender::GetInstance()->Init();
 
     Tessaryn::System::getSingleton().loadConfig("Config.xml");
-    CGameObj::Instance()->m_bLooseFiles = g_bLooseFiles;
 
     scene->SetGlowEnabled(true);
     scene->SetGlow(g_fGlowStrength, zeph::Vector3(0.5f, 0.5f, 0.5f), 1.0f);

@@ -21,11 +21,12 @@
 #include "physics/PhysOper.h"
 #include "physics/PhysShapeManager.h"
 #include "script/ScriptClasses.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "units/EffectConfig.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/PlayerMgr.h"
 #include "units/RoleModelConfig.h"
+#include "units/SimpleSkillMgr.h"
 #include "zeph.h"
 
 
@@ -60,8 +61,8 @@ bool EngineShutdown()
     // The protocol-buffer library is shut down when the module unloads, not here: it cannot be
     // started again in the same process, and the host may call engineInit again.
 
-    // The simple-skill manager, then the map caches, are deleted here as their parts join the
-    // module.
+    CSimpleSkillMgr::DestroyInstance();
+    // The map caches are deleted here as their part joins the module.
     DestroyResCallback();
     // The repeating effects hold their units: none may outlive the engine that made them.
     GetContinueEffectMgr()->Clear();

@@ -7,22 +7,27 @@
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/SysCB.h"
 #include "Ludrack/GameObj.h"
+#include "core/CrashReport.h"
 #include "core/Log.h"
 #include "core/ModuleGlobals.h"
 #include "core/types/EngineString.h"
 #include "lobby/LoginThread.h"
 #include "luaex.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "zeph.h"
 
 namespace {
 
 LPTOP_LEVEL_EXCEPTION_FILTER s_pPreviousFilter = nullptr;
 
-LONG WINAPI ModuleCrashFilter(EXCEPTION_POINTERS* /*info*/)
+LONG WINAPI ModuleCrashFilter(EXCEPTION_POINTERS* info)
 {
-    // The crash report (record, "_tWinMain", work folder) is written here once the crash
-    // reporter is part of the module; whatever it raises must not escape the filter.
+    // Whatever the report raises must not escape the filter; the system's own handling
+    // (the signal's default action) ends the process afterwards.
+    try {
+        CrashReport(info, "_tWinMain", GetWorkFolder().c_str(), 0);
+    } catch (...) {
+    }
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
@@ -78,6 +83,8 @@ void OpenLuaState()
 HWND CreateGameWindow(HWND parent, const char* workFolder, int x, int y, int width, int height,
                       const char* engineText, bool looseFiles)
 {
+    // Before anything is read: every loader asks it.
+    g_bLooseFiles = looseFiles;
     LogInit(MakeLogPath(workFolder).c_str());
     LogConfigure(3, "LOGSERVER");
     LogConfigure(1, "LOGSERVER,FILE");
@@ -98,7 +105,6 @@ HWND CreateGameWindow(HWND parent, const char* workFolder, int x, int y, int wid
     g_pScriptControl = new ScriptControl(g_pLuaState);
 
     SetWorkFolder(String(workFolder));
-    g_bLooseFiles = looseFiles;
 
     if (!zeph::system_init(g_hGameWnd, width, height, false, GetSysCB(), 1, GetWorkFolder(), engineText,
                            g_pScriptControl.get(), looseFiles, false, 0)) {
@@ -123,6 +129,7 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
         LogPrintf(LOG_MAIN, LOG_ERR, "engineInit refused: the game is already running");
         return nullptr;
     }
+    PrepareCrashReport();
     s_pPreviousFilter = SetUnhandledExceptionFilter(ModuleCrashFilter);
     g_hBackgroundBrush = CreateSolidBrush(0);
 
@@ -139,7 +146,6 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = g_szWindowClass;
     RegisterClassExA(&wc);
-    LinkCursorToWorld();
     LinkFogToWorld();
 
     g_bScriptsFromPack = scriptsFromPack;

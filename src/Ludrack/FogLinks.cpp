@@ -5,21 +5,11 @@
 #include "Ludrack/Picking.h"
 #include "Ludrack/ReplayMgr.h"
 #include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/WorldLinks.h"
 #include "fog/WarfogMgr.h"
 #include "fog/WarfogState.h"
-#include "network/BattleLinks.h"
 
 void LinkFogToWorld()
 {
-    WorldLinks& world = GetWorldLinks();
-    world.fogStateExists = [] { return GetWarfogState() != nullptr; };
-    world.visionPass = &UpdateWarfogVision;
-    world.clearVisionSources = [] { CWarfogMgr::GetInstance()->Clear(); };
-    world.deleteFogManager = &CWarfogMgr::DestroyInstance;
-
-    GetBattleLinks().gameMode = [] { return GetReplayMgr()->m_nGameMode; };
-
     WarfogVisionLinks& vision = GetWarfogVisionLinks();
     vision.observerFlag = [] { return CGameObj::Instance()->m_nUmpireFlag; };
     vision.gameMode = [] { return GetReplayMgr()->m_nGameMode; };

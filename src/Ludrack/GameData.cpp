@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/LooseFiles.h"
 #include "core/FileSystem.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
@@ -23,14 +24,6 @@ const char* const kSoundPacks[] = {
 };
 
 CGameData* s_pGameData = nullptr;
-
-// The module's loose-files choice as the engine was started with it; the callback runs from
-// inside system_init, before the world has its own copy.
-bool LooseFilesMode()
-{
-    const zeph::CSystem* system = zeph::GetSystem();
-    return system != nullptr && system->GetLooseFiles();
-}
 
 // Writes everything, going on after short writes; false when a write makes no progress or the
 // buffered bytes cannot be flushed.
@@ -93,7 +86,7 @@ void CGameData::CopyMember(const char* member, bool replace)
 
 void CGameData::initGameData()
 {
-    if (LooseFilesMode()) {
+    if (g_bLooseFiles) {
         m_bDataReady = true;
         return;
     }

@@ -9,18 +9,22 @@
 #include "Ludrack/CameraCtrl.h"
 #include "Ludrack/ContinueEffectMgr.h"
 #include "Ludrack/DebugLines.h"
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFuncHolder.h"
+#include "Ludrack/WorldBattleSink.h"
+#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/WorldLinks.h"
+#include "fog/WarfogMgr.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/MathUtil.h"
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
-#include "units/HeadTopMgr.h"
+#include "Ludrack/HeadTopMgr.h"
 #include "units/PunctureHittedProces.h"
+#include "units/SimpleSkillMgr.h"
 #include "units/SkillRangeMgr.h"
 #include "zeph_system.h"
 
@@ -81,6 +85,7 @@ bool CGameObj::Exists() { return s_pGameObj != nullptr; }
 CGameObj::CGameObj() : m_pMsgParse(std::make_unique<CMessageParse>()), m_uClientVersion(ReadClientVersion())
 {
     SetWorldMessageParse(m_pMsgParse.get());
+    InstallWorldBattleSink(this);
 }
 
 CGameObj::~CGameObj()
@@ -93,17 +98,18 @@ CGameObj::~CGameObj()
     m_mapMoveTarget.clear();
     CHeadTopMgr::DestroyInstance();
     CSkillRangeMgr::DestroyInstance();
-    if (links.deleteCursorController) links.deleteCursorController();
+    DestroyCursorController();
     DestroyRoleInfoMgr();
     // The projectile processes hand their effects to the fog's vision sources as they go, so
     // they go before the fog manager.
     m_mapBulletHits.clear();
     m_mapPunctures.clear();
-    if (links.deleteFogManager) links.deleteFogManager();
+    CWarfogMgr::DestroyInstance();
     CLobbyState::Destroy();
     if (links.deleteRushHits) links.deleteRushHits();
     // 5. The message parser: no wire message may be made for sending once it has gone.
     SetWorldMessageParse(nullptr);
+    RemoveWorldBattleSink();
     m_pMsgParse.reset();
     // 6. The effect holders are emptied here once they exist; then the model maps.
     m_mapModel7zPack.clear();
@@ -165,8 +171,6 @@ bool CGameObj::LoadModelMap(const char* file, const char* missingText, std::map<
 
 void CGameObj::LoadSettings()
 {
-    const WorldLinks& links = GetWorldLinks();
-
     IniFile setup;
     if (!LoadSettingsFile("ini/GameSetUp.ini", setup)) return;
     m_nGraphicDetail = IniInt(setup, "GameDefinition", "GraphicDetail", "0");
@@ -196,7 +200,7 @@ void CGameObj::LoadSettings()
 
     if (!LoadModelMap("ini/model7z.ini", "load model7z.ini error", m_mapModel7zPack)) return;
     if (!LoadModelMap("ini/model2sound.ini", "load model2sound.ini error", m_mapModelSound)) return;
-    if (links.loadSimpleSkills) links.loadSimpleSkills();
+    CSimpleSkillMgr::GetInstance()->LoadSimpleSkillIni();
 }
 
 String CGameObj::GetModel7zPack(int modelId) const
@@ -213,8 +217,7 @@ String CGameObj::GetModelSound(int modelId) const
 
 void CGameObj::ClearFightState()
 {
-    const WorldLinks& links = GetWorldLinks();
-    if (links.clearVisionSources) links.clearVisionSources();
+    CWarfogMgr::GetInstance()->Clear();
     GetContinueEffectMgr()->Clear();
     m_bFighting = false;
 }

@@ -180,7 +180,6 @@ public:
     CRtsMapCallBack m_RtsMapCallBack;
     int m_nGraphicDetail = 1;
     String m_strMinWindow;
-    bool m_bLooseFiles = false;
     bool m_bClipArmed = false;
     bool m_bTrueFullScreen = true;
     LightFade m_AmbientFade;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Ludrack/CurrentTerrain.h"
+#include "core/LooseFiles.h"
 #include "Ludrack/GameObj.h"
 #include "units/UnitInfoKeys.h"
 #include "core/VFile.h"
@@ -60,7 +61,7 @@ void CGameObj::RtsMapInit()
     if (m_strMaskPath.Length() == 0) m_strMaskPath = kDefaultMaskPath;
     if (m_strMapPackPath.Length() == 0) m_strMapPackPath = kDefaultMapPackPath;
 
-    ref_ptr<FileMemStream> mask = ReadMask(m_strMaskPath, m_strMapPackPath, m_bLooseFiles);
+    ref_ptr<FileMemStream> mask = ReadMask(m_strMaskPath, m_strMapPackPath, g_bLooseFiles);
     if (!mask) return;
 
     char line[kMaskLineBuffer];

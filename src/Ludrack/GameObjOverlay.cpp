@@ -7,7 +7,7 @@
 #include "Ludrack/GameShell.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/Picking.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/Player.h"
 #include "zeph_camera.h"
 #include "zeph_scene.h"

@@ -9,8 +9,10 @@
 #include "Ludrack/Picking.h"
 #include "units/UnitInfoKeys.h"
 #include "Ludrack/WorldLinks.h"
-#include "units/HeadTopMgr.h"
-#include "units/OverlayRender.h"
+#include "fog/WarfogMgr.h"
+#include "fog/WarfogState.h"
+#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/OverlayRender.h"
 #include "core/TextUtil.h"
 #include "kqv.h"
 #include "units/LocalHero.h"
@@ -56,12 +58,11 @@ void StartFade(LightFade& fade, float alpha, float red, float green, float blue,
 
 void CGameObj::UpdateWorld()
 {
-    const WorldLinks& links = GetWorldLinks();
     if (!m_bClockPaused) UpdateClockText();
     if (!CurrentTerrainReady()) return;
-    if (links.visionPass) links.visionPass();
+    UpdateWarfogVision();
     CSkillRangeMgr::GetInstance()->UpdateSkillRange();
-    if (links.cursorHover) links.cursorHover();
+    GetCursorController()->UpdateHover();
     UpdateEdgeFlashes();
     // The hooks and sweeps of the skill effect objects step here, in that order, once their
     // classes are part of the module.
@@ -176,13 +177,10 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
 {
     const WorldLinks& links = GetWorldLinks();
     COverlayRender::GetInstance();
-    // The fog-state test belongs to the fog display; until that is linked in, the steps below
-    // are not held back by its absence.
-    const bool noFog = links.fogStateExists && !links.fogStateExists();
-    if (noFog || !CurrentTerrainReady()) return false;
+    if (!GetWarfogState() || !CurrentTerrainReady()) return false;
     CHeadTopMgr* headTops = CHeadTopMgr::GetInstance();
     if (m_bShowBlood) headTops->DrawHeadTops();
-    if (links.drawDragRect) links.drawDragRect();
+    GetCursorController()->DrawDragRect();
     headTops->DrawImageStrings();
     headTops->DrawFloatingNumbers();
     if (links.updateRushHits) links.updateRushHits();

@@ -9,7 +9,6 @@ HBRUSH g_hBackgroundBrush = nullptr;
 int g_nClientWidth = 0;
 int g_nClientHeight = 0;
 float g_fAspectRatio = 0.0f;
-bool g_bLooseFiles = false;
 bool g_bScriptsFromPack = false;
 lua_State* g_pLuaState = nullptr;
 bool g_bInputRouting = false;

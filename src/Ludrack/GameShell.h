@@ -3,6 +3,7 @@
 // and the one-time deferred initialisation. Main thread only.
 #include <string>
 
+#include "core/LooseFiles.h"
 #include "windows.h"
 
 struct lua_State;
@@ -20,8 +21,6 @@ extern HBRUSH g_hBackgroundBrush;
 extern int g_nClientWidth;
 extern int g_nClientHeight;
 extern float g_fAspectRatio;
-// true: data files are read from disk; false: from packs.
-extern bool g_bLooseFiles;
 extern bool g_bScriptsFromPack;
 extern lua_State* g_pLuaState;
 // Until the deferred initialisation turns it on, the window answers only the login message.

@@ -17,7 +17,7 @@
 #include "core/types/MathConstants.h"
 #include "lobby/LobbyState.h"
 #include "lobby/LoginThread.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/PlayerMgr.h"
 #include "zeph.h"
 

@@ -15,6 +15,7 @@
 #include "luaex.h"
 #include "network/CMessageParse.h"
 #include "network/NetworkManager.h"
+#include "units/SimpleSkillMgr.h"
 #include "windows.h"
 #include "zeph.h"
 
@@ -78,7 +79,7 @@ void MainTick()
     SystemEventMgr::Instance()->TickTimeoutEvents();
     SystemEventMgr::Instance()->FireEvent(kScriptCategory, kFrameHookEvent, kEverySubId);
 
-    // The due simple-skill steps run here once they are part of the module.
+    CSimpleSkillMgr::GetInstance()->UpdateSimpleSkillDelays();
     GetContinueEffectMgr()->Update();
 
     zeph::CSystem* system = zeph::GetSystem();

@@ -7,7 +7,6 @@
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/GameShell.h"
 #include "units/UnitInfoKeys.h"
-#include "Ludrack/UnitRelations.h"
 #include "Ludrack/WorldEffects.h"
 #include "physics/PhysOper.h"
 #include "units/LocalHero.h"

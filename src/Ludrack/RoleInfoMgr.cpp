@@ -1,7 +1,7 @@
 #include "Ludrack/RoleInfoMgr.h"
 
 #include "Ludrack/GameObj.h"
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/types/MathUtil.h"

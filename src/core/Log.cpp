@@ -11,7 +11,7 @@
 #include "core/FileSystem.h"
 #include "core/LogOut.h"
 #include "core/VFile.h"
-#include "network/UdpStack.h"
+#include "core/UdpStack.h"
 #include "windows.h"
 
 namespace {

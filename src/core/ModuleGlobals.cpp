@@ -1,6 +1,6 @@
 #include "core/ModuleGlobals.h"
 
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 
 // Definition order is construction order at load; unload destroys in reverse. The slots of later
 // subsystems take their places below as those subsystems arrive:

@@ -2,8 +2,10 @@
 
 #include <lua.hpp>
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/Log.h"
 #include "core/ScriptEventIds.h"
@@ -27,15 +29,54 @@ void LogStackTopError(lua_State* L, int module)
     LogPrintf(module, LOG_ERR, "%s", text ? text : "");
 }
 
-// Calls the function on the stack top with the arguments; a script error is logged under the
-// module and popped.
+// Where the last failed call was when it failed, kept by the error handler; the error text itself
+// is logged as it is, so the traceback goes on a line of its own at the debug level.
+std::string g_strLastTraceback;
+
+// The interpreter's error handler: notes the traceback while the failing frames still exist and
+// gives the error value back unchanged. Built on the C debug interface, since the scripts' state
+// has no debug library.
+int NoteTraceback(lua_State* L)
+{
+    constexpr int kMaxFrames = 16;
+    g_strLastTraceback = "stack traceback:";
+    lua_Debug frame;
+    for (int level = 1; level <= kMaxFrames && lua_getstack(L, level, &frame); ++level) {
+        if (!lua_getinfo(L, "Sln", &frame)) break;
+        char line[256];
+        if (frame.name)
+            std::snprintf(line, sizeof(line), "\n\t%s:%d: in function '%s'", frame.short_src, frame.currentline,
+                          frame.name);
+        else if (*frame.what == 'm')
+            std::snprintf(line, sizeof(line), "\n\t%s:%d: in main chunk", frame.short_src, frame.currentline);
+        else
+            std::snprintf(line, sizeof(line), "\n\t%s:%d: in function <%s:%d>", frame.short_src, frame.currentline,
+                          frame.short_src, frame.linedefined);
+        g_strLastTraceback += line;
+    }
+    return 1;
+}
+
+// The one protected call into Lua for events, timers and decoded messages: calls the function on
+// the stack top with the arguments; a script error is logged under the module (the text as it
+// is, then the traceback at the debug level) and popped. The stack is left as it was before the
+// function was pushed.
 bool CallWithArgs(lua_State* L, const std::vector<EventArg>& args, int module)
 {
+    [[maybe_unused]] const int functionTop = lua_gettop(L);
+    lua_pushcfunction(L, NoteTraceback);
+    lua_insert(L, -2);
+    const int handler = lua_gettop(L) - 1;
     PushScriptValues(L, args);
-    if (lua_pcall(L, static_cast<int>(args.size()), 0, 0) == 0) return true;
-    LogStackTopError(L, module);
-    lua_pop(L, 1);
-    return false;
+    const bool called = lua_pcall(L, static_cast<int>(args.size()), 0, handler) == 0;
+    if (!called) {
+        LogStackTopError(L, module);
+        if (!g_strLastTraceback.empty()) LogPrintf(module, LOG_DEBUG, "%s", g_strLastTraceback.c_str());
+        lua_pop(L, 1);
+    }
+    lua_remove(L, handler);
+    assert(lua_gettop(L) == functionTop - 1 && "a protected script call left the stack unbalanced");
+    return called;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "units/UnitInfoKeys.h"
+#include "core/LinkCall.h"
 #include "fog/WarfogQuery.h"
 #include "fog/WarfogState.h"
 #include "units/EffectConfig.h"
@@ -30,21 +31,9 @@ std::vector<WarfogRequest> s_vRequests;
 // Unit id -> when it was first found revealed.
 std::map<uint64_t, uint32_t> s_mapRevealed;
 
-int ObserverFlag()
-{
-    const WarfogVisionLinks& l = GetWarfogVisionLinks();
-    return l.observerFlag ? l.observerFlag() : 0;
-}
-int GameMode()
-{
-    const WarfogVisionLinks& l = GetWarfogVisionLinks();
-    return l.gameMode ? l.gameMode() : 1;
-}
-zeph::CTerrain* Terrain()
-{
-    const WarfogVisionLinks& l = GetWarfogVisionLinks();
-    return l.terrain ? l.terrain() : nullptr;
-}
+int ObserverFlag() { return CallLink(GetWarfogVisionLinks().observerFlag, 0); }
+int GameMode() { return CallLink(GetWarfogVisionLinks().gameMode, 1); }
+zeph::CTerrain* Terrain() { return CallLink(GetWarfogVisionLinks().terrain, nullptr); }
 float GroundHeight(float x, float y)
 {
     const zeph::CTerrain* terrain = Terrain();
@@ -67,8 +56,8 @@ void CollectUnits(const CPlayerMgr::PlayerMap& units, int localCamp, bool observ
         const int kind = unit->GetInfoInt(kKindKey);
         if (unit->GetInfoInt(kNoVisionKey) == 1) continue;
         const int64_t role = unit->GetInfoInt(kRoleTypeKey);
-        const float range = l.openRange ? l.openRange(role) : 0.0f;
-        const float tolerance = l.canSeeHeight ? l.canSeeHeight(role) : 0.0f;
+        const float range = CallLink(l.openRange, 0.0f, role);
+        const float tolerance = CallLink(l.canSeeHeight, 0.0f, role);
         const zeph::Vector3& p = unit->GetPos();
         if (IsStructureKind(kind)) {
             if (camp == localCamp) AddVisionCircle(Request(1, p.x, p.y, range, tolerance));
@@ -256,8 +245,7 @@ void CWarfogMgr::SpawnRunningWater(CPlayer* unit)
     const bool water = (map->GetData(pos.x, pos.y) & kWaterBit) != 0;
     const bool moved = pos.x != last.x || pos.y != last.y || pos.z != last.z;
     if (moved && last.x != 0.0f && last.y != 0.0f && distance > 0.01f && water) {
-        const WarfogVisionLinks& l = GetWarfogVisionLinks();
-        if (l.snapToGround) l.snapToGround(pos);
+        CallLink(GetWarfogVisionLinks().snapToGround, false, pos);
         ref_ptr<zeph::CEffect> effect = CreateEffectByName("common_runningwater");
         if (effect) {
             zeph::GetSceneManager(0)->GetRootNode()->AddChild(effect.get());

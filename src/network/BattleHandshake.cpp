@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "Ludrack/GameObj.h"
 #include "core/Log.h"
+#include "network/BattleSink.h"
 #include "network/FixedRecords.h"
 #include "network/NetworkManager.h"
 
@@ -24,7 +24,7 @@ BattleConnectOutcome ConnectBattleServer(NetworkManager& manager, const char* ad
     if (!record.Create(version, userId, MakeConnectCheckValue(userId, loginValue)))
         return BATTLE_OTHER_ERROR;
     // The player's units are told apart from the others by this id from now on.
-    CGameObj::Instance()->m_uControlledUnitId = userId;
+    if (IBattleSink* sink = GetBattleSink()) sink->SetBattleUserId(userId);
     const bool sent = manager.Send(record.GetData(), CMsgConnect::kSize);
     manager.RekeySendScrambler(MakeRekeyValue(userId, loginValue, manager.Settings().rekeyConstant));
     // Started even after a failed send: the loop sees the closed link and ends at once, as

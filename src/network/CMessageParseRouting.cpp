@@ -4,29 +4,21 @@
 #include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/message.h>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/UnitRelations.h"
 #include "MsgGeneration.pb.h"
 #include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/Referenced.h"
-#include "kqv.h"
 #include "luaex.h"
-#include "network/BattleLinks.h"
+#include "network/BattleSink.h"
 #include "network/CMessageParse.h"
 #include "network/FixedRecords.h"
 #include "network/FrameIds.h"
 #include "network/NetworkEventArgs.h"
 #include "network/NetworkManager.h"
+#include "network/RawFrameRecord.h"
 #include "network/message/WireFactory.h"
-#include "units/PlayerMgr.h"
-#include "units/UnitInfoKeys.h"
 
 namespace {
-
-constexpr int kSimpleUnitKind = 2;
-constexpr int kFirstNativeLook = 110;
-constexpr int kLastNativeLook = 120;
 
 // The frame number of a frame-stamped payload: the varint after its first byte (the tag of
 // field 1). A payload that ends before it has none.
@@ -35,36 +27,6 @@ bool ReadFrameNumber(const uint8_t* payload, int size, uint32_t& number)
     if (size < 2) return false;
     google::protobuf::io::CodedInputStream input(payload + 1, size - 1);
     return input.ReadVarint32(&number);
-}
-
-// A registered simple unit of look 110 to 120 that does not copy its owner's look has its
-// skills presented natively; every other unit's skills are the scripts'.
-bool PresentsSkillsNatively(uint64_t unitId)
-{
-    ref_ptr<CPlayer> unit = CPlayerMgr::GetInstance()->GetPlayerById(unitId);
-    if (!unit || unit->GetInfoInt(kKindKey) != kSimpleUnitKind) return false;
-    const int look = unit->GetLook();
-    return look >= kFirstNativeLook && look <= kLastNativeLook && !IsSameGroupAsLinked(unitId);
-}
-
-// Hands a damage or master-action message of a unit that presents its skills natively to the
-// simple-skill manager; false when the message is for the scripts.
-bool PresentNatively(uint16_t id, const google::protobuf::Message& message)
-{
-    const BattleLinks& links = GetBattleLinks();
-    if (id == kIdDamage && links.presentDamage) {
-        const auto* damage = dynamic_cast<const MsgDamage*>(&message);
-        if (!damage || !PresentsSkillsNatively(static_cast<uint64_t>(damage->playerid()))) return false;
-        links.presentDamage(*damage);
-        return true;
-    }
-    if (id == kIdMasterAction && links.presentMasterAction) {
-        const auto* action = dynamic_cast<const MsgMasterAction*>(&message);
-        if (!action || !PresentsSkillsNatively(static_cast<uint64_t>(action->playerid()))) return false;
-        links.presentMasterAction(*action);
-        return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -87,18 +49,14 @@ void CMessageParse::ReceiveMessage(const NetFrame* frame)
 
     const uint16_t id = frame->id;
     if (id == kIdDropped) return;
-    CGameObj* world = CGameObj::Exists() ? CGameObj::Instance() : nullptr;
+    IBattleSink* sink = GetBattleSink();
     if (id >= kIdFirstNavigation && id <= kIdLastNavigation) {
-        if (world && world->m_pRtsMap) world->m_pRtsMap->PushFrame(frame->data, frame->length);
+        if (sink) sink->PushNavigationFrame(frame->data, frame->length);
         return;
     }
     if (id >= kIdFirstLockStep) {
-        if (id == kMsgIdTick || !world) return;
-        // Without a navigation map no frame will be announced: parked frames would wait for a
-        // later battle's map, so they reach the scripts at once instead.
-        if (world->m_pRtsMap)
-            world->QueueFrameMessage(RawFrameRecord::FromFrame(frame->data, frame->length));
-        else
+        if (id == kMsgIdTick || !sink) return;
+        if (!sink->ParkLockStepFrame(RawFrameRecord::FromFrame(frame->data, frame->length)))
             ReceiveProtoMessage(frame->data, false, 0);
         return;
     }
@@ -124,7 +82,8 @@ bool CMessageParse::ReceiveProtoMessage(const uint8_t* frame, bool gate, uint32_
         if (ReadFrameNumber(payload, payloadSize, frameNumber) && frameNumber > frameLimit) return false;
     }
 
-    if (PresentNatively(header.id, *holder->mObject)) return true;
+    IBattleSink* sink = GetBattleSink();
+    if (sink && sink->PresentNatively(header.id, *holder->mObject)) return true;
 
     SystemEventMgr* channel = SystemEventMgr::Instance();
     if (lua_State* L = channel->GetLuaState()) {

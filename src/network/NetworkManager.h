@@ -14,7 +14,7 @@
 #include "core/GameEvent.h"
 #include "core/ThreadIf.h"
 #include "network/BattleLinkSettings.h"
-#include "network/Connection.h"
+#include "core/Connection.h"
 #include "network/FrameBlocks.h"
 #include "network/FrameHeader.h"
 #include "network/LinkScrambler.h"

@@ -1,7 +1,7 @@
 #include "network/ServerLink.h"
 
 #include "core/Log.h"
-#include "network/NetAddress.h"
+#include "core/NetAddress.h"
 
 namespace {
 

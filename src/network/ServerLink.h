@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "network/Connection.h"
+#include "core/Connection.h"
 
 class ServerLink {
 public:

@@ -9,6 +9,7 @@
 #include "script/ScriptEntries.h"
 #include "core/CommandCallBack.h"
 #include "script/ScriptClasses.h"
+#include "Ludrack/PlayerFromConfig.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
 #include "zeph.h"
@@ -22,15 +23,6 @@ using Frame = ScriptMethodFrame;
 
 // Action-list element positions: id, loops, reserved, speed, callback name, then its arguments.
 constexpr int kActionCallbackName = 5;
-
-// Self of an untested method. It still has to be a "CPlayer" value: any other object would be
-// read as a unit.
-CPlayer* UntestedSelf(lua_State* L)
-{
-    Frame frame(L, kClass, "");
-    if (!frame.Passes({}, Frame::VALUE_OF_CLASS, Frame::EXTRA_ALLOWED)) return nullptr;
-    return frame.SelfOrNull<CPlayer>();
-}
 
 // A text argument: a string value, anything else reads as the default.
 std::string ArgText(lua_State* L, int index, const char* def = "")
@@ -64,8 +56,7 @@ int Collect(lua_State* L)
 int Delete(lua_State* L)
 {
     Frame frame(L, kClass, "delete");
-    frame.Test({});
-    ref_ptr<CPlayer> self(frame.Self<CPlayer>());
+    ref_ptr<CPlayer> self(frame.TestedSelf<CPlayer>({}));
     CPlayerMgr* registry = CPlayerMgr::GetInstance();
     CPlayerMgr::PlayerMap units;
     registry->CopyPlayerMap(units);
@@ -78,51 +69,50 @@ int Delete(lua_State* L)
 int GetCurAction(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({});
+    auto* self = frame.TestedSelf<CPlayer>({});
     ScriptResults out(L);
-    out.Number(frame.Self<CPlayer>()->GetCurAction());
+    out.Number(self->GetCurAction());
     return out.Count();
 }
 
 int GetFaceTo(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({});
+    auto* self = frame.TestedSelf<CPlayer>({});
     ScriptResults out(L);
-    out.Number(frame.Self<CPlayer>()->GetFaceTo());
+    out.Number(self->GetFaceTo());
     return out.Count();
 }
 
 int SetFaceTo(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({kMethodNumber});
-    frame.Self<CPlayer>()->SetFaceTo(frame.ArgInt(2));
+    auto* self = frame.TestedSelf<CPlayer>({kMethodNumber});
+    self->SetFaceTo(frame.ArgInt(2));
     return 0;
 }
 
 int SetLook(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({kMethodNumber});
-    frame.Self<CPlayer>()->SetLook(frame.ArgInt(2));
+    auto* self = frame.TestedSelf<CPlayer>({kMethodNumber});
+    self->SetLook(frame.ArgInt(2));
     return 0;
 }
 
 int GetLook(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({});
+    auto* self = frame.TestedSelf<CPlayer>({});
     ScriptResults out(L);
-    out.Number(frame.Self<CPlayer>()->GetLook());
+    out.Number(self->GetLook());
     return out.Count();
 }
 
 int SetChgColor(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber});
-    CPlayer* self = frame.Self<CPlayer>();
+    CPlayer* self = frame.TestedSelf<CPlayer>({kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber});
     self->SetChgColor(static_cast<unsigned int>(frame.ArgInt(2)), frame.ArgFloat(3), frame.ArgFloat(4), frame.ArgFloat(5),
                       frame.ArgFloat(6));
     return 0;
@@ -131,8 +121,7 @@ int SetChgColor(lua_State* L)
 int SetChgScale(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber});
-    CPlayer* self = frame.Self<CPlayer>();
+    CPlayer* self = frame.TestedSelf<CPlayer>({kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber});
     self->SetChgScale(static_cast<unsigned int>(frame.ArgInt(2)), frame.ArgFloat(3), frame.ArgFloat(4), frame.ArgFloat(5));
     return 0;
 }
@@ -140,8 +129,8 @@ int SetChgScale(lua_State* L)
 int SetID(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({kMethodNumber});
-    frame.Self<CPlayer>()->SetID(static_cast<uint64_t>(ScriptToInt64(luaex_tonumber(L, 2, 0.0))));
+    auto* self = frame.TestedSelf<CPlayer>({kMethodNumber});
+    self->SetID(static_cast<uint64_t>(ScriptToInt64(luaex_tonumber(L, 2, 0.0))));
     return 0;
 }
 
@@ -149,17 +138,16 @@ int SetID(lua_State* L)
 int GetID(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({});
+    auto* self = frame.TestedSelf<CPlayer>({});
     ScriptResults out(L);
-    out.Integer(static_cast<int32_t>(static_cast<uint32_t>(frame.Self<CPlayer>()->GetID())));
+    out.Integer(static_cast<int32_t>(static_cast<uint32_t>(self->GetID())));
     return out.Count();
 }
 
 int SetStringInfo(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({kMethodNumber, kMethodString});
-    CPlayer* self = frame.Self<CPlayer>();
+    CPlayer* self = frame.TestedSelf<CPlayer>({kMethodNumber, kMethodString});
     self->SetStringInfo(frame.ArgInt(2), luaex_tostring(L, 3, ""));
     return 0;
 }
@@ -167,8 +155,8 @@ int SetStringInfo(lua_State* L)
 int GetStringInfo(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({kMethodNumber});
-    const String text = frame.Self<CPlayer>()->GetStringInfo(frame.ArgInt(2));
+    auto* self = frame.TestedSelf<CPlayer>({kMethodNumber});
+    const String text = self->GetStringInfo(frame.ArgInt(2));
     ScriptResults out(L);
     out.String(text.c_str());
     return out.Count();
@@ -177,17 +165,17 @@ int GetStringInfo(lua_State* L)
 int SetAlpha(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({kMethodNumber});
-    frame.Self<CPlayer>()->SetAlpha(frame.ArgFloat(2));
+    auto* self = frame.TestedSelf<CPlayer>({kMethodNumber});
+    self->SetAlpha(frame.ArgFloat(2));
     return 0;
 }
 
 int GetAlpha(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({});
+    auto* self = frame.TestedSelf<CPlayer>({});
     ScriptResults out(L);
-    out.Number(frame.Self<CPlayer>()->GetAlpha());
+    out.Number(self->GetAlpha());
     return out.Count();
 }
 
@@ -195,8 +183,7 @@ int GetAlpha(lua_State* L)
 int SetVisibleChild(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({MethodUserType("NodeType"), kMethodOptionalBoolean});
-    CPlayer* self = frame.Self<CPlayer>();
+    CPlayer* self = frame.TestedSelf<CPlayer>({MethodUserType("NodeType"), kMethodOptionalBoolean});
     const int* type = static_cast<const int*>(luaex_tousertype(L, 2, nullptr));
     if (type) self->SetVisibleChild(*type, frame.ArgBool(3));
     return 0;
@@ -205,17 +192,16 @@ int SetVisibleChild(lua_State* L)
 int GetActionAmount(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({});
+    auto* self = frame.TestedSelf<CPlayer>({});
     ScriptResults out(L);
-    out.Number(static_cast<double>(frame.Self<CPlayer>()->m_vActionQueue.size()));
+    out.Number(static_cast<double>(self->m_vActionQueue.size()));
     return out.Count();
 }
 
 int AddChild(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    frame.Test({MethodUserType("CNode")});
-    CPlayer* self = frame.Self<CPlayer>();
+    CPlayer* self = frame.TestedSelf<CPlayer>({MethodUserType("CNode")});
     self->AddChild(ArgNode(L, 2));
     return 0;
 }
@@ -264,7 +250,7 @@ int NewFromData(lua_State* L)
 // of actions can be read.
 int DoAction(lua_State* L)
 {
-    CPlayer* self = UntestedSelf(L);
+    CPlayer* self = UntestedSelf<CPlayer>(L, kClass);
     if (!self) return 0;
     std::vector<ActionQueueItem> actions;
     std::vector<int> callbackIds;
@@ -321,7 +307,7 @@ int DoAction(lua_State* L)
 // name among the socket's children.
 int DelEffect(lua_State* L)
 {
-    CPlayer* self = UntestedSelf(L);
+    CPlayer* self = UntestedSelf<CPlayer>(L, kClass);
     if (!self) return 0;
     const int count = ArgsAfterSelf(L);
     if (count == 1) {
@@ -346,7 +332,7 @@ int DelEffect(lua_State* L)
 
 int AddEffect(lua_State* L)
 {
-    CPlayer* self = UntestedSelf(L);
+    CPlayer* self = UntestedSelf<CPlayer>(L, kClass);
     if (!self) return 0;
     const int count = ArgsAfterSelf(L);
     if (count != 1 && count != 2) return 0;
@@ -360,7 +346,7 @@ int AddEffect(lua_State* L)
 
 int GetSocketPosInWorld(lua_State* L)
 {
-    CPlayer* self = UntestedSelf(L);
+    CPlayer* self = UntestedSelf<CPlayer>(L, kClass);
     if (!self || luaex_type(L, 2) != LUA_TSTRING) return 0;
     zeph::CNode* socket = self->getSocketNode(luaex_tostring(L, 2, ""));
     if (!socket) return 0;
@@ -374,14 +360,14 @@ int GetSocketPosInWorld(lua_State* L)
 
 int SetAnimType(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->setAnimEvaType(MethodArgInt(L, 2));
+    if (CPlayer* self = UntestedSelf<CPlayer>(L, kClass)) self->setAnimEvaType(MethodArgInt(L, 2));
     return 0;
 }
 
 // The unit's paused flag follows the call even while it plays no animation.
 int StopCurFrame(lua_State* L)
 {
-    CPlayer* self = UntestedSelf(L);
+    CPlayer* self = UntestedSelf<CPlayer>(L, kClass);
     if (!self) return 0;
     const bool pause = MethodArgBool(L, 2);
     self->m_bPaused = pause ? 1 : 0;
@@ -396,13 +382,13 @@ int StopCurFrame(lua_State* L)
 
 int AddRoleImage(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->AddRoleImage(MethodArgInt(L, 2, 10), MethodArgFloat(L, 3, 0.1), MethodArgInt(L, 4, 1));
+    if (CPlayer* self = UntestedSelf<CPlayer>(L, kClass)) self->AddRoleImage(MethodArgInt(L, 2, 10), MethodArgFloat(L, 3, 0.1), MethodArgInt(L, 4, 1));
     return 0;
 }
 
 int RemoveRoleImage(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->RemoveRoleImage();
+    if (CPlayer* self = UntestedSelf<CPlayer>(L, kClass)) self->RemoveRoleImage();
     return 0;
 }
 
@@ -411,7 +397,7 @@ int BindPlayerToSocket(lua_State* L)
 {
     const int configId = ScriptToInt32(luaex_checknumber(L, 2));
     const std::string socketName = luaex_checkstring(L, 3);
-    CPlayer* self = UntestedSelf(L);
+    CPlayer* self = UntestedSelf<CPlayer>(L, kClass);
     if (!self) return 0;
     ref_ptr<CPlayer> unit = CreatePlayerByConfigData(configId);
     if (!unit) return 0;
@@ -421,19 +407,19 @@ int BindPlayerToSocket(lua_State* L)
 
 int SetChildNodeVisible(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->SetChildNodeVisible(MethodArgBool(L, 2, true) ? 1 : 0);
+    if (CPlayer* self = UntestedSelf<CPlayer>(L, kClass)) self->SetChildNodeVisible(MethodArgBool(L, 2, true) ? 1 : 0);
     return 0;
 }
 
 int SetFloatInfo(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->SetFloatInfo(MethodArgInt(L, 2), MethodArgFloat(L, 3));
+    if (CPlayer* self = UntestedSelf<CPlayer>(L, kClass)) self->SetFloatInfo(MethodArgInt(L, 2), MethodArgFloat(L, 3));
     return 0;
 }
 
 int GetFloatInfo(lua_State* L)
 {
-    CPlayer* self = UntestedSelf(L);
+    CPlayer* self = UntestedSelf<CPlayer>(L, kClass);
     ScriptResults out(L);
     out.Number(self ? self->GetFloatInfo(MethodArgInt(L, 2)) : 0.0);
     return out.Count();
@@ -441,7 +427,7 @@ int GetFloatInfo(lua_State* L)
 
 int SetHitBox(lua_State* L)
 {
-    CPlayer* self = UntestedSelf(L);
+    CPlayer* self = UntestedSelf<CPlayer>(L, kClass);
     if (!self) return 0;
     for (int i = 0; i < 4; ++i) self->m_fHitBox[i] = static_cast<float>(MethodArgInt(L, 2 + i));
     self->SetEdgeEnabled(false, false);
@@ -450,25 +436,25 @@ int SetHitBox(lua_State* L)
 
 int SetHitBoxSocket(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->SetHitBoxSocket(ArgText(L, 2).c_str());
+    if (CPlayer* self = UntestedSelf<CPlayer>(L, kClass)) self->SetHitBoxSocket(ArgText(L, 2).c_str());
     return 0;
 }
 
 int SetOpenCircleFog(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->m_bOpenCircleFog = MethodArgBool(L, 2) ? 1 : 0;
+    if (CPlayer* self = UntestedSelf<CPlayer>(L, kClass)) self->m_bOpenCircleFog = MethodArgBool(L, 2) ? 1 : 0;
     return 0;
 }
 
 int SetEdgeEffect(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->m_bEdgeFlash = MethodArgBool(L, 2) ? 1 : 0;
+    if (CPlayer* self = UntestedSelf<CPlayer>(L, kClass)) self->m_bEdgeFlash = MethodArgBool(L, 2) ? 1 : 0;
     return 0;
 }
 
 int SetEdgeEffectIndex(lua_State* L)
 {
-    if (CPlayer* self = UntestedSelf(L)) self->m_nEdgeFlashStep = MethodArgInt(L, 2);
+    if (CPlayer* self = UntestedSelf<CPlayer>(L, kClass)) self->m_nEdgeFlashStep = MethodArgInt(L, 2);
     return 0;
 }
 

@@ -12,7 +12,7 @@
 #include "script/ScriptBinding.h"
 #include "script/ScriptEntries.h"
 #include "units/UnitInfoKeys.h"
-#include "Ludrack/UnitRelations.h"
+#include "Ludrack/SelectEffect.h"
 #include "script/ScriptClasses.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
@@ -49,7 +49,7 @@ CPlayerMgr* LiveRegistry(void* object)
 }
 
 // Self of a tested method, after its tests: raises the "invalid 'self'" error when none.
-CPlayerMgr* TestedSelf(Frame& frame, lua_State* L)
+CPlayerMgr* TestedRegistry(Frame& frame, lua_State* L)
 {
     CPlayerMgr* registry = LiveRegistry(luaex_tousertype(L, 1, nullptr));
     if (!registry) frame.RaiseInvalidSelf();
@@ -57,12 +57,7 @@ CPlayerMgr* TestedSelf(Frame& frame, lua_State* L)
 }
 
 // Self of an untested method: a "CPlayerMgr" value of a live registry, else null.
-CPlayerMgr* UntestedSelf(lua_State* L)
-{
-    Frame frame(L, kClass, "");
-    if (!frame.Passes({}, Frame::VALUE_OF_CLASS, Frame::EXTRA_ALLOWED)) return nullptr;
-    return LiveRegistry(luaex_tousertype(L, 1, nullptr));
-}
+CPlayerMgr* UntestedRegistry(lua_State* L) { return LiveRegistry(UntestedSelf<CPlayerMgr>(L, kClass)); }
 
 uint64_t ArgUnitId(lua_State* L, int index) { return static_cast<uint64_t>(ScriptToInt64(luaex_tonumber(L, index, 0.0))); }
 
@@ -107,7 +102,7 @@ int Delete(lua_State* L)
 {
     Frame frame(L, kClass, "delete");
     frame.Test({});
-    CPlayerMgr* registry = TestedSelf(frame, L);
+    CPlayerMgr* registry = TestedRegistry(frame, L);
     if (MadeRegistries().erase(registry)) {
         delete registry;
         return 0;
@@ -130,7 +125,7 @@ int GetPlayerById(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber});
-    ref_ptr<CPlayer> unit = TestedSelf(frame, L)->GetPlayerById(ArgUnitId(L, 2));
+    ref_ptr<CPlayer> unit = TestedRegistry(frame, L)->GetPlayerById(ArgUnitId(L, 2));
     PushUnitOrNil(L, unit.get());
     return 1;
 }
@@ -139,7 +134,7 @@ int AddPlayer(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber, MethodUserType(kUnitClass)});
-    CPlayerMgr* registry = TestedSelf(frame, L);
+    CPlayerMgr* registry = TestedRegistry(frame, L);
     registry->AddPlayer(ArgUnitId(L, 2), static_cast<CPlayer*>(luaex_tousertype(L, 3, nullptr)));
     return 0;
 }
@@ -148,7 +143,7 @@ int CreatePlayer(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber, kMethodNumber});
-    CPlayerMgr* registry = TestedSelf(frame, L);
+    CPlayerMgr* registry = TestedRegistry(frame, L);
     ref_ptr<CPlayer> unit = registry->CreatePlayer(ArgUnitId(L, 2), frame.ArgInt(3));
     PushUnitOrNil(L, unit.get());
     return 1;
@@ -158,7 +153,7 @@ int CreatePlayerByConfig(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber, kMethodNumber});
-    CPlayerMgr* registry = TestedSelf(frame, L);
+    CPlayerMgr* registry = TestedRegistry(frame, L);
     ref_ptr<CPlayer> unit = registry->CreatePlayerByConfig(ArgUnitId(L, 2), frame.ArgInt(3));
     PushUnitOrNil(L, unit.get());
     return 1;
@@ -168,7 +163,7 @@ int DelPlayer(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber});
-    TestedSelf(frame, L)->DelPlayer(ArgUnitId(L, 2));
+    TestedRegistry(frame, L)->DelPlayer(ArgUnitId(L, 2));
     return 0;
 }
 
@@ -177,7 +172,7 @@ int GetPlayerAmount(lua_State* L)
     Frame frame(L, kClass, __func__);
     frame.Test({});
     ScriptResults out(L);
-    out.Number(TestedSelf(frame, L)->GetPlayerAmount());
+    out.Number(TestedRegistry(frame, L)->GetPlayerAmount());
     return out.Count();
 }
 
@@ -185,7 +180,7 @@ int DelAllPlayers(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
     frame.Test({});
-    TestedSelf(frame, L)->DelAllPlayers();
+    TestedRegistry(frame, L)->DelAllPlayers();
     return 0;
 }
 
@@ -194,7 +189,7 @@ int GetPlayerAtWorldPoint(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber, kMethodNumber, kMethodNumber});
-    CPlayerMgr* registry = TestedSelf(frame, L);
+    CPlayerMgr* registry = TestedRegistry(frame, L);
     const uint64_t id = registry->GetPlayerAtWorldPoint(frame.ArgFloat(2), frame.ArgFloat(3), frame.ArgFloat(4));
     ScriptResults out(L);
     out.Number(static_cast<double>(id));
@@ -206,7 +201,7 @@ int IsIdExist(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
     frame.Test({kMethodNumber});
-    TestedSelf(frame, L)->LogIfIdExists(ArgUnitId(L, 2));
+    TestedRegistry(frame, L)->LogIfIdExists(ArgUnitId(L, 2));
     return 0;
 }
 
@@ -214,13 +209,13 @@ int IsIdExist(lua_State* L)
 
 int ChangePlayerID(lua_State* L)
 {
-    if (CPlayerMgr* registry = UntestedSelf(L)) registry->ChangePlayerID(ArgUnitId(L, 2), ArgUnitId(L, 3));
+    if (CPlayerMgr* registry = UntestedRegistry(L)) registry->ChangePlayerID(ArgUnitId(L, 2), ArgUnitId(L, 3));
     return 0;
 }
 
 int GetPlayerMgrByRoleType(lua_State* L)
 {
-    CPlayerMgr* registry = UntestedSelf(L);
+    CPlayerMgr* registry = UntestedRegistry(L);
     if (!registry) return 0;
     const int kind = MethodArgInt(L, 2);
     return PushUnitList(L, registry, [kind](const CPlayer& unit) { return unit.GetInfoInt(kKindKey) == kind; });
@@ -228,7 +223,7 @@ int GetPlayerMgrByRoleType(lua_State* L)
 
 int GetPlayerMgrByLook(lua_State* L)
 {
-    CPlayerMgr* registry = UntestedSelf(L);
+    CPlayerMgr* registry = UntestedRegistry(L);
     if (!registry) return 0;
     const int look = MethodArgInt(L, 2);
     return PushUnitList(L, registry, [look](const CPlayer& unit) { return unit.GetLook() == look; });
@@ -236,7 +231,7 @@ int GetPlayerMgrByLook(lua_State* L)
 
 int GetAllPlayerMgr(lua_State* L)
 {
-    CPlayerMgr* registry = UntestedSelf(L);
+    CPlayerMgr* registry = UntestedRegistry(L);
     if (!registry) return 0;
     return PushUnitList(L, registry, [](const CPlayer&) { return true; });
 }
@@ -244,7 +239,7 @@ int GetAllPlayerMgr(lua_State* L)
 // Either condition lists the unit.
 int GetPlayerMgrByCampAndVisible(lua_State* L)
 {
-    CPlayerMgr* registry = UntestedSelf(L);
+    CPlayerMgr* registry = UntestedRegistry(L);
     if (!registry) return 0;
     const int camp = MethodArgInt(L, 2);
     const bool visible = MethodArgBool(L, 3);
@@ -257,7 +252,7 @@ int GetPlayerMgrByCampAndVisible(lua_State* L)
 // include also 2 and 12.
 int GetPlayerMgrTeleportScroll(lua_State* L)
 {
-    CPlayerMgr* registry = UntestedSelf(L);
+    CPlayerMgr* registry = UntestedRegistry(L);
     if (!registry) return 0;
     const int camp = MethodArgInt(L, 2);
     const bool include = MethodArgBool(L, 3);
@@ -284,7 +279,7 @@ float WrapTurns(float angle, float low)
 // read and not used, so the sector has no range limit.
 int GetPlayerListInFan(lua_State* L)
 {
-    CPlayerMgr* registry = UntestedSelf(L);
+    CPlayerMgr* registry = UntestedRegistry(L);
     if (!registry) return 0;
     const float x0 = MethodArgFloat(L, 2);
     const float y0 = MethodArgFloat(L, 3);
@@ -319,7 +314,7 @@ int GetPlayerListInFan(lua_State* L)
 // corner over no ground keeps its NaN, so the rectangle then holds nothing.
 int GetInScreenPlayerByRectMouse(lua_State* L)
 {
-    if (!UntestedSelf(L)) return 0;
+    if (!UntestedRegistry(L)) return 0;
     const int a = MethodArgInt(L, 2);
     const int b = MethodArgInt(L, 3);
     const int c = MethodArgInt(L, 4);
@@ -352,7 +347,7 @@ int GetInScreenPlayerByRectMouse(lua_State* L)
 // for the named effect. Other kinds get the effect at every level; dead units only lose it.
 int ChangePlayerEffectLevel(lua_State* L)
 {
-    CPlayerMgr* registry = UntestedSelf(L);
+    CPlayerMgr* registry = UntestedRegistry(L);
     if (!registry) return 0;
     const int level = MethodArgInt(L, 2);
     const std::string effect = luaex_type(L, 3) == LUA_TSTRING ? luaex_tostring(L, 3, "") : "";

@@ -1,5 +1,8 @@
 #include "script/ScriptBinding.h"
 
+#include "units/Player.h"
+#include "units/PlayerMgr.h"
+
 #include <string>
 
 int ScriptEmptyFunction(lua_State*) { return 0; }
@@ -114,4 +117,12 @@ void ScriptMethodFrame::RaiseInvalidSelf()
 {
     const std::string text = std::string("invalid 'self' in function '") + m_pszFunctionName + "'";
     luaex_error(m_pLuaState, text.c_str(), nullptr);
+}
+
+bool ScriptArgs::ParseUnit(ref_ptr<CPlayer>& unit, UnitIdWidening widening)
+{
+    uint64_t id = 0;
+    if (!(widening == SIGN_EXTENDED ? SignedUnitId(id) : UnitId(id))) return false;
+    unit = CPlayerMgr::GetInstance()->GetPlayerById(id);
+    return true;
 }

@@ -21,7 +21,10 @@
 #include <limits>
 #include <string>
 
+#include "core/types/Referenced.h"
 #include "luaex.h"
+
+class CPlayer;
 
 // The one empty function: reads nothing, pushes nothing, does nothing. It serves the names that
 // are bound but inert, and is the collector of the classes whose values hold plain pointers.
@@ -103,6 +106,10 @@ public:
     bool Flag(bool& out) { return Converted(out, ScriptToFlag); }
     bool UnitId(uint64_t& out) { return Converted(out, ScriptToUnitId); }
     bool SignedUnitId(uint64_t& out) { return Converted(out, ScriptToSignedUnitId); }
+    // A unit id in the named widening, then the registered unit of that id (null when there is
+    // none): the one way the unit globals take their unit. False only when the id is no number.
+    enum UnitIdWidening { ZERO_EXTENDED, SIGN_EXTENDED };
+    bool ParseUnit(ref_ptr<CPlayer>& unit, UnitIdWidening widening);
     // String test (a number passes it); the text is copied at once.
     bool String(std::string& out);
     // Boolean test.
@@ -370,6 +377,15 @@ public:
         return static_cast<T*>(m_pSelf ? m_pSelf : luaex_tousertype(m_pLuaState, 1, nullptr));
     }
 
+    // The raising form of a tested method in one call: the test, then self.
+    template <class T>
+    T* TestedSelf(std::initializer_list<ScriptMethodArg> args, Receiver receiver = VALUE_OF_CLASS,
+                  Trailing trailing = NOTHING_AFTER)
+    {
+        Test(args, receiver, trailing);
+        return Self<T>();
+    }
+
     [[noreturn]] void RaiseTypeError();
     [[noreturn]] void RaiseInvalidSelf();
 
@@ -398,3 +414,13 @@ private:
     int m_nTop = 0;           // the argument count (self included) the test took
     luaex_Error m_error;
 };
+
+// Self of an untested method, which never raises: the object when self is a value of the class
+// (or of a class derived from it), whatever follows; null otherwise, and the method does nothing.
+template <class T>
+T* UntestedSelf(lua_State* L, const char* className)
+{
+    ScriptMethodFrame frame(L, className, "");
+    if (!frame.Passes({}, ScriptMethodFrame::VALUE_OF_CLASS, ScriptMethodFrame::EXTRA_ALLOWED)) return nullptr;
+    return frame.SelfOrNull<T>();
+}

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/TextUtil.h"

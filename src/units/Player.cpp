@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Ludrack/UnitRelations.h"
+#include "units/UnitRelations.h"
 #include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/Colour.h"

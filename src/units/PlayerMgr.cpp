@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Ludrack/GameObj.h"
 #include "core/Log.h"
 #include "units/UnitInfoKeys.h"
 
@@ -55,16 +54,6 @@ ref_ptr<CPlayer> CPlayerMgr::CreatePlayer(uint64_t id, int roleConfigId)
     return player;
 }
 
-ref_ptr<CPlayer> CPlayerMgr::CreatePlayerByConfig(uint64_t id, int configId)
-{
-    ref_ptr<CPlayer> player = CreatePlayerByConfigData(configId);
-    if (!player) return nullptr;
-    LogIfIdExists(id);
-    AddPlayer(id, player.get());
-    player->SetID(id);
-    player->SetRoleConfig(configId);
-    return player;
-}
 
 void CPlayerMgr::DelPlayer(uint64_t id)
 {
@@ -148,24 +137,3 @@ ref_ptr<CPlayer> CreatePlayerFromRoleConfig(int roleConfigId)
     return ref_ptr<CPlayer>(new CPlayer(data.get()));
 }
 
-ref_ptr<CPlayer> CreatePlayerByConfigData(int configId)
-{
-    const auto& items = zeph::CRoleConfig::m_mapRoleConfig;
-    auto it = items.find(configId);
-    if (it == items.end()) return nullptr;
-    const zeph::RoleConfigItem& item = it->second;
-
-    const CGameObj* world = CGameObj::Instance();
-    ref_ptr<zeph::FileRes> model;
-    if (!world->m_bLooseFiles) {
-        model = zeph::loadResFile(world->GetModel7zPack(configId), 0);
-        const String sound = world->GetModelSound(configId);
-        if (!sound.IsEmpty()) zeph::loadResFile(sound, 5);
-    }
-
-    ref_ptr<CPlayer> player = CreatePlayerFromRoleConfig(item.nRoleConfigId);
-    if (!player) return nullptr;
-    for (const auto& [key, value] : item.vVars) player->SetVarInfo(key, value);
-    if (model) CPlayerMgr::GetInstance()->AddResHold(model.get(), player.get());
-    return player;
-}

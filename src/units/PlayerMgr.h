@@ -83,5 +83,3 @@ private:
 // A new unit from the engine's role configuration's main component data; null when either is
 // missing.
 ref_ptr<CPlayer> CreatePlayerFromRoleConfig(int roleConfigId);
-// A new unit from the role-configuration table, not registered; null when the id is not listed.
-ref_ptr<CPlayer> CreatePlayerByConfigData(int configId);

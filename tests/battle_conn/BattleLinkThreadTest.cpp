@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/GameObj.h"
 #include "MsgGeneration.pb.h"
 #include "network/BattleHandshake.h"
 #include "network/BattleLinkSettings.h"
@@ -18,6 +17,7 @@
 #include "network/NetworkManager.h"
 #include "network/message/MsgIdTable.h"
 #include "peers/TestBattleServer.h"
+#include "support/RecordingBattleSink.h"
 #include "support/WaitUntil.h"
 #include "support/LogCapture.h"
 #include "windows.h"
@@ -81,8 +81,9 @@ protected:
     ~BattleLinkThread() override
     {
         manager.reset();
-        CGameObj::Destroy();  // the handshake stores the controlled unit in the world
     }
+
+    gctest::RecordingBattleSink sink;  // the handshake hands the battle user id upward
 
     void Open()
     {
@@ -489,7 +490,7 @@ TEST_F(BattleLinkThread, OtherProtocolConstantsReachAServerThatSharesThem)
     ASSERT_TRUE(record);
     EXPECT_EQ(record->id, battlepeer::kConnectId);
     EXPECT_TRUE(other.CheckValueMatches());
-    EXPECT_EQ(CGameObj::Instance()->m_uControlledUnitId, kUser);
+    EXPECT_EQ(sink.userId, kUser);
 
     manager->Ping(kUser, 0);  // readable only through the re-key with the other constant
     const auto ping = other.NextFrame();

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "DispatchFixture.h"
+#include "Ludrack/ReplayMgr.h"
 #include "Ludrack/GameObj.h"
 #include "MsgGeneration.pb.h"
 #include "network/BattleHandshake.h"
-#include "network/BattleLinks.h"
 #include "peers/TestBattleServer.h"
 #include "support/WaitUntil.h"
 #include "units/LocalHero.h"
@@ -66,11 +66,11 @@ TEST_F(BattleDispatchThread, ScriptSendsArriveInOrderThroughTheScrambledLink)
 {
     Open();
     ASSERT_TRUE(Run("SeekToPointToLudrack(1.5, -2, 3, 4294967297)")) << m_strError;
-    GetBattleLinks().gameMode = [] { return 2; };
+    GetReplayMgr()->m_nGameMode = 2;
     ASSERT_TRUE(Run("SendTick()")) << m_strError;                                      // replay: nothing
     ASSERT_TRUE(Run("SendProtoBufMsg({accountid = {1}}, 9999)")) << m_strError;        // local only
     ASSERT_TRUE(Run("SeekToPointToLudrack(1, 2, 3)")) << m_strError;                    // refused
-    GetBattleLinks().gameMode = nullptr;
+    GetReplayMgr()->m_nGameMode = 1;
     ASSERT_TRUE(Run("SendTick()")) << m_strError;
     EXPECT_EQ(Eval("SendProtoBufMsg({idUser = 9, idSpirit = 2, Action = 13}, 1010)"), "n=1:true");
     // The hero's own id is wider than its registry key; the ping carries its low 32 bits.

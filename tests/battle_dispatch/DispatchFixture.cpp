@@ -3,9 +3,9 @@
 #include <google/protobuf/message.h>
 
 #include "Ludrack/GameObj.h"
+#include "Ludrack/ReplayMgr.h"
 #include "script/ScriptBinding.h"
 #include "core/SystemEventMgr.h"
-#include "network/BattleLinks.h"
 #include "network/CMessageParse.h"
 #include "support/LuaTestState.h"
 #include "units/LocalHero.h"
@@ -60,7 +60,7 @@ void DispatchFixture::SetUp()
 
 void DispatchFixture::TearDown()
 {
-    GetBattleLinks() = BattleLinks();
+    DestroyReplayMgr();
     if (CGameObj::Exists()) CGameObj::Instance()->m_pRtsMap = nullptr;
     CGameObj::Destroy();
     CPlayerMgr::GetInstance()->DelAllPlayers();

@@ -7,8 +7,8 @@
 #include "DispatchFixture.h"
 #include "Ludrack/GameObj.h"
 #include "MsgGeneration.pb.h"
-#include "network/BattleLinks.h"
 #include "network/CMessageParse.h"
+#include "support/RecordingBattleSink.h"
 #include "units/PlayerMgr.h"
 
 namespace {
@@ -75,30 +75,44 @@ protected:
 
 TEST_F(FrameDispatch, FramesAreRoutedById)
 {
-    RecordingRtsMap navigation;
+    gctest::RecordingBattleSink sink;  // in place of the world
+    sink.parks = false;                // as a world without a navigation map
     const std::vector<uint8_t> announce = RawFrame(10040, std::vector<uint8_t>{1, 2, 3, 4});
 
     Receive(ActionFrame(77));                                        // decoded at once
     Receive(RawFrame(1004, std::vector<uint8_t>{8, 1}));             // dropped
     Receive(RawFrame(10022, std::vector<uint8_t>{0, 0, 0, 0}));      // dropped, not parked
-    Receive(announce);                                               // no navigation map: dropped
+    Receive(announce);                                               // handed up
     Receive(RawFrame(5555, std::vector<uint8_t>{8, 1}));             // unknown below 10000: dropped
-    Receive(RawFrame(10000, std::vector<uint8_t>{}));                // no navigation map: not parked
+    Receive(RawFrame(10000, std::vector<uint8_t>{}));                // not parked: to the scripts
     MsgTest test;
     test.add_accountid(5);
     Receive(ProtoFrame(9999, test));                                 // decoded at once
     EXPECT_EQ(Calls(), "1010:77:true 9999:5:true");
-    EXPECT_EQ(Parked(), 0u);
+    EXPECT_TRUE(sink.parked.empty());
 
-    CGameObj::Instance()->m_pRtsMap = &navigation;
+    sink.parks = true;
     Receive(RawFrame(10000, std::vector<uint8_t>{}));                // parked
-    Receive(announce);
     Receive(RawFrame(10030, std::vector<uint8_t>{}));
     Receive(RawFrame(10050, std::vector<uint8_t>{9}));
-    ASSERT_EQ(navigation.m_pushed.size(), 3u);
-    EXPECT_EQ(navigation.m_pushed[0], announce);  // the whole frame, header included
-    EXPECT_EQ(Parked(), 1u);
+    ASSERT_EQ(sink.navigation.size(), 3u);
+    EXPECT_EQ(sink.navigation[0], announce);  // the whole frame, header included
+    EXPECT_EQ(sink.parked.size(), 1u);
     EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(FrameDispatch, WithoutANavigationMapTheWorldDropsNavigationFramesAndParksNothing)
+{
+    RecordingRtsMap navigation;
+    const std::vector<uint8_t> announce = RawFrame(10040, std::vector<uint8_t>{1, 2, 3, 4});
+    Receive(announce);
+    Receive(RawFrame(10000, std::vector<uint8_t>{}));
+    EXPECT_EQ(Parked(), 0u);
+    CGameObj::Instance()->m_pRtsMap = &navigation;
+    Receive(announce);
+    Receive(RawFrame(10000, std::vector<uint8_t>{}));
+    ASSERT_EQ(navigation.m_pushed.size(), 1u);
+    EXPECT_EQ(Parked(), 1u);
 }
 
 TEST_F(FrameDispatch, FrameWhoseLengthDisagreesWithItsHeaderIsDropped)
@@ -183,9 +197,6 @@ TEST_F(FrameDispatch, HandlerReleasingParkedFramesItselfLosesNoneAndRepeatsNone)
     EXPECT_EQ(Parked(), 0u);
 }
 
-std::vector<uint32_t> g_presentedDamage;
-std::vector<uint32_t> g_presentedActions;
-
 // A registered unit of the kind and look; owned by the unit ownerId when that is not 0.
 ref_ptr<CPlayer> RegisteredUnit(uint64_t id, int kind, int look, int ownerId = 0)
 {
@@ -200,15 +211,11 @@ ref_ptr<CPlayer> RegisteredUnit(uint64_t id, int kind, int look, int ownerId = 0
 
 TEST_F(FrameDispatch, SimpleUnitsSkillsArePresentedNativelyOthersReachTheScripts)
 {
-    g_presentedDamage.clear();
-    g_presentedActions.clear();
     auto deliver = [&](const std::vector<uint8_t>& frame) {
         EXPECT_TRUE(WorldMessageParse()->ReceiveProtoMessage(frame.data(), false, 0));
     };
 
     // No unit is known yet: everything reaches the scripts.
-    BattleLinks& links = GetBattleLinks();
-    links.presentDamage = [](const MsgDamage& m) { g_presentedDamage.push_back(m.framenum()); };
     deliver(DamageFrame(1, 7));
     deliver(MasterActionFrame(2, 7));
     EXPECT_EQ(Calls(), "10008:1:true 10012:2:true");
@@ -218,18 +225,12 @@ TEST_F(FrameDispatch, SimpleUnitsSkillsArePresentedNativelyOthersReachTheScripts
     RegisteredUnit(8, 1, 115);
     deliver(DamageFrame(3, 7));        // presented
     deliver(DamageFrame(4, 8));        // not a simple unit
-    deliver(MasterActionFrame(5, 7));  // no action presentation yet
-    links.presentMasterAction = [](const MsgMasterAction& m) { g_presentedActions.push_back(m.framenum()); };
-    deliver(MasterActionFrame(6, 7));
-    EXPECT_EQ(Calls(), "10008:4:true 10012:5:true");
-    EXPECT_EQ(g_presentedDamage, std::vector<uint32_t>{3});
-    EXPECT_EQ(g_presentedActions, std::vector<uint32_t>{6});
+    deliver(MasterActionFrame(6, 7));  // presented
+    EXPECT_EQ(Calls(), "10008:4:true");
 }
 
 TEST_F(FrameDispatch, OnlySimpleUnitsOfLooks110To120ThatDoNotCopyTheirOwnersLookPresentNatively)
 {
-    GetBattleLinks().presentDamage = [](const MsgDamage& m) { g_presentedDamage.push_back(m.playerid()); };
-    g_presentedDamage.clear();
     RegisteredUnit(50, 1, 115);  // an owner of look 115
     struct Case {
         uint32_t id;
@@ -241,12 +242,12 @@ TEST_F(FrameDispatch, OnlySimpleUnitsOfLooks110To120ThatDoNotCopyTheirOwnersLook
         {7, 2, 116, 50, true},  {8, 2, 115, 99, true},   // an owner that does not exist
     };
     for (const Case& c : cases) RegisteredUnit(c.id, c.kind, c.look, c.owner);
-    std::vector<uint32_t> expected;
+    std::string scripts;  // the damage of every unit not presented natively reaches the scripts
     for (const Case& c : cases) {
-        if (c.presented) expected.push_back(c.id);
-        EXPECT_TRUE(WorldMessageParse()->ReceiveProtoMessage(DamageFrame(0, c.id).data(), false, 0));
+        if (!c.presented) scripts += (scripts.empty() ? "" : " ") + std::string("10008:") + std::to_string(c.id) + ":true";
+        EXPECT_TRUE(WorldMessageParse()->ReceiveProtoMessage(DamageFrame(c.id, c.id).data(), false, 0));
     }
-    EXPECT_EQ(g_presentedDamage, expected);
+    EXPECT_EQ(Calls(), scripts);
 }
 
 }  // namespace

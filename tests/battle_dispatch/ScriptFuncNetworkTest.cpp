@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "DispatchFixture.h"
+#include "Ludrack/ReplayMgr.h"
 #include "Ludrack/GameObj.h"
-#include "network/BattleLinks.h"
 #include "support/LoopbackSockets.h"
 #include "windows.h"
 
@@ -88,7 +88,7 @@ TEST_F(ScriptFuncNetwork, SetMsgProcessReadsTheScriptsTruth)
 TEST_F(ScriptFuncNetwork, SendTickStampsTheTimeAndDestroySocketLeavesAFreshManager)
 {
     Win32SetTestClock([] { return DWORD{4242}; });
-    GetBattleLinks().gameMode = [] { return 2; };
+    GetReplayMgr()->m_nGameMode = 2;  // a replay plays
     EXPECT_EQ(Eval("SendTick()"), "n=0");
     EXPECT_EQ(CGameObj::Instance()->m_uTickSendTime, 4242u);
 

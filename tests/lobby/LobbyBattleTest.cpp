@@ -15,6 +15,12 @@ constexpr uint32_t kUin = 0;
 
 class LobbyBattleThread : public LobbyFixture {
 protected:
+    void SetUp() override
+    {
+        LobbyFixture::SetUp();
+        CGameObj::Instance();  // the world takes the battle user id, as in the running module
+    }
+
     void TearDown() override
     {
         DestroyNetworkManager();

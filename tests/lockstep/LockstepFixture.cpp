@@ -1,4 +1,5 @@
 #include "LockstepFixture.h"
+#include "core/LooseFiles.h"
 
 #include <google/protobuf/message.h>
 
@@ -43,7 +44,8 @@ void LockstepTest::SetUp()
                                   true, false, 0));
 
     gctest::SetLevelGround(0.0f);
-    CGameObj::Instance()->m_bLooseFiles = true;
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = true;
 
     L = luaex_newstate();
     luaL_openlibs(L);

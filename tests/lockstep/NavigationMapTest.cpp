@@ -3,6 +3,7 @@
 #include <string>
 
 #include "LockstepFixture.h"
+#include "core/LooseFiles.h"
 #include "Ludrack/GameObj.h"
 #include "core/types/EngineString.h"
 
@@ -49,7 +50,8 @@ TEST_F(NavigationMapTest, InPackModeTheMaskIsTheMapPacksMemberByItsLowerCaseFile
 {
     // The engine's loose-files reading finds the pack's member beside the pack's name.
     WriteMask("data/maps/arena/navgrid.mask", 2, 2);
-    World()->m_bLooseFiles = false;
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = false;
     World()->m_strMaskPath = "Maps/Arena/NavGrid.MASK";
     World()->SetMapPackPath("data/maps/arena.q7p");
     World()->RtsMapInit();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "network/NetAddress.h"
+#include "core/NetAddress.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "network/UdpStack.h"
+#include "core/UdpStack.h"
 #include "support/LogCapture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "units/AutoText.h"
+#include "Ludrack/AutoText.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "support/BoxedUnit.h"
 #include "support/TestFiles.h"
 #include "units/LocalHero.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/PlayerMgr.h"
 #include "win32_time.h"
 

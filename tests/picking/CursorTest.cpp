@@ -6,7 +6,7 @@
 #include "PickingFixture.h"
 #include "core/SystemEventMgr.h"
 #include "tessaryn_gui.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 #include "win32_input.h"
 
 namespace pickingtest {
@@ -197,7 +197,6 @@ TEST_F(Cursor, TheDragRectangleIsDrawnFromItsCorners)
 
 TEST_F(Cursor, TheWorldDeletesTheControllerWithItself)
 {
-    LinkCursorToWorld();
     GetCursorController();
     CGameObj::Instance();
     CGameObj::Destroy();

@@ -2,20 +2,18 @@
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/SkillCursorState.h"
 #include "PickingFixture.h"
-#include "units/HeadTopMgr.h"
+#include "Ludrack/HeadTopMgr.h"
+#include "fog/WarfogState.h"
 #include "units/PlayerMgr.h"
-#include "Ludrack/WorldLinks.h"
 #include "units/LocalHero.h"
 
 namespace pickingtest {
 namespace {
 
-// With a fog state every point is visible while no map's fog exists; without one the ground
-// under the cursor counts as in fog.
-bool FogStateExists() { return true; }
-using FogSwitch = bool (*)();
-constexpr FogSwitch kGroundVisible = &FogStateExists;
-constexpr FogSwitch kGroundInFog = nullptr;
+// Without a fog state the ground under the cursor counts as in fog; a fog state with its fog
+// off shows every point.
+constexpr bool kGroundVisible = true;
+constexpr bool kGroundInFog = false;
 
 // The unit the overhead display was told is under the cursor.
 uint64_t Pointed() { return CHeadTopMgr::GetInstance()->m_nPointedUnitId; }
@@ -29,6 +27,20 @@ protected:
         for (const char* file : {"data/cursor/Skill.ani", "data/cursor/Normal_New.ani", "data/cursor/target.ani"})
             WriteWorkFile(file);
         CHeadTopMgr::GetInstance()->SetPointedUnitId(99);
+    }
+    void TearDown() override
+    {
+        SetWarfogState(nullptr);
+        PickingTest::TearDown();
+    }
+
+    static void SetGround(bool visible)
+    {
+        SetWarfogState(nullptr);
+        if (!visible) return;
+        auto* state = new WarfogState(nullptr, WarfogSettings{.width = 8, .height = 8});
+        state->Enable(false);
+        SetWarfogState(state);
     }
 
     // The mouse at (x, y), one render and one hover step, the window's messages delivered.
@@ -55,7 +67,7 @@ protected:
 
 TEST_F(Hover, AnEnemyUnderTheCursorIsOutlinedAndReleasedWhenTheCursorLeaves)
 {
-    GetWorldLinks().fogStateExists = kGroundVisible;
+    SetGround(kGroundVisible);
     ref_ptr<CPlayer> hero = AddUnit(10, {1000, 100, 0}, 1, 1);
     SetLocalHeroId(10);
     ref_ptr<CPlayer> enemy = AddUnit(7, {0, 100, 0}, 2, 4);
@@ -109,7 +121,7 @@ TEST_F(Hover, FogStealthAndDeathKeepTheHighlightOff)
     struct Case {
         const char* what;
         int kind;
-        FogSwitch fog;
+        bool fog;
         int key, value;
         bool highlighted;
     } cases[] = {
@@ -123,7 +135,7 @@ TEST_F(Hover, FogStealthAndDeathKeepTheHighlightOff)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        GetWorldLinks().fogStateExists = c.fog;
+        SetGround(c.fog);
         ref_ptr<CPlayer> unit = AddUnit(5, {0, 100, 0}, c.kind, 4);
         if (c.key) unit->SetInfo(c.key, c.value);
         Fired().clear();
@@ -138,7 +150,7 @@ TEST_F(Hover, FogStealthAndDeathKeepTheHighlightOff)
 
 TEST_F(Hover, TheSkillCursorStaysUntilAnotherFileIsSet)
 {
-    GetWorldLinks().fogStateExists = kGroundVisible;
+    SetGround(kGroundVisible);
     AddUnit(7, {0, 100, 0}, 2, 4);
     GetCursorController()->SetCursorFile("data/cursor/Skill.ani");
     Pump();
@@ -167,7 +179,7 @@ TEST_F(Hover, TheOutlineFlashStepsEveryDrawnUnit)
 
 TEST_F(Hover, TheHoveredUnitKeepsItsOutlineWhenItsFlashEnds)
 {
-    GetWorldLinks().fogStateExists = kGroundVisible;
+    SetGround(kGroundVisible);
     ref_ptr<CPlayer> hovered = AddUnit(7, {0, 100, 0}, 2, 4);
     ref_ptr<CPlayer> other = AddUnit(8, {1000, 100, 0}, 2, 4);
     HoverAt(320, 240);

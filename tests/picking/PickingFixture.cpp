@@ -14,7 +14,7 @@
 #include "core/types/EngineString.h"
 #include "support/BoxedUnit.h"
 #include "support/TestFiles.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/EffectConfig.h"
 #include "units/PlayerMgr.h"
 #include "units/LocalHero.h"

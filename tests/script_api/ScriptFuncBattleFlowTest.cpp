@@ -6,6 +6,7 @@
 
 #include "Ludrack/ContinueEffectMgr.h"
 #include "Ludrack/GameObj.h"
+#include "core/LooseFiles.h"
 #include "Ludrack/MainTick.h"
 #include "Ludrack/WorldLinks.h"
 #include "ScriptApiFixture.h"
@@ -13,14 +14,15 @@
 #include "core/types/EngineString.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
+#include "fog/WarfogMgr.h"
 #include "support/TestFiles.h"
 #include "windows.h"
+#include "zeph_effect.h"
 
 namespace {
 
 DWORD s_now = 0;
-int s_visionClears = 0;
 
 using gctest::WriteFile;
 
@@ -31,13 +33,12 @@ protected:
         ScriptApiFixture::SetUp();
         s_now = 100000;
         Win32SetTestClock([] { return s_now; });
-        s_visionClears = 0;
-        GetWorldLinks().clearVisionSources = [] { ++s_visionClears; };
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_strWork = std::string(GC_BINARY_DIR) + "/script_api_work/" + info->name() + "/";
         std::filesystem::remove_all(m_strWork);
         std::filesystem::create_directories(m_strWork);
-        World()->m_bLooseFiles = true;  // ini files straight from the work folder
+        CGameObj::Instance();  // made up front, as in the running module
+        g_bLooseFiles = true;  // ini files straight from the work folder
         SetWorkFolder(String(m_strWork.c_str()));
     }
 
@@ -182,15 +183,17 @@ TEST_F(ScriptBattleFlow, LeavingTheFightClearsItsSourcesAndEffects)
         {"SetGameFightingFlag()", true, 0},
         {"GameEndAndClearData()", false, 1},
     };
+    ref_ptr<zeph::CEffect> source(new zeph::CEffect("vision.eff"));
     ref_ptr<CPlayer> marked(new CPlayer());
     CPlayerMgr::GetInstance()->AddPlayer(5, marked.get());
     for (const Case& c : cases) {
         World()->m_bFighting = true;
-        s_visionClears = 0;
-        GetContinueEffectMgr()->AddEffect(5, 2, 1000, 0, true);
+        CWarfogMgr::GetInstance()->Clear();
+        CWarfogMgr::GetInstance()->SetEffectVisionSource(source.get(), 1, 1000, 5.0f);  // one vision source
+        GetContinueEffectMgr()->AddEffect(5, 2, 1000, 0, true);                        // one marked unit
         ASSERT_TRUE(Run(c.call)) << m_strError;
         EXPECT_EQ(World()->m_bFighting, c.fighting) << c.call;
-        EXPECT_EQ(s_visionClears, c.clears) << c.call;
+        EXPECT_EQ(CWarfogMgr::GetInstance()->EffectSourceCount() == 0 ? 1 : 0, c.clears) << c.call;
         EXPECT_EQ(GetContinueEffectMgr()->UnitCount(), c.clears ? 0u : 1u) << c.call;
     }
     GetContinueEffectMgr()->Clear();
@@ -233,7 +236,8 @@ TEST_F(ScriptBattleFlow, FileGlobalsRefuseNamesThatLeaveTheDataTree)
     const std::string names[] = {"../outside.ini", "ini/../../outside.ini", "..\\outside.ini", absoluteIni,
                                  "\\\\server\\outside.ini", "C:/outside.ini", "c:outside.ini"};
     for (bool loose : {true, false}) {
-        World()->m_bLooseFiles = loose;
+        CGameObj::Instance();  // made up front, as in the running module
+        g_bLooseFiles = loose;
         for (const std::string& name : names)
             EXPECT_EQ(Eval("LoadIniFile_cpp([[" + name + "]])"), "n=0") << name << " loose " << loose;
     }
@@ -273,9 +277,11 @@ TEST_F(ScriptBattleFlow, LoadIniFileGivesSectionsOfStringValues)
               "n=2:table:table");
 
     EXPECT_EQ(Eval("LoadIniFile_cpp('ini/none.ini')"), "n=0");
-    World()->m_bLooseFiles = false;  // no pack either: the disk is tried quietly, then one line
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = false;  // no pack either: the disk is tried quietly, then one line
     EXPECT_EQ(Eval("LoadIniFile_cpp('ini/none.ini')"), "n=0");
-    World()->m_bLooseFiles = true;
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = true;
     const std::string log = LogText();
     EXPECT_EQ(Occurrences(log, "LoadIniFile file not found " + m_strWork + "data/game/ini/none.ini"), 1) << log;
     EXPECT_EQ(Occurrences(log, "LoadIniFile file not found ini/none.ini"), 1) << log;

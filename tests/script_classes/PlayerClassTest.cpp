@@ -52,6 +52,20 @@ TEST_F(PlayerClass, AScriptMakesAUnitThroughTheRegistryAndSetsAndReadsItsAttribu
     EXPECT_EQ(Eval("u:GetStringInfo(3)"), "name");
 }
 
+TEST_F(PlayerClass, TheEngineRoleAndNodeMethodsReachTheUnitsOwnAttributesAndPlace)
+{
+    ASSERT_TRUE(Run("u = GetPlayerMgr():CreatePlayerByConfig(43, 12)\n"
+                    "u:SetInfo(2101, 2)\n"
+                    "u:SetInfo(1044, 'x')\n"
+                    "u:SetPos(6, -2, 0.5)\n"))
+        << m_strError;
+    ref_ptr<CPlayer> unit = CPlayerMgr::GetInstance()->GetPlayerById(43);
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(unit->GetInfoInt(2101), 2) << "the unit's own record, through the virtual call";
+    EXPECT_EQ(unit->GetInfoInt(1044), 0) << "a value that is not a number changes nothing";
+    EXPECT_EQ(unit->GetPos(), zeph::Vector3(6, -2, 0.5f));
+}
+
 TEST_F(PlayerClass, DoActionQueuesTheListAndEachCallbackHearsItsActionOnTheEngineClock)
 {
     ASSERT_TRUE(Run("function OnAct(code, one, ...) rec('act', code, one, ...) end\n"

@@ -1,4 +1,5 @@
 #include "ScriptClassesFixture.h"
+#include "core/LooseFiles.h"
 
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,8 @@ void ScriptClassesTest::SetUp()
     SetWorkFolder(String(m_strWork.c_str()));
     SetLocalHeroId(kNoUnit);
     SetControlPlayerId(kNoUnit);
-    CGameObj::Instance()->m_bLooseFiles = true;  // no model preload
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = true;  // no model preload
     WriteIni("ini/EngineData/Effect.ini", "1=fx/spark.eff\n");
     WriteIni("ini/EngineData/EffectCombin.ini",
              "[Spark]\nEffectAmount=1\nEffect0=1\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n"

@@ -1,4 +1,5 @@
 #include "Ludrack/CursorCtrl.h"
+#include "core/LooseFiles.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "ScriptClassesFixture.h"
@@ -140,7 +141,8 @@ TEST_F(UnitGlobals, ModelProgressWeighsTheModelsTheLocalPlayerWillSee)
     ref_ptr<CPlayer> hero = Unit(1, 1, 0, 1);
     EXPECT_EQ(Eval("GetInGameLoadModelProgress()"), "-1");  // no local hero yet
     SetLocalHeroId(1);
-    CGameObj::Instance()->m_bLooseFiles = false;
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = false;
     Hold(hero.get(), "hero.mdl", true);
     // 500 of a total below 700: measured against 874.
     EXPECT_EQ(Eval("GetInGameLoadModelProgress()"), "57");
@@ -169,7 +171,8 @@ TEST_F(UnitGlobals, ModelProgressWeighsTheModelsTheLocalPlayerWillSee)
     ASSERT_TRUE(Run("ClearGameLoadModelProgress()")) << m_strError;
     EXPECT_EQ(Holds(), 0u);
     EXPECT_EQ(Eval("GetInGameLoadModelProgress()"), "0");
-    CGameObj::Instance()->m_bLooseFiles = true;
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = true;
     EXPECT_EQ(Eval("GetInGameLoadModelProgress()"), "-1");
 }
 

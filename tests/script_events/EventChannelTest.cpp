@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Log.h"
 #include "ScriptFixture.h"
 #include "core/SystemEventMgr.h"
 
@@ -89,6 +90,7 @@ TEST_F(EventChannel, AFailingHandlerIsLoggedLiterallyAndTheOthersStillRun)
                     "RegisterSystemEvent(7, 'Bad')\n"
                     "RegisterSystemEvent(7, 'Missing')\n"
                     "RegisterSystemEvent(7, 'Good')\n"));
+    LogConfigure(LOG_DEBUG, "FILE");
     const int top = lua_gettop(L);
     channel()->PushArgInt(4);
     channel()->FireEvent(1, 7, -1);
@@ -96,6 +98,10 @@ TEST_F(EventChannel, AFailingHandlerIsLoggedLiterallyAndTheOthersStillRun)
     EXPECT_EQ(lua_gettop(L), top);
     EXPECT_TRUE(Logged("MAIN(ERR): boom %s %d"));
     EXPECT_TRUE(Logged("attempt to call a nil value"));
+    // Where it failed goes on a debug line of its own, so the error line keeps its text.
+    EXPECT_TRUE(Logged("MAIN(DEBUG): "));
+    EXPECT_TRUE(Logged("stack traceback:"));
+    EXPECT_TRUE(Logged("in function 'error'"));  // the frame that raised it
 
     // The missing handler starts working once the script defines it.
     ASSERT_TRUE(Run("calls = {}\nfunction Missing(...) rec('late', ...) end\n"));

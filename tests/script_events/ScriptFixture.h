@@ -7,7 +7,7 @@
 #include <string>
 
 #include "luaex.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 
 class ScriptFixture : public ::testing::Test {
 protected:

@@ -10,7 +10,7 @@
 #include "ModuleHost.h"
 #include "core/ModuleGlobals.h"
 #include "lobby/LoginThread.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "zeph.h"
 
 namespace {

@@ -64,7 +64,7 @@ TEST(HostRun, SampleComesUpPackedAndLoose)
         EXPECT_EQ(result.status, 0) << run.mode << "\n" << result.output;
         EXPECT_NE(result.output.find(std::string("(") + run.mode + " files)"), std::string::npos) << run.mode;
         EXPECT_NE(result.output.find("ludrack_host: the game is up"), std::string::npos) << run.mode;
-        EXPECT_NE(result.output.find("3 units on the map, unit 1 is the hero"), std::string::npos) << run.mode;
+        EXPECT_NE(result.output.find("4 units on the map, unit 1 is the hero"), std::string::npos) << run.mode;
         EXPECT_NE(result.output.find("finished its attack"), std::string::npos) << run.mode;
         EXPECT_NE(result.output.find("timer 1 sends unit 1 to attack"), std::string::npos) << run.mode;
     }

@@ -14,7 +14,7 @@
 #include "ModuleHost.h"
 #include "core/ModuleGlobals.h"
 #include "lobby/LoginThread.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "support/LogCapture.h"
 #include "core/SystemEventMgr.h"
 #include "zeph.h"

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "Ludrack/GameData.h"
+#include "core/LooseFiles.h"
 #include "Ludrack/GameObj.h"
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 #include "Ludrack/SysCB.h"
 #include "WorldFixture.h"
 
@@ -168,7 +169,8 @@ TEST_F(WorldTest, LoadIniFileSources)
     EXPECT_EQ(StreamText(LoadIniFile("ini/nothere.ini")), "<null>");
 
     // Loose-files mode: the disk path with the name as given; a missing file is logged.
-    CGameObj::Instance()->m_bLooseFiles = true;
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = true;
     EXPECT_EQ(StreamText(LoadIniFile("ini/RoleInfo.ini")), "disk role");
     EXPECT_EQ(StreamText(LoadIniFile("ini/nothere.ini")), "<null>");
     const std::string log = LogText();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Ludrack/CameraCtrl.h"
+#include "core/LooseFiles.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFuncHolder.h"
@@ -27,7 +28,8 @@ protected:
     {
         WorldTest::SetUp();
         StartEngine(true);
-        CGameObj::Instance()->m_bLooseFiles = true;
+        CGameObj::Instance();  // made up front, as in the running module
+        g_bLooseFiles = true;
         WriteIni("RoleInfo.ini", "[7]\nMoveFrameLength=42\n");
     }
     static bool RoleTableLoaded() { return GetRoleInfoMgr()->GetMoveFrameLength(kRoleType) == 42; }

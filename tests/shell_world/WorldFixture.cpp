@@ -12,6 +12,7 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/WorldLinks.h"
+#include "core/LooseFiles.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/EngineString.h"
 #include "units/PlayerMgr.h"
@@ -71,6 +72,7 @@ void WorldTest::TearDown()
 
 void WorldTest::StartEngine(bool looseFiles, zeph::ISysCallback* callback)
 {
+    g_bLooseFiles = looseFiles;  // the game window's creation sets it before the engine starts
     ASSERT_TRUE(zeph::system_init(nullptr, 640, 480, false, callback, 1, String(m_strWork.c_str()), "engine",
                                   nullptr, looseFiles, false, 0));
 }

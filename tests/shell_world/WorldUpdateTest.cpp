@@ -3,24 +3,40 @@
 #include <string>
 #include <vector>
 
+#include "Ludrack/CursorCtrl.h"
 #include "Ludrack/DebugLines.h"
 #include "Ludrack/GameObj.h"
+#include "Ludrack/HeadTopMgr.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/WorldLinks.h"
 #include "WorldFixture.h"
+#include "fog/WarfogMgr.h"
+#include "fog/WarfogState.h"
+#include "support/BoxedUnit.h"
 #include "support/LevelGround.h"
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
 #include "tessaryn_gui.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
+#include "units/SkillRangeMgr.h"
+#include "zeph_effect.h"
 
 using worldtest::WorldTest;
 
 namespace {
 
 std::vector<std::string> s_vCalls;
-bool s_bFog = true;
+
+// A fog state with its fog off (every point visible), or none.
+void SetFogState(bool exists)
+{
+    SetWarfogState(nullptr);
+    if (!exists) return;
+    auto* state = new WarfogState(nullptr, WarfogSettings{.width = 8, .height = 8});
+    state->Enable(false);
+    SetWarfogState(state);
+}
 
 // The registry holds exactly this many units, ids 1 .. count, at (id, 2 * id).
 void SetUnitCount(int count)
@@ -51,16 +67,13 @@ protected:
         s_vCalls.clear();
         SetUnitCount(1);
         gctest::SetLevelGround(0.0f);
-        s_bFog = true;
+        SetFogState(true);
         WorldLinks& l = GetWorldLinks();
-        l.fogStateExists = [] { return s_bFog; };
-        l.visionPass = [] { s_vCalls.push_back("vision"); };
-        l.cursorHover = [] { s_vCalls.push_back("hover"); };
-        l.drawDragRect = [] { s_vCalls.push_back("dragrect"); };
         l.updateRushHits = [] { s_vCalls.push_back("rush"); };
     }
     void TearDown() override
     {
+        SetWarfogState(nullptr);
         SetCurrentTerrain(nullptr);
         WorldTest::TearDown();
     }
@@ -72,16 +85,27 @@ TEST_F(WorldUpdateTest, UpdateRunsItsStepsInOrderBehindTheTerrainGate)
 {
     CGameObj* world = CGameObj::Instance();
     world->m_uBattleClock = 3725000;
+    CHeadTopMgr::GetInstance()->SetPointedUnitId(99);
+    // Self targeting without a control unit drops the tint list: the targeting step ran.
+    gctest::AddBoxedUnit(3, zeph::Vector3(0, 0, 0), 1, 1, 100);
+    SetLocalHeroId(3);
+    CSkillRangeMgr::GetInstance()->SetTintedUnits({3});
+    CSkillRangeMgr::GetInstance()->StartSkillRange(kTargetSelf, 0.0f, 0, 0.0f, 2);
     world->UpdateWorld();
-    EXPECT_EQ(Joined(), "vision hover");
+    EXPECT_TRUE(CSkillRangeMgr::GetInstance()->GetTintedIds().empty());
+    CPlayerMgr::GetInstance()->DelPlayer(3);
+    SetLocalHeroId(0xFFFFFFFFu);
+    EXPECT_EQ(CHeadTopMgr::GetInstance()->m_nPointedUnitId, 0u) << "the hover step ran: nothing under the cursor";
     EXPECT_EQ(world->GetClockText(), "1:2:5");
     EXPECT_NE(world->m_uClockStart, 0u);
 
     s_vCalls.clear();
+    CHeadTopMgr::GetInstance()->SetPointedUnitId(99);
     GetCurrentTerrain()->SetReady(false);
     world->m_uBattleClock = 61000;
     world->UpdateWorld();
     EXPECT_EQ(Joined(), "") << "no ready terrain: only the clock";
+    EXPECT_EQ(CHeadTopMgr::GetInstance()->m_nPointedUnitId, 99u);
     EXPECT_EQ(world->GetClockText(), "0:1:1");
 }
 
@@ -113,17 +137,17 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
         const char* calls;
     };
     const Case cases[] = {
-        {"defaults", true, true, true, 0, false, false, true, "dragrect rush"},
+        {"defaults", true, true, true, 0, false, false, true, "rush"},
         {"every switch on", true, true, true, 1, true, true, true,
-         "dragrect rush"},
-        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "dragrect rush"},
+         "rush"},
+        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "rush"},
         {"no fog state", false, true, true, 1, true, true, false, ""},
         {"terrain not ready", true, false, true, 1, true, true, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         s_vCalls.clear();
-        s_bFog = c.fog;
+        SetFogState(c.fog);
         GetCurrentTerrain()->SetReady(c.terrain);
         world->m_bShowBlood = c.blood;
         world->m_nDrawHitBox = c.hitBox;
@@ -246,21 +270,18 @@ TEST_F(WorldUpdateTest, CameraHeightModeOneFollowsTheGroundUnderTheLocalHero)
 TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
 {
     WorldLinks& l = GetWorldLinks();
-    // The role table goes between the cursor controller and the fog manager: the night flag set
-    // below is still there for the first and gone (a fresh table) for the second.
-    l.deleteCursorController = [] { s_vCalls.push_back(GetRoleInfoMgr()->IsDay() ? "cursor-after-roleinfo" : "cursor"); };
-    l.deleteFogManager = [] {
-        if (!GetRoleInfoMgr()->IsDay()) s_vCalls.push_back("fog-before-roleinfo");
-        s_vCalls.push_back(CLobbyState::Exists() ? "fog" : "fog-after-lobby");
-    };
-    GetRoleInfoMgr()->SetDayTimeFlag(0);
+    GetCursorController();
+    ref_ptr<zeph::CEffect> source(new zeph::CEffect("vision.eff"));
+    CWarfogMgr::GetInstance()->SetEffectVisionSource(source.get(), 1, 1000, 5.0f);
     l.deleteRushHits = [] { s_vCalls.push_back(CLobbyState::Exists() ? "rush-before-lobby" : "rush"); };
     CGameObj::Instance()->m_mapMoveTarget[5] = MoveTarget{true, 1, 2, 3};
     EXPECT_EQ(WorldMessageParse(), CGameObj::Instance()->m_pMsgParse.get());
     EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;
     CGameObj::Destroy();
-    EXPECT_EQ(Joined(), "cursor fog rush");
+    EXPECT_EQ(Joined(), "rush");
+    EXPECT_FALSE(CursorControllerExists());
+    EXPECT_EQ(CWarfogMgr::GetInstance()->EffectSourceCount(), 0u) << "a fresh fog manager";
     EXPECT_FALSE(CLobbyState::Exists());
     EXPECT_TRUE(CLobbyState::Instance().m_bPumpEnabled) << "a fresh lobby state";
     EXPECT_FALSE(CGameObj::Exists());

@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "Ludrack/GameObj.h"
+#include "core/LooseFiles.h"
 #include "UnitsFixture.h"
 #include "support/LogCapture.h"
 
@@ -98,7 +99,8 @@ TEST_F(Registry, ConfigurationsMakeUnitsAndAnExistingIdIsLogged)
     ASSERT_TRUE(zeph::CRoleConfig::loadConfigListFromText(
         "[role 3]\nmodel = hero.role\n[config 12]\nrole = 3\nvar.1 = 2\nvar.101 = 7\n[config 13]\nrole = 99\n",
         "roleconfig.ini"));
-    CGameObj::Instance()->m_bLooseFiles = true;  // no model preload
+    CGameObj::Instance();  // made up front, as in the running module
+    g_bLooseFiles = true;  // no model preload
     CPlayerMgr* registry = CPlayerMgr::GetInstance();
 
     EXPECT_FALSE(registry->CreatePlayer(1, 99));

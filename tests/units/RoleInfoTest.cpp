@@ -1,5 +1,6 @@
 #include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/UnitRelations.h"
+#include "units/UnitRelations.h"
+#include "Ludrack/SelectEffect.h"
 #include "UnitsFixture.h"
 #include "Ludrack/GameObj.h"
 #include "units/LocalHero.h"

@@ -68,6 +68,16 @@ Outcome RunChild(LONG verdict, Crash crash)
     return out;
 }
 
+volatile int g_depthLimit = 1 << 30;  // never reached: the stack runs out first
+
+int Recurse(int depth)
+{
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= g_depthLimit) return frame[0];
+    return Recurse(depth + 1) + frame[0];
+}
+
 void WriteToGuardPage()
 {
     g_guardPage = static_cast<volatile char*>(mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
@@ -89,6 +99,25 @@ TEST(ExceptionFilter, AccessViolationCarriesWriteAndAddress)
     EXPECT_TRUE(out.report.hasAddress);
     EXPECT_TRUE(WIFSIGNALED(out.status)) << "continue-search lets the signal end the process";
     EXPECT_EQ(WTERMSIG(out.status), SIGSEGV);
+}
+
+TEST(ExceptionFilter, StackOverflowIsReportedFromTheAlternateStack)
+{
+    Outcome out = RunChild(EXCEPTION_CONTINUE_SEARCH, [] { Recurse(0); });
+    ASSERT_TRUE(out.reported) << "the filter ran although the stack was used up";
+    EXPECT_EQ(out.report.code, EXCEPTION_STACK_OVERFLOW);
+    EXPECT_TRUE(WIFSIGNALED(out.status) && WTERMSIG(out.status) == SIGSEGV);
+
+    Outcome onThread = RunChild(EXCEPTION_CONTINUE_SEARCH, [] {
+        HANDLE thread = CreateThread(nullptr, 0, [](LPVOID) -> DWORD { return static_cast<DWORD>(Recurse(0)); },
+                                     nullptr, 0, nullptr);
+        WaitForSingleObject(thread, INFINITE);
+    });
+    ASSERT_TRUE(onThread.reported) << "a thread of the layer has room for the filter too";
+    EXPECT_EQ(onThread.report.code, EXCEPTION_STACK_OVERFLOW);
+
+    Outcome wild = RunChild(EXCEPTION_CONTINUE_SEARCH, WriteToGuardPage);
+    EXPECT_EQ(wild.report.code, EXCEPTION_ACCESS_VIOLATION) << "a fault far from the stack pointer";
 }
 
 TEST(ExceptionFilter, EachFatalSignalHasItsCode)

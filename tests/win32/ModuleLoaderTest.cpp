@@ -33,7 +33,7 @@ TEST(ModuleLoader, NamesAndPathsReachTheSharedLibrary)
 
 TEST(ModuleLoader, MissingLibrariesAndForeignHandlesAreRefused)
 {
-    EXPECT_FALSE(LoadLibraryA("DBGHELP.DLL")) << "no such library here";
+    EXPECT_FALSE(LoadLibraryA("NOSUCHLIBRARY.DLL"));
     EXPECT_FALSE(LoadLibraryA(""));
     EXPECT_FALSE(LoadLibraryA(nullptr));
     int notAModule = 0;

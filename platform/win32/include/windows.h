@@ -12,3 +12,5 @@
 #include "win32_module.h"
 #include "win32_shell.h"
 #include "win32_exception.h"
+#include "win32_memory_map.h"
+#include "win32_minidump.h"

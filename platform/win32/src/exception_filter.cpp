@@ -22,6 +22,8 @@ bool g_installed = false;
 struct sigaction g_previous[kSignalCount];
 // Room for the handler when the fault is a stack overflow of the installing thread.
 alignas(16) char g_alternateStack[64 * 1024];
+// How far below the stack pointer a function's first touch of its new frame may land.
+constexpr ULONG_PTR kStackProbeReach = 64 * 1024;
 
 int SignalSlot(int sig)
 {
@@ -73,6 +75,7 @@ void FillContext(CONTEXT& ctx, EXCEPTION_RECORD& rec, const void* uc, int sig, c
     ctx.SegCs = static_cast<DWORD_PTR>(g[REG_CSGSFS]) & 0xFFFF;
     ctx.EFlags = static_cast<DWORD_PTR>(g[REG_EFL]);
     ctx.Esp = static_cast<DWORD_PTR>(g[REG_RSP]);
+    ctx.SegSs = (static_cast<DWORD_PTR>(g[REG_CSGSFS]) >> 48) & 0xFFFF;  // the kernel keeps ss in the top field
     if (sig == SIGSEGV) {
         // Page-fault error code: bit 1 a write, bit 4 an instruction fetch.
         greg_t err = g[REG_ERR];
@@ -92,6 +95,11 @@ void FillContext(CONTEXT& ctx, EXCEPTION_RECORD& rec, const void* uc, int sig, c
         rec.NumberParameters = 2;
         rec.ExceptionInformation[1] = info && info->si_code > 0 ? reinterpret_cast<ULONG_PTR>(info->si_addr) : 0;
     }
+    // A fault just below the stack pointer is the stack's guard page: the stack ran out.
+    ULONG_PTR faulted = rec.ExceptionInformation[1];
+    if (sig == SIGSEGV && info && info->si_code > 0 && ctx.Esp != 0 && faulted <= ctx.Esp + 64 &&
+        faulted + kStackProbeReach >= ctx.Esp)
+        rec.ExceptionCode = EXCEPTION_STACK_OVERFLOW;
 }
 
 // Hands the signal on to what was there before; it arrives when the handler returns (a fault

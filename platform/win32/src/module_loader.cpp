@@ -27,6 +27,18 @@ std::string ExecutableFolder()
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
+// The layer's own folder stands where the system folder is searched: the layer's libraries
+// (the dump library) sit beside it.
+std::string LayerFolder()
+{
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&LoadLibraryA), &info) || !info.dli_fname)
+        return {};
+    std::string path = info.dli_fname;
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
 bool EndsWithNoCase(const std::string& text, const std::string& tail)
 {
     if (text.size() < tail.size())
@@ -60,10 +72,10 @@ std::vector<std::string> Candidates(const std::string& name)
     if (lower != base)
         names.push_back("lib" + lower + ".so");
     std::vector<std::string> out;
-    std::string folder = ExecutableFolder();
-    if (!folder.empty())
-        for (const std::string& file : names)
-            out.push_back(folder + "/" + file);
+    for (const std::string& folder : {ExecutableFolder(), LayerFolder()})
+        if (!folder.empty())
+            for (const std::string& file : names)
+                out.push_back(folder + "/" + file);
     for (const std::string& file : names)
         out.push_back(file);  // the library search path
     return out;

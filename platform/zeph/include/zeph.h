@@ -21,6 +21,7 @@
 #include "zeph_role.h"
 #include "zeph_scene.h"
 #include "zeph_skin.h"
+#include "zeph_sound.h"
 #include "zeph_system.h"
 #include "zeph_terrain.h"
 #include "zeph_texture.h"

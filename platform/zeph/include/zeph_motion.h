@@ -6,6 +6,7 @@
 
 #include "core/types/Referenced.h"
 #include "zeph_math_bridge.h"
+#include "zeph_node.h"
 
 namespace zeph {
 
@@ -50,6 +51,57 @@ private:
     Vector3 m_vMax{1e30f, 1e30f, 1e30f};
 };
 ref_ptr<DriveMotion> CreateDriveMotion();
+
+// Told once, with the moving node, when a motion that moves a node ends.
+class IMoveMotionCallback {
+public:
+    virtual void OnMoveMotionEnd(CNode* movingNode) = 0;
+
+protected:
+    ~IMoveMotionCallback() = default;
+};
+
+// Moves a node toward a target node at a speed (world units per second), following the target
+// while it moves. The moving node should hang below the scene root: its position is set in
+// world coordinates. Option TRACK_OPTION_FACE turns the moving node along its path, its
+// forward axis toward the target; with TRACK_OPTION_END_ON_ARRIVAL the motion ends when the
+// node reaches the target, else it keeps the node on the target. The motion also ends, at
+// once, without a moving node, without a target, or at a speed of 0 or less (it would never
+// arrive). The end callback hears of the end once, from inside the motion manager's update.
+class TrackMotion : public Motion {
+public:
+    enum Option : uint32_t { TRACK_OPTION_FACE = 4, TRACK_OPTION_END_ON_ARRIVAL = 64 };
+
+    void setMovingNode(CNode* node) { m_pMoving = node; }
+    CNode* getMovingNode() const { return m_pMoving.get(); }
+    void setTarget(CNode* node) { m_pTarget = node; }
+    CNode* getTarget() const { return m_pTarget.get(); }
+    void setSpeed(float speed) { m_fSpeed = speed; }
+    float getSpeed() const { return m_fSpeed; }
+    void setForwardAxis(const Vector3& axis) { m_vForward = axis; }
+    const Vector3& getForwardAxis() const { return m_vForward; }
+    void setOption(uint32_t bits) { m_nOptions |= bits; }
+    uint32_t getOptions() const { return m_nOptions; }
+    bool hasOption(uint32_t bits) const { return (m_nOptions & bits) == bits; }
+    // Not owned: the callback object must outlive the motion.
+    void setCallback(IMoveMotionCallback* callback) { m_pCallback = callback; }
+
+    void update(unsigned int elapsedMs) override;
+    bool isFinished() const override { return m_bFinished; }
+
+private:
+    void finish();
+
+    ref_ptr<CNode> m_pMoving;
+    ref_ptr<CNode> m_pTarget;
+    float m_fSpeed = 0.0f;
+    Vector3 m_vForward{0, -1, 0};
+    uint32_t m_nOptions = 0;
+    IMoveMotionCallback* m_pCallback = nullptr;
+    bool m_bFinished = false;
+};
+// A motion toward the target node; the caller adds it to the motion manager.
+ref_ptr<TrackMotion> CreateTrackMotion(CNode* target = nullptr);
 
 class MotionMgr {
 public:

@@ -79,6 +79,10 @@ public:
     // false: the parent's scale does not reach this node (its position is still scaled).
     void SetInheritScale(bool inherit);
     bool GetInheritScale() const { return m_bInheritScale; }
+    // false: the node keeps its own rotation in the world whatever its parent turns (its
+    // position still follows the parent).
+    void SetInheritRotate(bool inherit);
+    bool GetInheritRotate() const { return m_bInheritRotate; }
 
     // World transform derived through the parents.
     Vector3 GetWorldPos() const;
@@ -141,6 +145,7 @@ private:
     Quaternion m_qRotate;
     Vector3 m_vScale{1, 1, 1};
     bool m_bInheritScale = true;
+    bool m_bInheritRotate = true;
     bool m_bVisible = true;
     AxisAlignedBox m_Box;
     std::map<std::string, Any> m_UserData;

@@ -4,6 +4,7 @@
 // component data through the constructors here.
 #include "luaex_engine.h"
 
+#include <span>
 #include <string>
 
 #include "luaex.h"
@@ -45,16 +46,58 @@ int NewRoleComponentData(lua_State* L)
     return 1;
 }
 
+// The node or role of argument 1 (any class deriving from them), or null.
+template <class T>
+T* Self(lua_State* L)
+{
+    return dynamic_cast<T*>(luaex_toreferencesusertype(L, 1, nullptr));
+}
+
+bool Numbers(lua_State* L, int first, int count)
+{
+    luaex_Error err;
+    for (int i = first; i < first + count; ++i)
+        if (!luaex_isnumber(L, i, 0, &err)) return false;
+    return true;
+}
+
+// role:SetInfo(key, value): an integer attribute, through the role's own (overridable) store.
+int RoleSetInfo(lua_State* L)
+{
+    zeph::CRole* role = Self<zeph::CRole>(L);
+    if (role && Numbers(L, 2, 2))
+        role->SetInfo(luaex_numbertoint(luaex_tonumber(L, 2, 0.0)), luaex_numbertoint(luaex_tonumber(L, 3, 0.0)));
+    return 0;
+}
+
+// node:SetPos(x, y, z): the position relative to the node's parent.
+int NodeSetPos(lua_State* L)
+{
+    zeph::CNode* node = Self<zeph::CNode>(L);
+    if (node && Numbers(L, 2, 3))
+        node->SetPos(static_cast<float>(luaex_tonumber(L, 2, 0.0)), static_cast<float>(luaex_tonumber(L, 3, 0.0)),
+                     static_cast<float>(luaex_tonumber(L, 4, 0.0)));
+    return 0;
+}
+
+struct EngineMethod {
+    const char* name;
+    lua_CFunction function;
+};
+const EngineMethod kNodeMethods[] = {{"SetPos", NodeSetPos}};
+const EngineMethod kRoleMethods[] = {{"SetInfo", RoleSetInfo}};
+
 struct EngineClass {
     const char* name;
     const char* base;
     lua_CFunction constructor;
+    std::span<const EngineMethod> methods = {};
 };
 
 // Bases before the classes that derive from them.
 const EngineClass kClasses[] = {
-    {"CNode", "", nullptr},
-    {"CRole", "CNode", nullptr},
+    {"CNode", "", nullptr, kNodeMethods},
+    {"CRole", "CNode", nullptr, kRoleMethods},
     {"CEffect", "CNode", nullptr},
     {"NodeType", "", NewNodeType},
     {"CRoleComponentData", "", NewRoleComponentData},
@@ -70,9 +113,11 @@ void luaex_registerengineclasses(lua_State* L)
     // No collector: the layer releases the reference each value holds.
     for (const EngineClass& engineClass : kClasses) {
         luaex_cclass(L, engineClass.name, engineClass.name, engineClass.base, nullptr);
-        if (!engineClass.constructor) continue;
+        if (!engineClass.constructor && engineClass.methods.empty()) continue;
         luaex_beginmodule(L, engineClass.name);
-        for (const char* name : {"new", "new_local", ".call"}) luaex_function(L, name, engineClass.constructor);
+        if (engineClass.constructor)
+            for (const char* name : {"new", "new_local", ".call"}) luaex_function(L, name, engineClass.constructor);
+        for (const EngineMethod& method : engineClass.methods) luaex_function(L, method.name, method.function);
         luaex_endmodule(L);
     }
     luaex_endmodule(L);

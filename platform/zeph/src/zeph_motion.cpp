@@ -63,3 +63,46 @@ MotionMgr* GetMotionMgr()
 }
 
 }  // namespace zeph
+
+namespace zeph {
+
+void TrackMotion::finish()
+{
+    if (m_bFinished) return;
+    m_bFinished = true;
+    // The node is held until the callback is done with it: it may take it out of the scene.
+    const ref_ptr<CNode> moving = m_pMoving;
+    if (m_pCallback) m_pCallback->OnMoveMotionEnd(moving.get());
+    m_pMoving = nullptr;
+    m_pTarget = nullptr;
+}
+
+void TrackMotion::update(unsigned int elapsedMs)
+{
+    if (m_bFinished) return;
+    if (!m_pMoving || !m_pTarget || !(m_fSpeed > 0.0f)) {
+        finish();
+        return;
+    }
+    const Vector3 from = m_pMoving->GetWorldPos();
+    const Vector3 to = m_pTarget->GetWorldPos();
+    const Vector3 path = to - from;
+    const float distance = path.length();
+    const float step = m_fSpeed * static_cast<float>(elapsedMs) / 1000.0f;
+    if (hasOption(TRACK_OPTION_FACE) && distance > 0.0f) m_pMoving->SetRotate(m_vForward.getRotationTo(path));
+    if (step >= distance) {
+        m_pMoving->SetPos(to);
+        if (hasOption(TRACK_OPTION_END_ON_ARRIVAL)) finish();
+        return;
+    }
+    m_pMoving->SetPos(from + path * (step / distance));
+}
+
+ref_ptr<TrackMotion> CreateTrackMotion(CNode* target)
+{
+    ref_ptr<TrackMotion> motion(new TrackMotion());
+    motion->setTarget(target);
+    return motion;
+}
+
+}  // namespace zeph

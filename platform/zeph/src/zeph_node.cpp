@@ -108,6 +108,12 @@ void CNode::SetInheritScale(bool inherit)
     MarkTransformDirty();
 }
 
+void CNode::SetInheritRotate(bool inherit)
+{
+    m_bInheritRotate = inherit;
+    MarkTransformDirty();
+}
+
 void CNode::MarkTransformDirty()
 {
     m_bWorldDirty = true;
@@ -123,7 +129,7 @@ void CNode::UpdateWorld() const
         const Vector3 parentPos = m_pParent->GetWorldPos();
         const Quaternion parentRot = m_pParent->GetWorldRotate();
         const Vector3 parentScale = m_pParent->GetWorldScale();
-        m_qWorldRotate = parentRot * m_qRotate;
+        m_qWorldRotate = m_bInheritRotate ? parentRot * m_qRotate : m_qRotate;
         m_vWorldScale = m_bInheritScale ? Mul(parentScale, m_vScale) : m_vScale;
         m_vWorldPos = parentPos + parentRot * Mul(parentScale, m_vPos);
     } else {

@@ -14,6 +14,7 @@
 #include "zeph_role.h"
 #include "zeph_scene.h"
 #include "zeph_skin.h"
+#include "zeph_sound.h"
 #include "zeph_texture.h"
 
 namespace zeph {
@@ -172,6 +173,7 @@ void system_uninit()
     if (!g_system) return;
     GetSceneManager(0)->Reset();
     GetMotionMgr()->clear();
+    ReleaseSoundListener();
     CRoleConfig::clearConfigList();
     GetSkeletonManager()->clear();
     GetAnimDataFactory()->clear();

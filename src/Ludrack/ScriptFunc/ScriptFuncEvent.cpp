@@ -6,7 +6,7 @@
 
 #include "Ludrack/DeferredInit.h"
 #include "Ludrack/GameObj.h"
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 #include "Ludrack/MainTick.h"
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
@@ -17,7 +17,7 @@
 #include "core/SystemEventMgr.h"
 #include "core/TimeoutEvent.h"
 #include "core/types/Referenced.h"
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 #include "windows.h"
 #include "zeph_pack.h"
 

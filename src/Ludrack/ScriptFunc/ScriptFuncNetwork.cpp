@@ -8,12 +8,12 @@
 #include <string>
 
 #include "Ludrack/GameObj.h"
+#include "Ludrack/ReplayMgr.h"
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "MsgGeneration.pb.h"
 #include "core/types/Referenced.h"
 #include "kqv.h"
-#include "network/BattleLinks.h"
 #include "network/CMessageParse.h"
 #include "network/FixedRecords.h"
 #include "network/MessageCodec.h"
@@ -51,9 +51,7 @@ static int SeekToPointToLudrack(lua_State* L)
 // SendTick(): the tick, except while a replay plays; the send time is the server tick's base.
 static int SendTick(lua_State* /*L*/)
 {
-    const BattleLinks& links = GetBattleLinks();
-    const int gameMode = links.gameMode ? links.gameMode() : 1;
-    if (gameMode != kReplayGameMode) {
+    if (GetReplayMgr()->m_nGameMode != kReplayGameMode) {
         CMsgTick tick;
         GetNetworkManager()->Send(tick.GetData(), tick.GetLength());
     }

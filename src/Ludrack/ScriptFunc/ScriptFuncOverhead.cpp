@@ -4,8 +4,8 @@
 
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
-#include "units/HeadTopMgr.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/OverlayRender.h"
 
 namespace {
 

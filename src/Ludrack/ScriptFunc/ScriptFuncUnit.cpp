@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "Ludrack/CursorCtrl.h"
+#include "core/LooseFiles.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "script/ScriptBinding.h"
@@ -74,9 +75,8 @@ static int AddPlayerJump(lua_State* L)
 static int GetPlayer(lua_State* L)
 {
     ScriptArgs args(L);
-    uint64_t id = 0;
-    if (!args.Exactly(1) || !args.SignedUnitId(id)) return 0;
-    ref_ptr<CPlayer> unit = CPlayerMgr::GetInstance()->GetPlayerById(id);
+    ref_ptr<CPlayer> unit;
+    if (!args.Exactly(1) || !args.ParseUnit(unit, ScriptArgs::SIGN_EXTENDED)) return 0;
     ScriptResults out(L);
     if (unit) out.Object(unit.get(), "CPlayer");
     return out.Count();
@@ -107,9 +107,8 @@ static int GetPlayerAmount(lua_State* L)
 static int GetPlayerCurCmdType(lua_State* L)
 {
     ScriptArgs args(L);
-    uint64_t id = 0;
-    if (!args.Exactly(1) || !args.UnitId(id)) return 0;
-    ref_ptr<CPlayer> unit = CPlayerMgr::GetInstance()->GetPlayerById(id);
+    ref_ptr<CPlayer> unit;
+    if (!args.Exactly(1) || !args.ParseUnit(unit, ScriptArgs::ZERO_EXTENDED)) return 0;
     ScriptResults out(L);
     out.Number(unit ? unit->GetCurAction() : 0);
     return out.Count();
@@ -120,9 +119,8 @@ static int GetPlayerCurCmdType(lua_State* L)
 static int GetPlayerBoundBox(lua_State* L)
 {
     ScriptArgs args(L);
-    uint64_t id = 0;
-    if (!args.Exactly(1) || !args.SignedUnitId(id)) return 0;
-    ref_ptr<CPlayer> unit = CPlayerMgr::GetInstance()->GetPlayerById(id);
+    ref_ptr<CPlayer> unit;
+    if (!args.Exactly(1) || !args.ParseUnit(unit, ScriptArgs::SIGN_EXTENDED)) return 0;
     if (!unit) return 0;
     const zeph::AxisAlignedBox world = unit->GetWorldBoundingBox();
     const zeph::AxisAlignedBox box = world.isFinite() ? world : zeph::AxisAlignedBox();
@@ -135,10 +133,11 @@ static int GetPlayerBoundBox(lua_State* L)
 static int SetPlayerRotateByPos(lua_State* L)
 {
     ScriptArgs args(L);
-    uint64_t id = 0;
+    ref_ptr<CPlayer> unit;
     float x = 0, y = 0, z = 0;
-    if (!args.Exactly(4) || !args.SignedUnitId(id) || !args.Float(x) || !args.Float(y) || !args.Float(z)) return 0;
-    ref_ptr<CPlayer> unit = CPlayerMgr::GetInstance()->GetPlayerById(id);
+    if (!args.Exactly(4) || !args.ParseUnit(unit, ScriptArgs::SIGN_EXTENDED) || !args.Float(x) || !args.Float(y) ||
+        !args.Float(z))
+        return 0;
     if (!unit) return 0;
     const zeph::Vector3 direction = zeph::Vector3(x, y, z) - unit->GetWorldPos();
     unit->SetRotate(zeph::Vector3(0.0f, -1.0f, 0.0f).getRotationTo(direction));
@@ -156,13 +155,12 @@ static int SetChgColor(lua_State*)
 static int SetChgScale(lua_State* L)
 {
     ScriptArgs args(L);
-    uint64_t id = 0;
+    ref_ptr<CPlayer> unit;
     int32_t time = 0;
     float x = 0, y = 0, z = 0;
-    if (!args.Exactly(5) || !args.UnitId(id) || !args.Int32(time) || !args.Float(x) || !args.Float(y) ||
+    if (!args.Exactly(5) || !args.ParseUnit(unit, ScriptArgs::ZERO_EXTENDED) || !args.Int32(time) || !args.Float(x) || !args.Float(y) ||
         !args.Float(z))
         return 0;
-    ref_ptr<CPlayer> unit = CPlayerMgr::GetInstance()->GetPlayerById(id);
     if (unit) unit->SetChgScale(static_cast<unsigned int>(time), x, y, z);
     return 0;
 }
@@ -174,7 +172,7 @@ static int GetInGameLoadModelProgress(lua_State* L)
 {
     ScriptResults out(L);
     ref_ptr<CPlayer> hero = GetHeroPlayer();
-    if (CGameObj::Instance()->m_bLooseFiles || !hero) {
+    if (g_bLooseFiles || !hero) {
         out.Integer(-1);
         return out.Count();
     }

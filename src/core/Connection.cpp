@@ -1,4 +1,4 @@
-#include "network/Connection.h"
+#include "core/Connection.h"
 
 #include <poll.h>
 

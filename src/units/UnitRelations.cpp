@@ -1,9 +1,7 @@
-#include "Ludrack/UnitRelations.h"
+#include "units/UnitRelations.h"
 
-#include "Ludrack/RoleInfoMgr.h"
 #include "units/UnitInfoKeys.h"
 #include "fog/WarfogQuery.h"
-#include "units/EffectConfig.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 
@@ -22,11 +20,6 @@ bool IsFriendlyToLocal(uint64_t unitId)
     return camp == localCamp || camp == 2;
 }
 
-const char* GetSelectCircleEffectName(uint64_t unitId)
-{
-    return IsFriendlyToLocal(unitId) ? "Choose_Circle01" : "Common_choose02";
-}
-
 bool IsSameGroupAsLinked(uint64_t unitId)
 {
     CPlayerMgr* registry = CPlayerMgr::GetInstance();
@@ -40,17 +33,6 @@ bool IsSameGroupAsLinked(uint64_t unitId)
             ownerLook = owner->GetLook();
     }
     return unit->GetLook() == ownerLook;
-}
-
-void AttachSelectEffect(CPlayer* unit, const char* effectName)
-{
-    if (!unit) return;
-    ref_ptr<zeph::CEffect> effect = CreateEffectByName(effectName);
-    if (!effect) return;
-    effect->SetInheritScale(false);
-    const float scale = GetRoleInfoMgr()->GetCommonEffectScale(unit->GetInfoInt(kRoleTypeKey));
-    effect->SetScale(scale, scale, scale);
-    unit->AddChild(effect.get());
 }
 
 bool IsLocalOrOwnedByLocal(CPlayer* unit)

@@ -1,4 +1,4 @@
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 
 #include "Ludrack/GameObj.h"
 #include "Ludrack/GameShell.h"

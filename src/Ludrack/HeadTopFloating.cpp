@@ -3,9 +3,9 @@
 // drift up at fixed screen positions and a new one pushes older ones up.
 #include "Ludrack/RoleInfoMgr.h"
 #include "units/UnitInfoKeys.h"
-#include "units/AutoText.h"
-#include "units/HeadTopMgr.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/AutoText.h"
+#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
 #include "windows.h"

@@ -1,7 +1,7 @@
 #pragma once
-// The small unit-relation tests several parts share: friendliness to the local player, the
-// selection circle a unit gets, ownership by the local hero, and whether the local player may
-// see a unit. The local hero is the unit the scripts named as the hero (GetHeroPlayer).
+// The small unit-relation tests several parts share: friendliness to the local player, ownership
+// by the local hero, and whether the local player may see a unit. The local hero is the unit the
+// scripts named as the hero (GetHeroPlayer).
 #include <cstdint>
 
 #include "core/types/Referenced.h"
@@ -11,12 +11,8 @@ class CPlayer;
 // Camps equal (the local camp is 3 without a local hero; an unknown unit is camp 0), or the
 // unit's camp is 2.
 bool IsFriendlyToLocal(uint64_t unitId);
-// "Choose_Circle01" for friendly units, else "Common_choose02".
-const char* GetSelectCircleEffectName(uint64_t unitId);
 // The unit's look equals the look of its owner (attribute 1049); -1 stands for a missing owner.
 bool IsSameGroupAsLinked(uint64_t unitId);
-// A table effect under the unit, scaled by its role type's common effect scale.
-void AttachSelectEffect(CPlayer* unit, const char* effectName);
 // The unit is the local hero or its attribute 1049 names the local hero.
 bool IsLocalOrOwnedByLocal(CPlayer* unit);
 // Friendly, detected, or neither stealthed nor in fog.

@@ -1,10 +1,10 @@
-#include "units/HeadTopMgr.h"
+#include "Ludrack/HeadTopMgr.h"
 
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 #include "core/IniFile.h"
 #include "core/types/MathUtil.h"
 #include "tessaryn_image.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/Player.h"
 
 namespace {

@@ -7,13 +7,13 @@
 #include <cstdio>
 
 #include "Ludrack/GameObj.h"
+#include "Ludrack/ReplayMgr.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "units/UnitInfoKeys.h"
 #include "fog/WarfogQuery.h"
-#include "network/BattleLinks.h"
-#include "units/HeadTopMgr.h"
+#include "Ludrack/HeadTopMgr.h"
 #include "units/LocalHero.h"
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
 #include "windows.h"
@@ -104,8 +104,7 @@ bool CHeadTopMgr::ViewOf(View& view) const
 {
     view.hero = GetHeroPlayer();
     const bool observer = CGameObj::Instance()->m_nUmpireFlag != 0;
-    const BattleLinks& links = GetBattleLinks();
-    const int gameMode = links.gameMode ? links.gameMode() : 1;
+    const int gameMode = GetReplayMgr()->m_nGameMode;
     if (!view.hero && gameMode != kObserverGameMode && !observer) return false;
     view.localCamp = view.hero ? view.hero->GetInfoInt(kCampKey) : (observer ? kObserverCamp : 0);
     view.friendlyCamp = observer ? kObserverFriendlyCamp : view.localCamp;

@@ -1,10 +1,10 @@
-#include "units/AutoText.h"
+#include "Ludrack/AutoText.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-#include "units/OverlayRender.h"
+#include "Ludrack/OverlayRender.h"
 #include "windows.h"
 
 namespace {

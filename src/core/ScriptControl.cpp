@@ -1,4 +1,4 @@
-#include "script/ScriptControl.h"
+#include "core/ScriptControl.h"
 
 ScriptControl::ScriptControl(lua_State* L) : ScriptManager(L) {}
 

@@ -1,10 +1,10 @@
-#include "Ludrack/LoadIniFile.h"
+#include "core/LoadIniFile.h"
 
 #include <cstdio>
 #include <string>
 
-#include "Ludrack/GameObj.h"
 #include "core/Log.h"
+#include "core/LooseFiles.h"
 #include "core/VFile.h"
 #include "zeph_pack.h"
 
@@ -38,7 +38,7 @@ ref_ptr<FileMemStream> LoadIniFile(const String& name, bool* logged)
         if (logged) *logged = true;
         return nullptr;
     }
-    if (CGameObj::Instance()->m_bLooseFiles) return ReadFromDisk(name, true, logged);
+    if (g_bLooseFiles) return ReadFromDisk(name, true, logged);
 
     const String member = StringConcat(String("data/game/"), name.c_str()).ToLower();
     if (std::string(member.c_str()).find("system.ini") == std::string::npos) {

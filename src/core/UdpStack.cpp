@@ -1,10 +1,10 @@
-#include "network/UdpStack.h"
+#include "core/UdpStack.h"
 
 #include <cerrno>
 
 #include "core/Log.h"
-#include "network/Connection.h"
-#include "network/NetAddress.h"
+#include "core/Connection.h"
+#include "core/NetAddress.h"
 
 namespace {
 constexpr uint16_t kDefaultPort = 2323;

@@ -1,0 +1,3 @@
+#include "core/LooseFiles.h"
+
+bool g_bLooseFiles = false;

@@ -1,7 +1,0 @@
-#include "network/BattleLinks.h"
-
-BattleLinks& GetBattleLinks()
-{
-    static BattleLinks links;
-    return links;
-}
