@@ -20,7 +20,6 @@
 #include "Ludrack/MainTick.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
-#include "Ludrack/WorldLinks.h"
 #include "core/SystemEventMgr.h"
 #include "kqv_frames.h"
 #include "luaex.h"
@@ -94,7 +93,6 @@ public:
         DestroyRoleInfoMgr();
         SystemEventMgr::Destroy();
         luaex_close(L);
-        GetWorldLinks() = WorldLinks();
         SetCurrentTerrain(nullptr);
         zeph::system_uninit();
         ResetFrameState();

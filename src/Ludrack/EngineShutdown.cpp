@@ -1,4 +1,5 @@
 #include "Ludrack/CameraCtrl.h"
+#include "Ludrack/ContinueEffectMgr.h"
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/DebugLines.h"
 #include "Ludrack/GameData.h"
@@ -68,6 +69,8 @@ bool EngineShutdown()
     // The map's loads are detached before its callbacks go; its pack belongs to this engine run.
     DestroyMapScene();
     SetMapPackRes(nullptr);
+    // The repeating effects hold their units: none may outlive the engine that made them.
+    GetContinueEffectMgr()->Clear();
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
     DeleteScriptMadeRegistries();

@@ -5,14 +5,15 @@
 #include <span>
 #include <vector>
 
+#include "Ludrack/BulletHitProcess.h"
 #include "Ludrack/CameraCtrl.h"
+#include "Ludrack/ContinueEffectMgr.h"
 #include "Ludrack/DebugLines.h"
 #include "core/LoadIniFile.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/ScriptFuncHolder.h"
 #include "Ludrack/WorldBattleSink.h"
 #include "Ludrack/CursorCtrl.h"
-#include "Ludrack/WorldLinks.h"
 #include "fog/WarfogMgr.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
@@ -21,10 +22,12 @@
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
 #include "Ludrack/HeadTopMgr.h"
+#include "units/PunctureHittedProces.h"
 #include "units/SimpleSkillMgr.h"
 #include "units/RushHitMgr.h"
 #include "units/SkillEffectHit.h"
 #include "units/SkillHook.h"
+#include "units/SkillRangeMgr.h"
 #include "zeph_system.h"
 
 namespace {
@@ -89,16 +92,19 @@ CGameObj::CGameObj() : m_pMsgParse(std::make_unique<CMessageParse>()), m_uClient
 
 CGameObj::~CGameObj()
 {
-    const WorldLinks& links = GetWorldLinks();
     ReleaseLineNode(m_pTerrainGrid);
     delete m_pTerrainGrid;
     m_pTerrainGrid = nullptr;
     RtsMapDestroy();
     m_mapMoveTarget.clear();
     CHeadTopMgr::DestroyInstance();
-    if (links.deleteSkillTargeting) links.deleteSkillTargeting();
+    CSkillRangeMgr::DestroyInstance();
     DestroyCursorController();
     DestroyRoleInfoMgr();
+    // The projectile processes hand their effects to the fog's vision sources as they go, so
+    // they go before the fog manager.
+    m_mapBulletHits.clear();
+    m_mapPunctures.clear();
     CWarfogMgr::DestroyInstance();
     CLobbyState::Destroy();
     CRushHitMgr::DestroyInstance();
@@ -169,8 +175,6 @@ bool CGameObj::LoadModelMap(const char* file, const char* missingText, std::map<
 
 void CGameObj::LoadSettings()
 {
-    const WorldLinks& links = GetWorldLinks();
-
     IniFile setup;
     if (!LoadSettingsFile("ini/GameSetUp.ini", setup)) return;
     m_nGraphicDetail = IniInt(setup, "GameDefinition", "GraphicDetail", "0");
@@ -193,7 +197,7 @@ void CGameObj::LoadSettings()
     GetRoleInfoMgr()->Load();
     m_pPhysOper = GetPhysOperGlobal().get();
     if (lua_State* L = SystemEventMgr::Instance()->GetLuaState()) RegisterScriptFunctions(L, GetScriptFuncHolder());
-    if (links.createRangeCircles) links.createRangeCircles();
+    CSkillRangeMgr::GetInstance()->CreateRangeCircleNodes();
     if (const zeph::CSystem* engine = zeph::GetSystem()) {
         m_hInputContext = ImmGetContext(static_cast<HWND>(engine->GetSettings().window));
     }
@@ -217,8 +221,7 @@ String CGameObj::GetModelSound(int modelId) const
 
 void CGameObj::ClearFightState()
 {
-    const WorldLinks& links = GetWorldLinks();
     CWarfogMgr::GetInstance()->Clear();
-    if (links.clearContinueEffects) links.clearContinueEffects();
+    GetContinueEffectMgr()->Clear();
     m_bFighting = false;
 }

@@ -19,9 +19,11 @@
 #include "physics/PhysOper.h"
 #include "windows.h"
 
+class CBulletHitProcess;
 class CMessageParse;
 class CSkillEffectHit;
 class CSkillHook;
+class CPunctureHittedProces;
 struct LineHolder;
 
 namespace zeph {
@@ -165,6 +167,21 @@ public:
     // so; other modes, and any mode while no map's fog exists, do nothing.
     void SetMapOpenFogPoint(float x, float y, int mode);
 
+    // Projectile hit boxes (the script global "BulletEffectHittedSetValue" calls this once the
+    // effect globals are bound): 1 when the process started and joined the unit's list, else -1.
+    int AddBulletHit(uint64_t unitId, zeph::CNode* effect, int boxKey, int kept1, float boxHalfWidth, float keptFloat,
+                     int kept2, int kept3);
+    // Every projectile hit process of the unit stops; they leave on the next frame
+    // ("DelBulletEffect").
+    void DelBulletEffect(uint64_t unitId);
+    // Piercing projectiles ("PunctureEffectHittedSetValue"): -1 without the owner or when the
+    // process refuses its values; else the number of punctures minus 1.
+    int AddPunctureHit(uint64_t ownerId, int tag1, int tag2, const String& effectName, float step, float boxHalfWidth,
+                       const zeph::Vector3& start);
+    // "PunctureEffectHittedRemove" and the navigation callback's stop of type 20.
+    void RemovePunctureHit(uint64_t unitId);
+    void UpdatePunctureOwner(uint64_t unitId, float x, float y, float z);
+
     void ChangeSkyLight(float alpha, float red, float green, float blue, double durationMs);
     void ChangeDirLight(float alpha, float red, float green, float blue, float dx, float dy, float dz,
                         double durationMs);
@@ -184,7 +201,8 @@ public:
     uint64_t m_uControlledUnitId = 0;
     std::map<uint64_t, std::list<ref_ptr<CSkillHook>>> m_mapHooks;  // owner unit id -> its hooks
     std::list<ref_ptr<CSkillEffectHit>> m_listSweeps;
-    // The bullet hits and punctures of the skill effect objects join here with their classes.
+    std::map<uint64_t, std::list<ref_ptr<CBulletHitProcess>>> m_mapBulletHits;
+    std::map<uint64_t, ref_ptr<CPunctureHittedProces>> m_mapPunctures;
     std::string m_strClockText;
     int m_nDrawHitBox = 0;
     HIMC m_hInputContext = nullptr;
@@ -230,6 +248,8 @@ private:
     ~CGameObj();
 
     void UpdateClockText();
+    void UpdateBulletHits();
+    void UpdatePunctures();
     void UpdateLightFades();
     void UpdateCameraHeight();
     // The frame's hook and sweep steps (frame time in ms).

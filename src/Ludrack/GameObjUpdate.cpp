@@ -9,7 +9,6 @@
 #include "Ludrack/MainTick.h"
 #include "Ludrack/Picking.h"
 #include "units/UnitInfoKeys.h"
-#include "Ludrack/WorldLinks.h"
 #include "fog/WarfogMgr.h"
 #include "fog/WarfogState.h"
 #include "Ludrack/HeadTopMgr.h"
@@ -19,6 +18,7 @@
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "units/RushHitMgr.h"
+#include "units/SkillRangeMgr.h"
 #include "zeph_camera.h"
 #include "zeph_scene.h"
 #include "zeph_system.h"
@@ -59,17 +59,16 @@ void StartFade(LightFade& fade, float alpha, float red, float green, float blue,
 
 void CGameObj::UpdateWorld()
 {
-    const WorldLinks& links = GetWorldLinks();
     if (!m_bClockPaused) UpdateClockText();
     if (!CurrentTerrainReady()) return;
     UpdateWarfogVision();
-    if (links.skillTargetingUpdate) links.skillTargetingUpdate();
+    CSkillRangeMgr::GetInstance()->UpdateSkillRange();
     GetCursorController()->UpdateHover();
     UpdateEdgeFlashes();
     UpdateHooks(g_uFrameTime);
     UpdateSweeps(g_uFrameTime);
-    // The bullet hits and punctures of the skill effect objects step here, in that order, once
-    // their classes are part of the module.
+    UpdateBulletHits();
+    UpdatePunctures();
     UpdateLightFades();
 }
 
@@ -177,7 +176,6 @@ void CGameObj::ChangeDirLight(float alpha, float red, float green, float blue, f
 
 bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
 {
-    const WorldLinks& links = GetWorldLinks();
     COverlayRender::GetInstance();
     if (!GetWarfogState() || !CurrentTerrainReady()) return false;
     CHeadTopMgr* headTops = CHeadTopMgr::GetInstance();
@@ -187,7 +185,7 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
     headTops->DrawFloatingNumbers();
     CRushHitMgr::GetInstance()->Update();
     if (m_nDrawHitBox == 1) DrawUnitBoxes();
-    if (links.updateRangeCircle) links.updateRangeCircle();
+    CSkillRangeMgr::GetInstance()->UpdateRangeCircle();
     if (m_bShowMousePos) DrawMousePos();
     UpdateCameraHeight();
     if (m_bHitBoxRender) DrawHitBoxOverlay();

@@ -1,6 +1,7 @@
 #include "Ludrack/MainTick.h"
 
 #include "Ludrack/CameraCtrl.h"
+#include "Ludrack/ContinueEffectMgr.h"
 #include "Ludrack/DeferredInit.h"
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
@@ -79,7 +80,7 @@ void MainTick()
     SystemEventMgr::Instance()->FireEvent(kScriptCategory, kFrameHookEvent, kEverySubId);
 
     CSimpleSkillMgr::GetInstance()->UpdateSimpleSkillDelays();
-    // The continuous effects run here once they are part of the module.
+    GetContinueEffectMgr()->Update();
 
     zeph::CSystem* system = zeph::GetSystem();
     if (!system) return;

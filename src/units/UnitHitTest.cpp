@@ -1,5 +1,8 @@
 #include "units/UnitHitTest.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "units/LocalHero.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
@@ -9,6 +12,28 @@ namespace {
 
 constexpr int kSimpleKind = 2;
 constexpr int kNoHitKey = 2500;
+
+// False only when the unit's world box surely misses the hit box: its corners lie within the
+// local box's reach from the origin times the largest world scale of the unit's position, so
+// the cube of that reach bounds it whatever the rotation. Saves the full box of far units.
+bool MayMeet(const CPlayer& unit, const zeph::AxisAlignedBox& hitBox)
+{
+    const zeph::AxisAlignedBox& local = unit.GetBoundingBox();
+    if (!local.isFinite() || !hitBox.isFinite()) return true;
+    const zeph::Vector3 lo = local.getMinimum();
+    const zeph::Vector3 hi = local.getMaximum();
+    const zeph::Vector3 far(std::max(std::fabs(lo.x), std::fabs(hi.x)), std::max(std::fabs(lo.y), std::fabs(hi.y)),
+                            std::max(std::fabs(lo.z), std::fabs(hi.z)));
+    const zeph::Vector3 scale = unit.GetWorldScale();
+    const float s = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    const float reach = far.length() * s * 1.001f + 1e-3f;
+    if (!std::isfinite(reach)) return true;
+    const zeph::Vector3 at = unit.GetWorldPos();
+    const zeph::Vector3& min = hitBox.getMinimum();
+    const zeph::Vector3& max = hitBox.getMaximum();
+    return at.x + reach >= min.x && at.x - reach <= max.x && at.y + reach >= min.y && at.y - reach <= max.y &&
+           at.z + reach >= min.z && at.z - reach <= max.z;
+}
 
 }  // namespace
 
@@ -40,13 +65,14 @@ ref_ptr<CPlayer> LocalHeroOwning(uint64_t ownerId)
 
 std::vector<uint64_t> CollectUnitsHit(uint64_t ownerId, int campFilter, int localCamp, const zeph::AxisAlignedBox& hitBox)
 {
-    // A copy: a script handler of a hit may add or remove units while the caller reports.
-    CPlayerMgr::PlayerMap units;
-    CPlayerMgr::GetInstance()->CopyPlayerMap(units);
+    // The registry's shared copy: every skill effect tests each frame, and the copy holds its
+    // units whatever a script does to the table meanwhile.
+    const std::shared_ptr<const CPlayerMgr::PlayerList> units = CPlayerMgr::GetInstance()->SharePlayerList();
     std::vector<uint64_t> hits;
-    for (const auto& [id, unit] : units) {
+    for (const auto& [id, unit] : *units) {
         if (id == ownerId || !unit) continue;
-        if (!IsHittableUnit(*unit, campFilter, localCamp)) continue;
+        // Far units are the many: the cheap reach test goes first.
+        if (!MayMeet(*unit, hitBox) || !IsHittableUnit(*unit, campFilter, localCamp)) continue;
         if (unit->GetWorldBoundingBox().intersects(hitBox)) hits.push_back(id);
     }
     return hits;

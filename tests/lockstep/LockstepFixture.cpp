@@ -5,7 +5,6 @@
 
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/WorldLinks.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/EngineString.h"
 #include "network/NetworkManager.h"
@@ -65,7 +64,6 @@ void LockstepTest::TearDown()
     SystemEventMgr::Destroy();
     luaex_close(L);
     L = nullptr;
-    GetWorldLinks() = WorldLinks();
     SetCurrentTerrain(nullptr);
     zeph::system_uninit();
     Win32ClearTestClock();

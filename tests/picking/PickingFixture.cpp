@@ -9,7 +9,6 @@
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/SkillCursorState.h"
-#include "Ludrack/WorldLinks.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/EngineString.h"
 #include "support/BoxedUnit.h"
@@ -108,7 +107,6 @@ void PickingTest::TearDown()
     SetCurrentTerrain(nullptr);
     GetSkillCursorState() = SkillCursorState();
     COverlayRender::DestroyInstance();
-    GetWorldLinks() = WorldLinks();
     SystemEventMgr::Destroy();
     zeph::system_uninit();
     Pump();

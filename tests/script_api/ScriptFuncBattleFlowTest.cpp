@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "Ludrack/ContinueEffectMgr.h"
 #include "Ludrack/GameObj.h"
 #include "core/LooseFiles.h"
 #include "Ludrack/MainTick.h"
-#include "Ludrack/WorldLinks.h"
 #include "ScriptApiFixture.h"
 #include "core/ModuleGlobals.h"
 #include "core/types/EngineString.h"
@@ -22,7 +22,6 @@
 namespace {
 
 DWORD s_now = 0;
-int s_effectClears = 0;
 
 using gctest::WriteFile;
 
@@ -33,8 +32,6 @@ protected:
         ScriptApiFixture::SetUp();
         s_now = 100000;
         Win32SetTestClock([] { return s_now; });
-        s_effectClears = 0;
-        GetWorldLinks().clearContinueEffects = [] { ++s_effectClears; };
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_strWork = std::string(GC_BINARY_DIR) + "/script_api_work/" + info->name() + "/";
         std::filesystem::remove_all(m_strWork);
@@ -49,7 +46,6 @@ protected:
         g_pScriptControl = nullptr;
         SetWorkFolder(String());
         CGameObj::Destroy();
-        GetWorldLinks() = WorldLinks();
         g_nPublishedFrameRate = 0;
         Win32ClearTestClock();
         ScriptApiFixture::TearDown();
@@ -186,16 +182,20 @@ TEST_F(ScriptBattleFlow, LeavingTheFightClearsItsSourcesAndEffects)
         {"GameEndAndClearData()", false, 1},
     };
     ref_ptr<zeph::CEffect> source(new zeph::CEffect("vision.eff"));
+    ref_ptr<CPlayer> marked(new CPlayer());
+    CPlayerMgr::GetInstance()->AddPlayer(5, marked.get());
     for (const Case& c : cases) {
         World()->m_bFighting = true;
         CWarfogMgr::GetInstance()->Clear();
         CWarfogMgr::GetInstance()->SetEffectVisionSource(source.get(), 1, 1000, 5.0f);  // one vision source
-        s_effectClears = 0;
+        GetContinueEffectMgr()->AddEffect(5, 2, 1000, 0, true);                        // one marked unit
         ASSERT_TRUE(Run(c.call)) << m_strError;
         EXPECT_EQ(World()->m_bFighting, c.fighting) << c.call;
         EXPECT_EQ(CWarfogMgr::GetInstance()->EffectSourceCount() == 0 ? 1 : 0, c.clears) << c.call;
-        EXPECT_EQ(s_effectClears, c.clears) << c.call;
+        EXPECT_EQ(GetContinueEffectMgr()->UnitCount(), c.clears ? 0u : 1u) << c.call;
     }
+    GetContinueEffectMgr()->Clear();
+    CPlayerMgr::GetInstance()->DelPlayer(5);
 }
 
 TEST_F(ScriptBattleFlow, ExecuteScriptPackRunsTheFileUnderTheErrorHandler)

@@ -11,7 +11,6 @@
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/WorldLinks.h"
 #include "core/LooseFiles.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/EngineString.h"
@@ -65,7 +64,6 @@ void WorldTest::TearDown()
     ReleaseBoxLines();
     DestroyGameData();
     SystemEventMgr::Destroy();
-    GetWorldLinks() = WorldLinks();
     zeph::system_uninit();
     SetWorkFolder(String());
 }

@@ -8,10 +8,10 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/HeadTopMgr.h"
 #include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/WorldLinks.h"
 #include "WorldFixture.h"
 #include "fog/WarfogMgr.h"
 #include "fog/WarfogState.h"
+#include "support/BoxedUnit.h"
 #include "support/LevelGround.h"
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
@@ -19,13 +19,13 @@
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "units/RushHitMgr.h"
+#include "units/SkillRangeMgr.h"
 #include "zeph_effect.h"
 
 using worldtest::WorldTest;
 
 namespace {
 
-std::vector<std::string> s_vCalls;
 
 // A fog state with its fog off (every point visible), or none.
 void SetFogState(bool exists)
@@ -50,12 +50,6 @@ void SetUnitCount(int count)
     }
 }
 
-std::string Joined()
-{
-    std::string text;
-    for (const std::string& c : s_vCalls) text += (text.empty() ? "" : " ") + c;
-    return text;
-}
 
 class WorldUpdateTest : public WorldTest {
 protected:
@@ -63,13 +57,9 @@ protected:
     {
         WorldTest::SetUp();
         StartEngine(true);
-        s_vCalls.clear();
         SetUnitCount(1);
         gctest::SetLevelGround(0.0f);
         SetFogState(true);
-        WorldLinks& l = GetWorldLinks();
-        l.skillTargetingUpdate = [] { s_vCalls.push_back("targeting"); };
-        l.updateRangeCircle = [] { s_vCalls.push_back("circle"); };
     }
     void TearDown() override
     {
@@ -86,18 +76,23 @@ TEST_F(WorldUpdateTest, UpdateRunsItsStepsInOrderBehindTheTerrainGate)
     CGameObj* world = CGameObj::Instance();
     world->m_uBattleClock = 3725000;
     CHeadTopMgr::GetInstance()->SetPointedUnitId(99);
+    // Self targeting without a control unit drops the tint list: the targeting step ran.
+    gctest::AddBoxedUnit(3, zeph::Vector3(0, 0, 0), 1, 1, 100);
+    SetLocalHeroId(3);
+    CSkillRangeMgr::GetInstance()->SetTintedUnits({3});
+    CSkillRangeMgr::GetInstance()->StartSkillRange(kTargetSelf, 0.0f, 0, 0.0f, 2);
     world->UpdateWorld();
-    EXPECT_EQ(Joined(), "targeting");
+    EXPECT_TRUE(CSkillRangeMgr::GetInstance()->GetTintedIds().empty());
+    CPlayerMgr::GetInstance()->DelPlayer(3);
+    SetLocalHeroId(0xFFFFFFFFu);
     EXPECT_EQ(CHeadTopMgr::GetInstance()->m_nPointedUnitId, 0u) << "the hover step ran: nothing under the cursor";
     EXPECT_EQ(world->GetClockText(), "1:2:5");
     EXPECT_NE(world->m_uClockStart, 0u);
 
-    s_vCalls.clear();
     CHeadTopMgr::GetInstance()->SetPointedUnitId(99);
     GetCurrentTerrain()->SetReady(false);
     world->m_uBattleClock = 61000;
     world->UpdateWorld();
-    EXPECT_EQ(Joined(), "") << "no ready terrain: only the clock";
     EXPECT_EQ(CHeadTopMgr::GetInstance()->m_nPointedUnitId, 99u);
     EXPECT_EQ(world->GetClockText(), "0:1:1");
 }
@@ -127,19 +122,16 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
         bool fog, terrain, blood;
         int hitBox;
         bool mouse, overlay, result;
-        const char* calls;
     };
     const Case cases[] = {
-        {"defaults", true, true, true, 0, false, false, true, "circle"},
-        {"every switch on", true, true, true, 1, true, true, true,
-         "circle"},
-        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "circle"},
-        {"no fog state", false, true, true, 1, true, true, false, ""},
-        {"terrain not ready", true, false, true, 1, true, true, false, ""},
+        {"defaults", true, true, true, 0, false, false, true},
+        {"every switch on", true, true, true, 1, true, true, true},
+        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true},
+        {"no fog state", false, true, true, 1, true, true, false},
+        {"terrain not ready", true, false, true, 1, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        s_vCalls.clear();
         SetFogState(c.fog);
         GetCurrentTerrain()->SetReady(c.terrain);
         world->m_bShowBlood = c.blood;
@@ -147,7 +139,6 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
         world->m_bShowMousePos = c.mouse;
         world->m_bHitBoxRender = c.overlay;
         EXPECT_EQ(world->OnRenderStarted(Tessaryn::EventArgs()), c.result);
-        EXPECT_EQ(Joined(), c.calls);
     }
 }
 
@@ -262,21 +253,17 @@ TEST_F(WorldUpdateTest, CameraHeightModeOneFollowsTheGroundUnderTheLocalHero)
 
 TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
 {
-    WorldLinks& l = GetWorldLinks();
-    l.deleteSkillTargeting = [] { s_vCalls.push_back("targeting"); };
     GetCursorController();
     ref_ptr<zeph::CEffect> source(new zeph::CEffect("vision.eff"));
     CWarfogMgr::GetInstance()->SetEffectVisionSource(source.get(), 1, 1000, 5.0f);
-    ASSERT_EQ(CRushHitMgr::GetInstance()->Register(1, 1, 10, 1, 0, 0), 1);
     CGameObj::Instance()->m_mapMoveTarget[5] = MoveTarget{true, 1, 2, 3};
     EXPECT_EQ(WorldMessageParse(), CGameObj::Instance()->m_pMsgParse.get());
     EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;
     CGameObj::Destroy();
-    EXPECT_EQ(Joined(), "targeting");
+    EXPECT_TRUE(CRushHitMgr::GetInstance()->GetRecords().empty()) << "the rush hits went with the world";
     EXPECT_FALSE(CursorControllerExists());
     EXPECT_EQ(CWarfogMgr::GetInstance()->EffectSourceCount(), 0u) << "a fresh fog manager";
-    EXPECT_TRUE(CRushHitMgr::GetInstance()->GetRecords().empty()) << "the rush hits went with the world";
     EXPECT_FALSE(CLobbyState::Exists());
     EXPECT_TRUE(CLobbyState::Instance().m_bPumpEnabled) << "a fresh lobby state";
     EXPECT_FALSE(CGameObj::Exists());

@@ -67,5 +67,29 @@ TEST_F(UnitHitTest, OwnerNeverHitAndOnlyTheOwnersClientReports)
     EXPECT_TRUE(LocalHeroOwning(2));
 }
 
+TEST_F(UnitHitTest, ScaledAndTurnedUnitsMeetByTheirWorldBox)
+{
+    const zeph::AxisAlignedBox hitBox(zeph::Vector3(0, -1, 0), zeph::Vector3(2, 1, 15));
+    struct Case {
+        float x, scale, turn;  // turn about z, radians
+        bool hit;
+    };
+    const Case cases[] = {
+        {4.5f, 3.0f, 0.0f, true},       // reaches back to 1.5
+        {6.0f, 3.0f, 0.0f, false},      // starts at 3
+        {3.3f, 1.0f, 0.7853982f, true}, // a quarter turn's half: the corner reaches 3.3 - 1.414
+        {3.5f, 1.0f, 0.7853982f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << " " << c.scale << " " << c.turn);
+        ref_ptr<CPlayer> unit = AddUnit(7, c.x, 0, 1.0f, 10, 2);
+        unit->SetInfo(2101, 2);
+        unit->SetScale(c.scale, c.scale, c.scale);
+        unit->SetRotate(0, 0, c.turn);
+        EXPECT_EQ(CollectUnitsHit(1, kHitOtherCamps, 1, hitBox).size(), c.hit ? 1u : 0u);
+        CPlayerMgr::GetInstance()->DelPlayer(7);
+    }
+}
+
 }  // namespace
 }  // namespace unitstest
