@@ -56,6 +56,8 @@ const EngineClass kClasses[] = {
     {"CNode", "", nullptr},
     {"CRole", "CNode", nullptr},
     {"CEffect", "CNode", nullptr},
+    {"CSound", "CNode", nullptr},
+    {"CCamera", "", nullptr},
     {"NodeType", "", NewNodeType},
     {"CRoleComponentData", "", NewRoleComponentData},
 };

@@ -67,7 +67,13 @@ void CFrustum::update(const Matrix4& m)
     }
 }
 
-CCamera::CCamera() { Reset(); }
+CCamera::CCamera() : m_pEyeNode(new CNode()), m_pAtNode(new CNode()) { Reset(); }
+
+void CCamera::PlaceNodes()
+{
+    m_pEyeNode->SetPos(m_vPosition);
+    m_pAtNode->SetPos(m_vPosition + m_vDirection * m_fLookDistance);
+}
 
 void CCamera::Reset()
 {
@@ -78,6 +84,8 @@ void CCamera::Reset()
     m_fFovY = kStartFovY;
     m_vPosition = Vector3(0, 0, 0);
     m_vDirection = Vector3(0, 1, 0);
+    m_fLookDistance = 1.0f;
+    PlaceNodes();
 }
 
 bool CCamera::SetWindow(int width, int height, float nearPlane, float farPlane, float fovY)
@@ -95,7 +103,11 @@ bool CCamera::SetWindow(int width, int height, float nearPlane, float farPlane, 
     return true;
 }
 
-void CCamera::SetPosition(const Vector3& position) { m_vPosition = position; }
+void CCamera::SetPosition(const Vector3& position)
+{
+    m_vPosition = position;
+    PlaceNodes();
+}
 
 bool CCamera::SetDirection(const Vector3& direction)
 {
@@ -105,10 +117,18 @@ bool CCamera::SetDirection(const Vector3& direction)
         return false;
     }
     m_vDirection = d;
+    PlaceNodes();
     return true;
 }
 
-bool CCamera::LookAt(const Vector3& target) { return SetDirection(target - m_vPosition); }
+bool CCamera::LookAt(const Vector3& target)
+{
+    const float distance = (target - m_vPosition).length();
+    if (!SetDirection(target - m_vPosition)) return false;
+    m_fLookDistance = distance;
+    PlaceNodes();
+    return true;
+}
 
 void CCamera::Basis(Vector3& right, Vector3& up, Vector3& forward) const
 {
@@ -200,6 +220,8 @@ Vector3 CCamera::WorldToScreen(const Vector3& world) const
 CCamera* GetCamera()
 {
     static CCamera camera;
+    static const int held = camera.ref();
+    (void)held;
     return &camera;
 }
 
