@@ -246,6 +246,5 @@ void LinkCursorToWorld()
 {
     WorldLinks& links = GetWorldLinks();
     links.cursorHover = [] { GetCursorController()->UpdateHover(); };
-    links.drawDragRect = [] { GetCursorController()->DrawDragRect(); };
     links.deleteCursorController = &DestroyCursorController;
 }

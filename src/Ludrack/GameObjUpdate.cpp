@@ -179,7 +179,7 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
     if (noFog || !CurrentTerrainReady()) return false;
     CHeadTopMgr* headTops = CHeadTopMgr::GetInstance();
     if (m_bShowBlood) headTops->DrawHeadTops();
-    if (links.drawDragRect) links.drawDragRect();
+    if (CursorControllerExists()) GetCursorController()->DrawDragRect();
     headTops->DrawImageStrings();
     headTops->DrawFloatingNumbers();
     if (links.updateRushHits) links.updateRushHits();

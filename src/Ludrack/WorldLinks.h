@@ -15,7 +15,6 @@ struct WorldLinks {
     void (*cursorHover)() = nullptr;
 
     // Render-started steps, in the order the world calls them.
-    void (*drawDragRect)() = nullptr;
     void (*updateRushHits)() = nullptr;
     void (*updateRangeCircle)() = nullptr;
 

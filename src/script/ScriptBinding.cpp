@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "zeph_node.h"
+
 int ScriptEmptyFunction(lua_State*) { return 0; }
 
 // ---- ScriptArgs ----
@@ -42,6 +44,22 @@ bool ScriptArgs::CountedObject(CReferenced*& out)
 {
     if (!luaex_isuserdata(m_pLuaState, m_nNext, 0, &m_error)) return false;
     out = luaex_toreferencesusertype(m_pLuaState, m_nNext, nullptr);
+    ++m_nNext;
+    return true;
+}
+
+bool ScriptArgs::Node(zeph::CNode*& out, bool nilMeansNone)
+{
+    if (nilMeansNone && luaex_type(m_pLuaState, m_nNext) <= LUA_TNIL) {
+        out = nullptr;
+        ++m_nNext;
+        return true;
+    }
+    if (!luaex_isusertype(m_pLuaState, m_nNext, "CNode", 0, &m_error)) return false;
+    // Through the counted base: the value's pointer is of the class it was pushed as, which
+    // need not start with its node.
+    out = dynamic_cast<zeph::CNode*>(luaex_toreferencesusertype(m_pLuaState, m_nNext, nullptr));
+    if (!out) return false;
     ++m_nNext;
     return true;
 }

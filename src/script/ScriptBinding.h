@@ -23,6 +23,10 @@
 
 #include "luaex.h"
 
+namespace zeph {
+class CNode;
+}
+
 // The one empty function: reads nothing, pushes nothing, does nothing. It serves the names that
 // are bound but inert, and is the collector of the classes whose values hold plain pointers.
 int ScriptEmptyFunction(lua_State* L);
@@ -120,6 +124,10 @@ public:
     // User-data test, then the counted engine object the value holds (null for a plain block or
     // an object that is not counted): the form to take wherever the value is kept.
     bool CountedObject(CReferenced*& out);
+    // A scene node: a "CNode" value or a value of a class derived from it ("CEffect", "CRole",
+    // "CPlayer" ...). Anything else fails: a plain block (a room GUID), a "CGameObj", a number.
+    // With nilMeansNone, nil or an absent argument passes as null.
+    bool Node(zeph::CNode*& out, bool nilMeansNone = false);
     // A table; gives its stack index.
     bool Table(int& index);
 

@@ -57,7 +57,6 @@ protected:
         l.visionPass = [] { s_vCalls.push_back("vision"); };
         l.skillTargetingUpdate = [] { s_vCalls.push_back("targeting"); };
         l.cursorHover = [] { s_vCalls.push_back("hover"); };
-        l.drawDragRect = [] { s_vCalls.push_back("dragrect"); };
         l.updateRushHits = [] { s_vCalls.push_back("rush"); };
         l.updateRangeCircle = [] { s_vCalls.push_back("circle"); };
     }
@@ -115,10 +114,10 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
         const char* calls;
     };
     const Case cases[] = {
-        {"defaults", true, true, true, 0, false, false, true, "dragrect rush circle"},
+        {"defaults", true, true, true, 0, false, false, true, "rush circle"},
         {"every switch on", true, true, true, 1, true, true, true,
-         "dragrect rush circle"},
-        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "dragrect rush circle"},
+         "rush circle"},
+        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "rush circle"},
         {"no fog state", false, true, true, 1, true, true, false, ""},
         {"terrain not ready", true, false, true, 1, true, true, false, ""},
     };

@@ -11,7 +11,9 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncGraphicsEntries(),
         ScriptFuncLobbyLoginEntries(),
         ScriptFuncLobbyRoomsEntries(),
-        ScriptFuncOverheadEntries(),
+        ScriptFuncInputEntries(),
+        ScriptFuncAimEntries(),
+        ScriptFuncInertEntries(),
     };
     return kFamilies;
 }

@@ -27,7 +27,9 @@ ScriptFuncTable ScriptFuncNetworkEntries();  // battle network
 ScriptFuncTable ScriptFuncGraphicsEntries(); // lighting
 ScriptFuncTable ScriptFuncLobbyLoginEntries();  // account login, lobby session and role
 ScriptFuncTable ScriptFuncLobbyRoomsEntries();  // lobby rooms and the battle start
-ScriptFuncTable ScriptFuncOverheadEntries(); // overhead display and overlay
+ScriptFuncTable ScriptFuncInputEntries();    // input, cursor, camera and UI
+ScriptFuncTable ScriptFuncAimEntries();      // skill aiming, geometry and debugging
+ScriptFuncTable ScriptFuncInertEntries();    // bound names that do nothing
 
 // Methods of the world's script class "CGameObj" that the battle network family implements
 // ("GameServerPing", "GetGamePing"); the class registration takes them in its own order.
