@@ -1,0 +1,113 @@
+// The picking and drag-rectangle globals on a running engine: what the scripts are told of the
+// unit under the cursor, and the rectangle the world draws.
+#include <string>
+
+#include "Ludrack/CursorCtrl.h"
+#include "Ludrack/GameObj.h"
+#include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "PickingFixture.h"
+#include "support/LevelGround.h"
+#include "support/LuaTestState.h"
+#include "tessaryn_gui.h"
+#include "units/OverlayRender.h"
+
+namespace pickingtest {
+namespace {
+
+class ScriptPick : public PickingTest {
+protected:
+    void SetUp() override
+    {
+        PickingTest::SetUp();
+        L = luaex_newstate();
+        luaL_openlibs(L);
+        RegisterScriptFunctions(L, &m_holder);
+        std::string error;
+        ASSERT_TRUE(gctest::RunLua(L, gctest::kLuaShow, error)) << error;
+    }
+    void TearDown() override
+    {
+        luaex_close(L);
+        CGameObj::Instance()->m_nUmpireFlag = 0;
+        PickingTest::TearDown();
+    }
+    std::string Eval(const std::string& expression)
+    {
+        std::string error;
+        return gctest::EvalShown(L, expression, error) + error;
+    }
+    lua_State* L = nullptr;
+    ScriptFunc m_holder;
+};
+
+TEST_F(ScriptPick, AHiddenUnitIsNamedOnlyToTheUmpireItsFriendsOrOnceDetected)
+{
+    // No local hero: the local camp is 3, so camp 1 is the enemy and camp 3 a friend.
+    ref_ptr<CPlayer> unit = AddUnit(5, {0, 100, 0}, 2, 1);
+    Render();
+    struct Case {
+        const char* name;
+        int hidden, camp, detected, umpire;
+        const char* id;
+    } cases[] = {
+        {"shown enemy", 0, 1, 0, 0, "5"},
+        {"hidden enemy", 1, 1, 0, 0, "0"},
+        {"hidden enemy, umpire", 1, 1, 0, 1, "5"},
+        {"hidden friend", 1, 3, 0, 0, "5"},
+        {"hidden enemy, detected", 1, 1, 1, 0, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unit->SetInfo(1050, c.hidden);
+        unit->SetInfo(1044, c.camp);
+        unit->SetInfo(2138, c.detected);
+        CGameObj::Instance()->m_nUmpireFlag = c.umpire;
+        // The camera looks level, so the ray meets no ground and the point stays at the origin.
+        EXPECT_EQ(Eval("MouseScreenToPos(320, 240)"), std::string("n=4:") + c.id + ":0:0:0");
+    }
+    EXPECT_EQ(Eval("MouseScreenToPos(320, 240, 0, 1)"), "n=0");
+    EXPECT_EQ(Eval("MouseScreenToPos(320)"), "n=0");
+}
+
+// The rectangle the world's render callback drew this frame, as "x,y,w,h", or "none".
+std::string DrawnDragRect()
+{
+    Tessaryn::System::getSingleton().takeOverlay();
+    CGameObj::Instance()->OnRenderStarted(Tessaryn::EventArgs());
+    std::string drawn = "none";
+    for (const Tessaryn::OverlayItem& item : Tessaryn::System::getSingleton().takeOverlay()) {
+        if (item.colour != 0xFF00FF00u) continue;
+        drawn = std::to_string(static_cast<int>(item.area.left)) + "," + std::to_string(static_cast<int>(item.area.top)) +
+                "," + std::to_string(static_cast<int>(item.area.width())) + "," +
+                std::to_string(static_cast<int>(item.area.height()));
+    }
+    return drawn;
+}
+
+TEST_F(ScriptPick, TheDragRectangleDrawsInEachDirectionAndZeroClearsIt)
+{
+    gctest::SetLevelGround(0.0f);
+    COverlayRender::GetInstance()->Init();
+    struct Case {
+        const char* calls;
+        const char* drawn;
+    } cases[] = {
+        {"RectDrawSetTopPos(10, 20, 10, 20) RectDrawSetBottomPos(110, 220, 1)", "10,20,100,200"},
+        {"RectDrawSetTopPos(100, 200, 100, 200) RectDrawSetBottomPos(50, 100, 1)", "100,200,-50,-100"},
+        {"RectDrawSetTopPos(100, 100, 100, 100) RectDrawSetBottomPos(50, 200, 1)", "50,100,50,100"},
+        {"RectDrawSetTopPos(10, 200, 10, 200) RectDrawSetBottomPos(60, 100, 1)", "60,200,-50,-100"},
+        {"RectDrawSetBottomPos(10, 10, 0)", "none"},
+        // Cleared by 0: corner 1 is gone too, so the next drag starts at the origin.
+        {"RectDrawSetBottomPos(40, 30, 1)", "0,0,40,30"},
+        {"RectDrawSetBottomPos(40, 30, 1, 0)", "0,0,40,30"},
+        {"RectDrawSetTopPos(1, 2, 3)", "0,0,40,30"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        ASSERT_TRUE(gctest::RunLua(L, c.calls, error)) << error;
+        EXPECT_EQ(DrawnDragRect(), c.drawn) << c.calls;
+    }
+}
+
+}  // namespace
+}  // namespace pickingtest
