@@ -1,5 +1,9 @@
 // The picking and drag-rectangle globals on a running engine: what the scripts are told of the
 // unit under the cursor, and the rectangle the world draws.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <list>
 #include <string>
 
 #include "Ludrack/CursorCtrl.h"
@@ -107,6 +111,41 @@ TEST_F(ScriptPick, TheDragRectangleDrawsInEachDirectionAndZeroClearsIt)
         ASSERT_TRUE(gctest::RunLua(L, c.calls, error)) << error;
         EXPECT_EQ(DrawnDragRect(), c.drawn) << c.calls;
     }
+}
+
+TEST_F(ScriptPick, TheSceneIsExportedInsideTheWorkFolderOnly)
+{
+    std::filesystem::remove("/tmp/gc_export_escape.xml");
+    const std::string escape = "../" + std::filesystem::path(m_strWork).filename().string() + "_escape.xml";
+    for (const std::string& path : {std::string("/tmp/gc_export_escape.xml"), escape, std::string("")}) {
+        EXPECT_EQ(Eval("ExportNodeXML('" + path + "')"), "n=0");
+    }
+    EXPECT_FALSE(std::filesystem::exists("/tmp/gc_export_escape.xml"));
+    EXPECT_FALSE(std::filesystem::exists(m_strWork + "/" + escape));
+
+    AddUnit(3, {0, 100, 0});
+    EXPECT_EQ(Eval("ExportNodeXML('scene.xml')"), "n=0");
+    std::ifstream file(m_strWork + "/scene.xml");
+    const std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(xml.find("<Node class=\"1\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("pos=\"0 100 0\""), std::string::npos) << "the unit under the root";
+}
+
+TEST_F(ScriptPick, TheInputMethodIsDetachedAndGivenBack)
+{
+    const HIMC own = ImmGetContext(m_hWnd);
+    ASSERT_NE(own, nullptr);
+    Eval("SetInputMethod(0)");
+    EXPECT_EQ(ImmGetContext(m_hWnd), nullptr);
+    Eval("SetInputMethod(0)");  // nothing attached: the saved context stays
+    Eval("SetInputMethod(1)");
+    EXPECT_EQ(ImmGetContext(m_hWnd), own);
+
+    CGameObj::Instance()->m_listSelectedUnits = {4, 5};
+    EXPECT_EQ(Eval("GetMouseRectPlayerID('x', 3)"), "n=0");
+    EXPECT_TRUE(CGameObj::Instance()->m_listSelectedUnits.empty()) << "emptied before any test";
+    Eval("GetMouseRectPlayerID({7, 0, 4294967295, 'x', 9}, 5)");
+    EXPECT_EQ(CGameObj::Instance()->m_listSelectedUnits, (std::list<uint64_t>{7, 4294967295u}));
 }
 
 }  // namespace
