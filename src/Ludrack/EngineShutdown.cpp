@@ -1,4 +1,5 @@
 #include "Ludrack/CameraCtrl.h"
+#include "Ludrack/ContinueEffectMgr.h"
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/DebugLines.h"
 #include "Ludrack/GameData.h"
@@ -62,6 +63,8 @@ bool EngineShutdown()
     // The simple-skill manager, then the map caches, are deleted here as their parts join the
     // module.
     DestroyResCallback();
+    // The repeating effects hold their units: none may outlive the engine that made them.
+    GetContinueEffectMgr()->Clear();
     CPlayerMgr::GetInstance()->DelAllPlayers();
     CPlayerMgr::DestroyInstance();
     DeleteScriptMadeRegistries();

@@ -5,7 +5,9 @@
 #include <span>
 #include <vector>
 
+#include "Ludrack/BulletHitProcess.h"
 #include "Ludrack/CameraCtrl.h"
+#include "Ludrack/ContinueEffectMgr.h"
 #include "Ludrack/DebugLines.h"
 #include "Ludrack/LoadIniFile.h"
 #include "Ludrack/RoleInfoMgr.h"
@@ -18,6 +20,7 @@
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
 #include "units/HeadTopMgr.h"
+#include "units/PunctureHittedProces.h"
 #include "zeph_system.h"
 
 namespace {
@@ -91,6 +94,10 @@ CGameObj::~CGameObj()
     if (links.deleteSkillTargeting) links.deleteSkillTargeting();
     if (links.deleteCursorController) links.deleteCursorController();
     DestroyRoleInfoMgr();
+    // The projectile processes hand their effects to the fog's vision sources as they go, so
+    // they go before the fog manager.
+    m_mapBulletHits.clear();
+    m_mapPunctures.clear();
     if (links.deleteFogManager) links.deleteFogManager();
     CLobbyState::Destroy();
     if (links.deleteRushHits) links.deleteRushHits();
@@ -207,6 +214,6 @@ void CGameObj::ClearFightState()
 {
     const WorldLinks& links = GetWorldLinks();
     if (links.clearVisionSources) links.clearVisionSources();
-    if (links.clearContinueEffects) links.clearContinueEffects();
+    GetContinueEffectMgr()->Clear();
     m_bFighting = false;
 }

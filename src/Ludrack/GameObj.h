@@ -19,7 +19,9 @@
 #include "physics/PhysOper.h"
 #include "windows.h"
 
+class CBulletHitProcess;
 class CMessageParse;
+class CPunctureHittedProces;
 struct LineHolder;
 
 namespace zeph {
@@ -118,6 +120,21 @@ public:
     // Builds the terrain grid again (the holder is made on first use).
     void CreateTGrid();
 
+    // Projectile hit boxes (the script global "BulletEffectHittedSetValue" calls this once the
+    // effect globals are bound): 1 when the process started and joined the unit's list, else -1.
+    int AddBulletHit(uint64_t unitId, zeph::CNode* effect, int boxKey, int kept1, float boxHalfWidth, float keptFloat,
+                     int kept2, int kept3);
+    // Every projectile hit process of the unit stops; they leave on the next frame
+    // ("DelBulletEffect").
+    void DelBulletEffect(uint64_t unitId);
+    // Piercing projectiles ("PunctureEffectHittedSetValue"): -1 without the owner or when the
+    // process refuses its values; else the number of punctures minus 1.
+    int AddPunctureHit(uint64_t ownerId, int tag1, int tag2, const String& effectName, float step, float boxHalfWidth,
+                       const zeph::Vector3& start);
+    // "PunctureEffectHittedRemove" and the navigation callback's stop of type 20.
+    void RemovePunctureHit(uint64_t unitId);
+    void UpdatePunctureOwner(uint64_t unitId, float x, float y, float z);
+
     void ChangeSkyLight(float alpha, float red, float green, float blue, double durationMs);
     void ChangeDirLight(float alpha, float red, float green, float blue, float dx, float dy, float dz,
                         double durationMs);
@@ -135,8 +152,9 @@ public:
     std::list<uint64_t> m_listSelectedUnits;
     bool m_bShowBlood = true;
     uint64_t m_uControlledUnitId = 0;
-    // The hooks, sweeps, bullet hits and punctures of the skill effect objects join here with
-    // their classes.
+    // The hooks and sweeps of the skill effect objects join here with their classes.
+    std::map<uint64_t, std::list<ref_ptr<CBulletHitProcess>>> m_mapBulletHits;
+    std::map<uint64_t, ref_ptr<CPunctureHittedProces>> m_mapPunctures;
     std::string m_strClockText;
     int m_nDrawHitBox = 0;
     HIMC m_hInputContext = nullptr;
@@ -183,6 +201,8 @@ private:
     ~CGameObj();
 
     void UpdateClockText();
+    void UpdateBulletHits();
+    void UpdatePunctures();
     void UpdateLightFades();
     void UpdateCameraHeight();
     // Every unit's world bounding box as a box line under the scene root.

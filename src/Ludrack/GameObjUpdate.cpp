@@ -62,8 +62,10 @@ void CGameObj::UpdateWorld()
     if (links.skillTargetingUpdate) links.skillTargetingUpdate();
     if (links.cursorHover) links.cursorHover();
     UpdateEdgeFlashes();
-    // The hooks, sweeps, bullet hits and punctures of the skill effect objects step here, in
-    // that order, once their classes are part of the module.
+    // The hooks and sweeps of the skill effect objects step here, in that order, once their
+    // classes are part of the module.
+    UpdateBulletHits();
+    UpdatePunctures();
     UpdateLightFades();
 }
 

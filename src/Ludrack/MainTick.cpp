@@ -1,6 +1,7 @@
 #include "Ludrack/MainTick.h"
 
 #include "Ludrack/CameraCtrl.h"
+#include "Ludrack/ContinueEffectMgr.h"
 #include "Ludrack/DeferredInit.h"
 #include "Ludrack/GameData.h"
 #include "Ludrack/GameObj.h"
@@ -77,8 +78,8 @@ void MainTick()
     SystemEventMgr::Instance()->TickTimeoutEvents();
     SystemEventMgr::Instance()->FireEvent(kScriptCategory, kFrameHookEvent, kEverySubId);
 
-    // The due simple-skill steps and the continuous effects run here once they are part of
-    // the module.
+    // The due simple-skill steps run here once they are part of the module.
+    GetContinueEffectMgr()->Update();
 
     zeph::CSystem* system = zeph::GetSystem();
     if (!system) return;

@@ -132,8 +132,11 @@ void CRtsMapCallBack::OnUnitStop(unsigned id, float x, float y, float direction,
     SnapPointToGround(ground, unit->GetInfoInt(kKindKey) != 1);
     unit->SetPos(x, y, ground.z);
     if (stopType == kStopPlaceOnly) return;
-    // Type 20 also carries the unit's piercing projectile along; the projectiles' holder joins
-    // the world with the skill effect objects.
+    if (stopType == kStopPuncture) {
+        zeph::Vector3 carried(x, y, 0.0f);
+        SnapPointToGround(carried, false);
+        CGameObj::Instance()->UpdatePunctureOwner(id, carried.x, carried.y, carried.z);
+    }
 
     const int action = unit->GetCurAction();
     if (unit->GetInfoInt(kLifeKey) >= 1 && action != kIdleAction && action != kStopAction) {
@@ -143,6 +146,7 @@ void CRtsMapCallBack::OnUnitStop(unsigned id, float x, float y, float direction,
 
     const int event = StopEventOf(stopType);
     if (event == 0) return;
+    if (stopType == kStopPuncture) CGameObj::Instance()->RemovePunctureHit(id);
     channel->PushArgInt64(id);
     channel->FireEvent(kScriptCategory, event, -1);
 }

@@ -21,7 +21,6 @@ struct WorldLinks {
     // Settings hand-over.
     void (*createRangeCircles)() = nullptr;
     void (*loadSimpleSkills)() = nullptr;
-    void (*clearContinueEffects)() = nullptr;
 
     // The singletons the world deletes when it goes, in this order.
     void (*deleteSkillTargeting)() = nullptr;

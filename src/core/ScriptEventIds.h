@@ -36,6 +36,10 @@ inline constexpr int kStopEvent34 = 10023;
 inline constexpr int kStopEvent35 = 10024;
 inline constexpr int kStopEvent36 = 10025;
 
+// Skill effect objects: their hits and the aimed point of point targeting.
+inline constexpr int kSkillPointAimEvent = 2101;
+inline constexpr int kPunctureHitEvent = 10030;
+
 // Replays.
 inline constexpr int kEventReplayFolderError = 10018;
 inline constexpr int kEventReplayFile = 10020;

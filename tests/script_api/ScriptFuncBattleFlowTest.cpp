@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Ludrack/ContinueEffectMgr.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/MainTick.h"
 #include "Ludrack/WorldLinks.h"
@@ -20,7 +21,6 @@ namespace {
 
 DWORD s_now = 0;
 int s_visionClears = 0;
-int s_effectClears = 0;
 
 using gctest::WriteFile;
 
@@ -32,9 +32,7 @@ protected:
         s_now = 100000;
         Win32SetTestClock([] { return s_now; });
         s_visionClears = 0;
-        s_effectClears = 0;
         GetWorldLinks().clearVisionSources = [] { ++s_visionClears; };
-        GetWorldLinks().clearContinueEffects = [] { ++s_effectClears; };
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_strWork = std::string(GC_BINARY_DIR) + "/script_api_work/" + info->name() + "/";
         std::filesystem::remove_all(m_strWork);
@@ -184,14 +182,19 @@ TEST_F(ScriptBattleFlow, LeavingTheFightClearsItsSourcesAndEffects)
         {"SetGameFightingFlag()", true, 0},
         {"GameEndAndClearData()", false, 1},
     };
+    ref_ptr<CPlayer> marked(new CPlayer());
+    CPlayerMgr::GetInstance()->AddPlayer(5, marked.get());
     for (const Case& c : cases) {
         World()->m_bFighting = true;
-        s_visionClears = s_effectClears = 0;
+        s_visionClears = 0;
+        GetContinueEffectMgr()->AddEffect(5, 2, 1000, 0, true);
         ASSERT_TRUE(Run(c.call)) << m_strError;
         EXPECT_EQ(World()->m_bFighting, c.fighting) << c.call;
         EXPECT_EQ(s_visionClears, c.clears) << c.call;
-        EXPECT_EQ(s_effectClears, c.clears) << c.call;
+        EXPECT_EQ(GetContinueEffectMgr()->UnitCount(), c.clears ? 0u : 1u) << c.call;
     }
+    GetContinueEffectMgr()->Clear();
+    CPlayerMgr::GetInstance()->DelPlayer(5);
 }
 
 TEST_F(ScriptBattleFlow, ExecuteScriptPackRunsTheFileUnderTheErrorHandler)
