@@ -21,6 +21,7 @@
 #include "network/CMessageParse.h"
 #include "units/HeadTopMgr.h"
 #include "units/PunctureHittedProces.h"
+#include "units/SkillRangeMgr.h"
 #include "zeph_system.h"
 
 namespace {
@@ -91,7 +92,7 @@ CGameObj::~CGameObj()
     RtsMapDestroy();
     m_mapMoveTarget.clear();
     CHeadTopMgr::DestroyInstance();
-    if (links.deleteSkillTargeting) links.deleteSkillTargeting();
+    CSkillRangeMgr::DestroyInstance();
     if (links.deleteCursorController) links.deleteCursorController();
     DestroyRoleInfoMgr();
     // The projectile processes hand their effects to the fog's vision sources as they go, so
@@ -188,7 +189,7 @@ void CGameObj::LoadSettings()
     GetRoleInfoMgr()->Load();
     m_pPhysOper = GetPhysOperGlobal().get();
     if (lua_State* L = SystemEventMgr::Instance()->GetLuaState()) RegisterScriptFunctions(L, GetScriptFuncHolder());
-    if (links.createRangeCircles) links.createRangeCircles();
+    CSkillRangeMgr::GetInstance()->CreateRangeCircleNodes();
     if (const zeph::CSystem* engine = zeph::GetSystem()) {
         m_hInputContext = ImmGetContext(static_cast<HWND>(engine->GetSettings().window));
     }

@@ -15,6 +15,7 @@
 #include "kqv.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
+#include "units/SkillRangeMgr.h"
 #include "zeph_camera.h"
 #include "zeph_scene.h"
 #include "zeph_system.h"
@@ -59,7 +60,7 @@ void CGameObj::UpdateWorld()
     if (!m_bClockPaused) UpdateClockText();
     if (!CurrentTerrainReady()) return;
     if (links.visionPass) links.visionPass();
-    if (links.skillTargetingUpdate) links.skillTargetingUpdate();
+    CSkillRangeMgr::GetInstance()->UpdateSkillRange();
     if (links.cursorHover) links.cursorHover();
     UpdateEdgeFlashes();
     // The hooks and sweeps of the skill effect objects step here, in that order, once their
@@ -186,7 +187,7 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
     headTops->DrawFloatingNumbers();
     if (links.updateRushHits) links.updateRushHits();
     if (m_nDrawHitBox == 1) DrawUnitBoxes();
-    if (links.updateRangeCircle) links.updateRangeCircle();
+    CSkillRangeMgr::GetInstance()->UpdateRangeCircle();
     if (m_bShowMousePos) DrawMousePos();
     UpdateCameraHeight();
     if (m_bHitBoxRender) DrawHitBoxOverlay();

@@ -1,6 +1,6 @@
 #pragma once
 // The world's calls into subsystems it does not call directly: those that join it later (fog,
-// targeting, simple skills, continuous effects, rush hits) and the cursor, which installs its
+// simple skills, rush hits) and the cursor, which installs its
 // links at start-up. While a link is null the world does the least
 // its absence allows (nothing to draw), so the order of the calls is already the final one.
 // Main thread only.
@@ -11,19 +11,15 @@ struct WorldLinks {
     void (*clearVisionSources)() = nullptr;
 
     // Per-frame world steps, in the order the world calls them.
-    void (*skillTargetingUpdate)() = nullptr;
     void (*cursorHover)() = nullptr;
 
     // Render-started steps, in the order the world calls them.
     void (*updateRushHits)() = nullptr;
-    void (*updateRangeCircle)() = nullptr;
 
     // Settings hand-over.
-    void (*createRangeCircles)() = nullptr;
     void (*loadSimpleSkills)() = nullptr;
 
     // The singletons the world deletes when it goes, in this order.
-    void (*deleteSkillTargeting)() = nullptr;
     void (*deleteCursorController)() = nullptr;
     void (*deleteFogManager)() = nullptr;
     void (*deleteRushHits)() = nullptr;

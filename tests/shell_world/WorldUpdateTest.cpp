@@ -55,10 +55,8 @@ protected:
         WorldLinks& l = GetWorldLinks();
         l.fogStateExists = [] { return s_bFog; };
         l.visionPass = [] { s_vCalls.push_back("vision"); };
-        l.skillTargetingUpdate = [] { s_vCalls.push_back("targeting"); };
         l.cursorHover = [] { s_vCalls.push_back("hover"); };
         l.updateRushHits = [] { s_vCalls.push_back("rush"); };
-        l.updateRangeCircle = [] { s_vCalls.push_back("circle"); };
     }
     void TearDown() override
     {
@@ -74,7 +72,7 @@ TEST_F(WorldUpdateTest, UpdateRunsItsStepsInOrderBehindTheTerrainGate)
     CGameObj* world = CGameObj::Instance();
     world->m_uBattleClock = 3725000;
     world->UpdateWorld();
-    EXPECT_EQ(Joined(), "vision targeting hover");
+    EXPECT_EQ(Joined(), "vision hover");
     EXPECT_EQ(world->GetClockText(), "1:2:5");
     EXPECT_NE(world->m_uClockStart, 0u);
 
@@ -114,10 +112,10 @@ TEST_F(WorldUpdateTest, RenderCallbackOrderAndSwitches)
         const char* calls;
     };
     const Case cases[] = {
-        {"defaults", true, true, true, 0, false, false, true, "rush circle"},
+        {"defaults", true, true, true, 0, false, false, true, "rush"},
         {"every switch on", true, true, true, 1, true, true, true,
-         "rush circle"},
-        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "rush circle"},
+         "rush"},
+        {"bars off, hit-box drawing 2", true, true, false, 2, false, false, true, "rush"},
         {"no fog state", false, true, true, 1, true, true, false, ""},
         {"terrain not ready", true, false, true, 1, true, true, false, ""},
     };
@@ -247,7 +245,6 @@ TEST_F(WorldUpdateTest, CameraHeightModeOneFollowsTheGroundUnderTheLocalHero)
 TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
 {
     WorldLinks& l = GetWorldLinks();
-    l.deleteSkillTargeting = [] { s_vCalls.push_back("targeting"); };
     // The role table goes between the cursor controller and the fog manager: the night flag set
     // below is still there for the first and gone (a fresh table) for the second.
     l.deleteCursorController = [] { s_vCalls.push_back(GetRoleInfoMgr()->IsDay() ? "cursor-after-roleinfo" : "cursor"); };
@@ -262,7 +259,7 @@ TEST_F(WorldUpdateTest, DestructionDeletesTheNeighboursInOrder)
     EXPECT_NE(WorldMessageParse(), nullptr);
     CLobbyState::Instance().m_bPumpEnabled = false;
     CGameObj::Destroy();
-    EXPECT_EQ(Joined(), "targeting cursor fog rush");
+    EXPECT_EQ(Joined(), "cursor fog rush");
     EXPECT_FALSE(CLobbyState::Exists());
     EXPECT_TRUE(CLobbyState::Instance().m_bPumpEnabled) << "a fresh lobby state";
     EXPECT_FALSE(CGameObj::Exists());
