@@ -5,6 +5,7 @@
 #include "ScriptApiFixture.h"
 #include "core/types/MathConstants.h"
 #include "units/PlayerMgr.h"
+#include "units/SkillRangeMgr.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ protected:
     }
     void TearDown() override
     {
+        CSkillRangeMgr::DestroyInstance();
         CPlayerMgr::GetInstance()->DelAllPlayers();
         ScriptApiFixture::TearDown();
     }
@@ -98,6 +100,35 @@ TEST_F(ScriptFuncAim, PointAheadOfAUnitFollowsItsFacing)
     unit->SetRotate(0, 0, PI / 2);  // facing turned a quarter: (0, -1, 0) becomes (1, 0, 0)
     EXPECT_EQ(Eval("r(GetTargetPosByFaceToLength(10, 7))"), "n=3:11:2:3");
     EXPECT_EQ(Eval("GetTargetPosByFaceToLength(10, 8)"), "n=0") << "no such unit";
+}
+
+TEST_F(ScriptFuncAim, TargetingTakesItsValuesWholeAndItsUnitListFresh)
+{
+    CSkillRangeMgr* targeting = CSkillRangeMgr::GetInstance();
+    const SkillRangeDivisors start = targeting->GetDivisors();
+    Eval("SetSkillRangeCircleParam(1, 2, 3, 4, 5, 6, 'x')");
+    EXPECT_EQ(targeting->GetDivisors().m_fCircle, start.m_fCircle) << "a string as the seventh changes none";
+    EXPECT_EQ(targeting->GetDivisors().m_fArrowLength, start.m_fArrowLength);
+    Eval("SetSkillRangeCircleParam(1, 2, 3, 4, 5, 6, 7, 'surplus')");
+    EXPECT_EQ(targeting->GetDivisors().m_fCircle, 1.0f);
+    EXPECT_EQ(targeting->GetDivisors().m_fSector6Width, 7.0f);
+
+    for (uint64_t id : {3u, 4u}) {
+        ref_ptr<CPlayer> unit(new CPlayer());
+        unit->SetInfo(2007, 100);
+        CPlayerMgr::GetInstance()->AddPlayer(id, unit.get());
+    }
+    Eval("GetInSkillPlayer({3, 'x', 4}, 3)");
+    EXPECT_EQ(targeting->GetTintedIds(), (std::vector<uint64_t>{3}));
+    Eval("GetInSkillPlayer('x', 1)");
+    EXPECT_TRUE(targeting->GetTintedIds().empty()) << "emptied before the tests";
+
+    Eval("StartSkill(2, 500, 1, 0.5, 1)");
+    EXPECT_TRUE(targeting->IsActive());
+    EXPECT_EQ(targeting->GetMode(), 2);
+    Eval("EndSkillRangeShow()");
+    EXPECT_FALSE(targeting->IsActive());
+    EXPECT_EQ(targeting->GetMode(), 0);
 }
 
 TEST_F(ScriptFuncAim, DebugSwitchesReachTheWorld)

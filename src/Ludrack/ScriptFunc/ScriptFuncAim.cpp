@@ -3,9 +3,7 @@
 // overhead id labels, hit-box and physics drawing, the mouse-position overlay, the profiler,
 // the edit mode and the scene's XML export.
 //
-// The targeting indicator's names (StartSkill, EndSkillRangeShow, GetInSkillPlayer,
-// DrawSkillRangeCircle, StopDrawSkillRangeCircle, SetSkillRangeCircleParam) are bound here once
-// the skill-range controller exists; SysDetailLog once the engine keeps its live-object counters.
+// SysDetailLog is bound here once the engine keeps its live-object counters.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -22,6 +20,7 @@
 #include "script/ScriptBinding.h"
 #include "units/HeadTopMgr.h"
 #include "units/PlayerMgr.h"
+#include "units/SkillRangeMgr.h"
 #include "windows.h"
 #include "zeph.h"
 #include "zeph_pack.h"
@@ -29,6 +28,68 @@
 namespace {
 
 // ---- Skill targeting ----------------------------------------------------------------------
+
+// StartSkill(mode, range, a, b, campFilter): targeting starts in the mode.
+static int StartSkill(lua_State* L)
+{
+    ScriptArgs args(L);
+    int32_t mode = 0, a = 0, campFilter = 0;
+    float range = 0, b = 0;
+    if (!args.Exactly(5) || !args.Int32(mode) || !args.Float(range) || !args.Int32(a) || !args.Float(b) ||
+        !args.Int32(campFilter))
+        return 0;
+    CSkillRangeMgr::GetInstance()->StartSkillRange(mode, range, a, b, campFilter);
+    return 0;
+}
+
+// GetInSkillPlayer(ids, count): the listed units are tinted as affected. The old list gets its
+// colours back before any test.
+static int GetInSkillPlayer(lua_State* L)
+{
+    CSkillRangeMgr* targeting = CSkillRangeMgr::GetInstance();
+    targeting->ClearTintedUnits();
+    ScriptArgs args(L);
+    if (!args.Exactly(2) || !args.IsNumber(2) || luaex_type(L, 1) != LUA_TTABLE) return 0;
+    ForEachScriptUnitId(L, 1, ScriptToInt64(args.ReadNumber(2)), [targeting](uint64_t id) { targeting->AddTintedUnit(id); });
+    return 0;
+}
+
+static int EndSkillRangeShow(lua_State*)
+{
+    CSkillRangeMgr::GetInstance()->EndSkillRange();
+    return 0;
+}
+
+// DrawSkillRangeCircle(radius, height, unitId, campFilter): the range circle under the unit,
+// in world units.
+static int DrawSkillRangeCircle(lua_State* L)
+{
+    ScriptArgs args(L);
+    float radius = 0, height = 0;
+    uint64_t unitId = 0;
+    int32_t campFilter = 0;
+    if (!args.Float(radius) || !args.Float(height) || !args.UnitId(unitId) || !args.Int32(campFilter)) return 0;
+    const float scale = CGameObj::Instance()->m_fUnitScale;
+    CSkillRangeMgr::GetInstance()->SetRangeCircle(unitId, campFilter, 1, radius * scale, height * scale);
+    return 0;
+}
+
+static int StopDrawSkillRangeCircle(lua_State*)
+{
+    CSkillRangeMgr::GetInstance()->SetRangeCircle(0, 0, 0, 0.0f, 0.0f);
+    return 0;
+}
+
+// SetSkillRangeCircleParam(seven numbers): the indicator divisors, all or none.
+static int SetSkillRangeCircleParam(lua_State* L)
+{
+    ScriptArgs args(L);
+    float values[7];
+    for (float& value : values)
+        if (!args.Float(value)) return 0;
+    CSkillRangeMgr::GetInstance()->SetDivisors(values);
+    return 0;
+}
 
 // SetSkillCursorParam(n): while the switch is 0 the hover may put the normal cursor back.
 static int SetSkillCursorParam(lua_State* L)
@@ -245,6 +306,12 @@ static int ExportNodeXML(lua_State* L)
 }
 
 const ScriptFuncEntry kEntries[] = {
+    SCRIPT_ENTRY(StartSkill),
+    SCRIPT_ENTRY(EndSkillRangeShow),
+    SCRIPT_ENTRY(GetInSkillPlayer),
+    SCRIPT_ENTRY(DrawSkillRangeCircle),
+    SCRIPT_ENTRY(StopDrawSkillRangeCircle),
+    SCRIPT_ENTRY(SetSkillRangeCircleParam),
     SCRIPT_ENTRY(SetMouseClickRangeSkillEffectDisPlay),
     SCRIPT_ENTRY(SetSkillCursorParam),
     SCRIPT_ENTRY(GetTargetPosByFaceToLength),

@@ -60,15 +60,9 @@ static int GetMouseRectPlayerID(lua_State* L)
     selected.clear();
     ScriptArgs args(L);
     if (!args.Exactly(2) || !args.IsNumber(2) || luaex_type(L, 1) != LUA_TTABLE) return 0;
-    const int64_t count = ScriptToInt64(args.ReadNumber(2));
-    for (int64_t i = 1; i <= count; ++i) {
-        luaex_rawgeti(L, 1, static_cast<int>(i));
-        const bool number = args.IsNumber(-1);
-        const uint64_t id = number ? ScriptToUnitId(args.ReadNumber(-1)) : 0;
-        luaex_pop(L, 1);
-        if (!number) break;
+    ForEachScriptUnitId(L, 1, ScriptToInt64(args.ReadNumber(2)), [&selected](uint64_t id) {
         if (id != 0) selected.push_back(id);
-    }
+    });
     return 0;
 }
 
