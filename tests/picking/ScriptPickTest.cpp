@@ -113,6 +113,24 @@ TEST_F(ScriptPick, TheDragRectangleDrawsInEachDirectionAndZeroClearsIt)
     }
 }
 
+TEST_F(ScriptPick, KeysAndWindowMetricsAsTheScriptsAskForThem)
+{
+    win32layer::SetKeyDown(VK_CONTROL, true);
+    win32layer::SetKeyDown(0x41, true);
+    struct Case {
+        const char* call;
+        const char* result;
+    } cases[] = {
+        {"IsModifierDown(16)", "n=1:1"},  {"IsModifierDown(1)", "n=1:0"}, {"IsModifierDown(2)", "n=1:0"},
+        {"IsModifierDown(16, 'extra')", "n=1:1"}, {"GetMouseClickButton(65)", "n=1:1"},
+        {"GetMouseClickButton(66)", "n=1:0"}, {"GetMouseClickButton(65, 1)", "n=0"},
+        {"GetSystemMetrics()", "n=2:640:480"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Eval(c.call), c.result) << c.call;
+    win32layer::SetKeyDown(VK_CONTROL, false);
+    win32layer::SetKeyDown(0x41, false);
+}
+
 TEST_F(ScriptPick, TheSceneIsExportedInsideTheWorkFolderOnly)
 {
     std::filesystem::remove("/tmp/gc_export_escape.xml");
