@@ -32,6 +32,8 @@ CCameraCtrl* GetCameraCtrl()
     return g_pCameraCtrl;
 }
 
+bool CameraCtrlExists() { return g_pCameraCtrl != nullptr; }
+
 void DestroyCameraCtrl()
 {
     delete g_pCameraCtrl;

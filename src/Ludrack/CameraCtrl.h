@@ -63,4 +63,5 @@ private:
 
 // The controller, created on first use; deleted at shutdown.
 CCameraCtrl* GetCameraCtrl();
+bool CameraCtrlExists();
 void DestroyCameraCtrl();

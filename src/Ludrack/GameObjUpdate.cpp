@@ -180,7 +180,7 @@ bool CGameObj::OnRenderStarted(const Tessaryn::EventArgs& /*args*/)
     if (!GetWarfogState() || !CurrentTerrainReady()) return false;
     CHeadTopMgr* headTops = CHeadTopMgr::GetInstance();
     if (m_bShowBlood) headTops->DrawHeadTops();
-    GetCursorController()->DrawDragRect();
+    if (CursorControllerExists()) GetCursorController()->DrawDragRect();
     headTops->DrawImageStrings();
     headTops->DrawFloatingNumbers();
     CRushHitMgr::GetInstance()->Update();

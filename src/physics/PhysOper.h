@@ -39,7 +39,7 @@ public:
     virtual int RaycastAll(const Vector3* from, const Vector3* to, PhysNodeHit* out, int maxHits, uint32_t mask);
     virtual int ReservedQuery(uint32_t) { return -1; }
     virtual void ReleaseShapeRecord(int id);
-    // Reached from the script function EnablePhysRender once the debug script family exists.
+    // Switched by the script function EnablePhysRender.
     virtual void EnableDebugRender(bool on);
     virtual void DebugDraw(uint32_t flags);
 

@@ -165,6 +165,22 @@ private:
     luaex_Error m_error;
 };
 
+// Entries 1 ... count of the table at the index, each a number taken as a script unit id and
+// handed to each(id) in order; the first entry that is not a number ends the walk.
+template <class Each>
+void ForEachScriptUnitId(lua_State* L, int table, int64_t count, Each each)
+{
+    luaex_Error error;
+    for (int64_t i = 1; i <= count && i <= INT32_MAX; ++i) {
+        luaex_rawgeti(L, table, static_cast<int>(i));
+        const bool number = luaex_isnumber(L, -1, 0, &error) != 0;
+        const uint64_t id = number ? ScriptToUnitId(lua_tonumber(L, -1)) : 0;
+        luaex_pop(L, 1);
+        if (!number) return;
+        each(id);
+    }
+}
+
 // ---- Results --------------------------------------------------------------------------------
 // Pushes a global's results and counts them: `return out.Count();` returns exactly what was
 // pushed, and a function that pushed nothing returns 0.

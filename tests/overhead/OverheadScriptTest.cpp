@@ -35,18 +35,22 @@ TEST_F(OverheadScript, GlobalsSetTheDisplayAndAddItsTexts)
     EXPECT_EQ(Eval("SetBloodParam(1, 2, 3, 4, 5, 6, 7, 8, 9.9, 10, -11.7)"), "n=0");
     EXPECT_EQ(m_pHeadTops->GetLayoutValue(9), 9) << "truncated";
     EXPECT_EQ(m_pHeadTops->GetLayoutValue(11), -11);
-    EXPECT_EQ(Eval("SetBloodParam(1, 2, 3)"), "n=0");
+    EXPECT_EQ(Eval("SetBloodParam(5, 2, 3)"), "n=0");
     EXPECT_EQ(m_pHeadTops->GetLayoutValue(1), 1) << "too few arguments change nothing";
+    EXPECT_EQ(Eval("SetBloodParam(5, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 'surplus')"), "n=0");
+    EXPECT_EQ(m_pHeadTops->GetLayoutValue(1), 5) << "a surplus argument is ignored";
 
     EXPECT_EQ(Eval("SetGameTitleShow(-1)"), "n=1:false");
     EXPECT_EQ(m_pHeadTops->m_nTitleSwitch, 1);
     EXPECT_EQ(Eval("SetGameTitleShow(0)"), "n=1:true");
     EXPECT_EQ(m_pHeadTops->m_nTitleSwitch, 0);
+    EXPECT_EQ(Eval("SetGameTitleShow('x')"), "n=1:false");
+    EXPECT_EQ(Eval("SetGameTitleShow(1, 2)"), "n=0");
     Eval("SetIDShow(2)");
     EXPECT_EQ(m_pHeadTops->m_nDebugLabelMode, 2);
 
     AddUnit(5, {0, 100, 0}, 2, 1, 10, 10);
-    Eval("AddImageStringInPlayer(1, 5, '30')");
+    Eval("AddImageStringInPlayer(1, '30', 5)");
     ASSERT_EQ(m_pHeadTops->m_mapFloatingNumbers[5].size(), 1u);
     EXPECT_STREQ(m_pHeadTops->m_mapFloatingNumbers[5].front().text.c_str(), "30G");
     Eval("AddImageString(4, 'hello', 200, 100, 1500, 2)");
@@ -59,7 +63,9 @@ TEST_F(OverheadScript, GlobalsSetTheDisplayAndAddItsTexts)
     EXPECT_EQ(line.alignment, 2);
 
     TakeOverlay();
-    Eval("DrawRect(10, 20, 30, 40, 4278255360, 1)");
+    Eval("DrawRect(10, 20, 30, 40, 4278255360, true)");
+    EXPECT_TRUE(TakeOverlay().empty()) << "the colour is four components";
+    Eval("DrawRect(10, 20, 30, 40, 0, 1, 0, 1, true)");
     const auto items = TakeOverlay();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].kind, Tessaryn::OverlayItem::kRectOutline);

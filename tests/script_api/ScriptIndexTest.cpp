@@ -11,6 +11,8 @@
 
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "luaex.h"
+#include "script/ScriptBinding.h"
+#include "support/LuaTestState.h"
 
 namespace {
 
@@ -223,5 +225,51 @@ TEST(ScriptIndex, RegistrationBindsEachNameToItsFunctionAndASecondPassChangesNot
     EXPECT_EQ(second.m_pLuaState, L);
     EXPECT_EQ(lua_gettop(L), 0);
     expectBound();
+    luaex_close(L);
+}
+
+// The names bound to do nothing: the thirty that share the one empty function, then those that
+// read their arguments, the shared pairs and the one that gives no result.
+const char* const kEmptyNames[] = {
+    "AddStaticObstacle", "DelStaticObstacle", "CreateWarFog", "RefreshStaticWarFog", "fullScreen",
+    "ChangeGameScreenSize", "ShowEffectToScreen", "ScreenShot", "DelPhyNode", "CreatePlayerPhyNode",
+    "PathPlayerConnectEffect", "RemovePathPlayerConnectEffect", "SetPathPlayerSelectedEffect", "ResetEffectData",
+    "EditorModeSendMsg", "InsGameObjOnTimer", "AdjustGridHeight", "SetRangeAdjustBox", "SetAdjustPos",
+    "SetAdjustFlag", "SaveHeightMap", "AddTree", "ExportUIXML", "LoadEditorMap", "CreateSmallMap_cpp",
+    "DestroySmallMap_cpp", "ShowSmallMap_cpp", "HideSmallMap_cpp", "SmallMapBegin_cpp", "SoundMgrSetAllVisible"};
+const char* const kReadingNames[] = {"SetEffProbeMask", "StopMoveNode", "AddMoveNode", "ReloadWidget", "DebugInfo",
+                                     "ReloadTessaryn", "ShowCursorIcon", "DebugMsg", "LogMsg", "HideCursorIcon",
+                                     "InitialiszeModeNormal", "GetEditorMgrObj"};
+
+TEST(ScriptIndex, EachInertNameTakesAnythingAndReturnsNothing)
+{
+    lua_State* L = luaex_newstate();
+    luaL_openlibs(L);
+    ScriptFunc holder;
+    RegisterScriptFunctions(L, &holder);
+    std::string error;
+    ASSERT_TRUE(gctest::RunLua(L, gctest::kLuaShow, error)) << error;
+    auto bound = [L](const char* name) {
+        lua_getglobal(L, name);
+        lua_CFunction f = lua_tocfunction(L, -1);
+        lua_pop(L, 1);
+        return f;
+    };
+    for (const char* name : kEmptyNames) EXPECT_EQ(bound(name), &ScriptEmptyFunction) << name;
+    EXPECT_EQ(bound("LogMsg"), bound("DebugMsg"));
+    EXPECT_EQ(bound("InitialiszeModeNormal"), bound("HideCursorIcon"));
+    EXPECT_EQ(bound("RoleRotate2WorldRotate"), bound("WorldRotate2RoleRotate"));
+
+    std::vector<const char*> names(std::begin(kEmptyNames), std::end(kEmptyNames));
+    names.insert(names.end(), std::begin(kReadingNames), std::end(kReadingNames));
+    for (const char* name : names) {
+        if (!bound(name)) continue;  // its family is not built yet
+        for (const char* arguments : {"", "1, 2", "'a', 'b'", "{}, nil, true, 'x', 5"}) {
+            // A function that claimed a result without pushing one would hand back its last
+            // argument.
+            const std::string call = std::string(name) + "(" + arguments + ")";
+            EXPECT_EQ(gctest::EvalShown(L, call, error), "n=0") << call << error;
+        }
+    }
     luaex_close(L);
 }

@@ -159,8 +159,8 @@ int luaex_ref(lua_State* L, int t);
 // the layer keeps its own fields (class name, base, collector, __gc) in metatables that scripts
 // cannot reach, and getmetatable gives a value's class table. Calling a class table runs its
 // ".call" entry with the table and the arguments.
-// luaex_open readies a state once and registers the engine's classes: "CNode", "CRole" and
-// "CEffect" (both on "CNode"), "NodeType" and "CRoleComponentData". The last two have the
+// luaex_open readies a state once and registers the engine's classes: "CNode", "CRole", "CEffect"
+// and "CSound" (all on "CNode"), "CCamera", "NodeType" and "CRoleComponentData". The last two have the
 // constructors new, new_local and .call: NodeType:new(n) holds the integer n (the value's object
 // is an int), CRoleComponentData:new(file) loads a role model file (nil when it cannot be read).
 void luaex_open(lua_State* L);

@@ -1,9 +1,12 @@
 #pragma once
 // GUI windows: named rectangles in screen pixels. A visible window under the mouse takes the
 // mouse input; the window clicked last holds the keyboard focus.
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "zeph_records.h"
 
 namespace Tessaryn {
 
@@ -48,8 +51,24 @@ public:
     Window* getWindowAt(float x, float y) const;
     int getWindowCount() const { return static_cast<int>(m_vWindows.size()); }
 
+    // A window layout: an XML file read through the GUI's file source, root <GUILayout>, whose
+    // <Window> entries (as in the configuration) are created with the prefix before each name.
+    // userRef is the script's reference handed to the layout's handlers. The first window
+    // created, or null (with a log line) when the file is missing or malformed or made none.
+    struct LayoutLoad {
+        std::string file;
+        int userRef;
+        int windows;  // windows created
+    };
+    Window* loadAppWindow(const std::string& file, const std::string& prefix, const std::string& resourceGroup,
+                          int userRef);
+    // The latest loads only, oldest first.
+    const std::deque<LayoutLoad>& getLayoutLoads() const { return m_vLayoutLoads.Items(); }
+    void clearLayoutLoads() { m_vLayoutLoads.Clear(); }
+
 private:
     std::vector<std::unique_ptr<Window>> m_vWindows;
+    zeph::RecentRecords<LayoutLoad> m_vLayoutLoads;
 };
 
 }  // namespace Tessaryn

@@ -1,8 +1,12 @@
 #pragma once
 // The main camera: a position and a view direction in the Z-up world, a perspective projection,
 // and the conversions between the world and the screen that picking and overlays rely on.
-// Screen pixels have their origin at the top left corner, y growing downwards.
+// Screen pixels have their origin at the top left corner, y growing downwards. The camera is a
+// counted object so that scripts can hold it; two scene nodes stand for its eye and the point
+// it looks at, and follow every move of the camera.
+#include "core/types/Referenced.h"
 #include "zeph_math_bridge.h"
+#include "zeph_node.h"
 
 namespace zeph {
 
@@ -34,10 +38,20 @@ private:
     FrustumPlane m_Planes[6];
 };
 
-class CCamera {
+class CSceneManager;
+
+enum ProjectionType { PT_PERSPECTIVE = 0, PT_ORTHOGRAPHIC = 1 };
+
+class CCamera : public CReferenced {
 public:
     CCamera();
+    CCamera(const CCamera&) = delete;
+    CCamera& operator=(const CCamera&) = delete;
 
+    // Perspective (the start) or orthographic: then the window's width and height are the view's
+    // extent in world units and the field of view is not used.
+    void SetProjectionType(ProjectionType type) { m_eProjection = type; }
+    ProjectionType GetProjectionType() const { return m_eProjection; }
     // The viewport in pixels, the clip planes and the vertical field of view in radians.
     // Sizes below 1 pixel and clip planes that are not 0 < near < far are refused (false).
     bool SetWindow(int width, int height, float nearPlane, float farPlane, float fovY);
@@ -56,6 +70,20 @@ public:
     const Vector3& GetDirection() const { return m_vDirection; }
     // Looks from the current position at the target; refused when they coincide.
     bool LookAt(const Vector3& target);
+
+    // The eye node sits at the camera's position; the look-at node at the target of the last
+    // LookAt, carried along with later moves (one unit ahead before any LookAt). Both are
+    // children of the camera node, which is in no scene.
+    CNode* GetEyeNode() const { return m_pEyeNode.get(); }
+    CNode* GetAtNode() const { return m_pAtNode.get(); }
+    CNode* GetCameraNode() const { return m_pCameraNode.get(); }
+    // Takes the position and view direction from where the eye and look-at nodes now are (a
+    // caller that placed the nodes); nothing changes while they coincide.
+    void Process();
+
+    // The scene this camera shows: null for the main scene.
+    CSceneManager* GetScene() const { return m_pScene; }
+    void SetScene(CSceneManager* scene) { m_pScene = scene; }
 
     // The camera's axes in the world: right, up (both unit length, up never has a negative z
     // component for a camera that looks sideways or down) and the view direction.
@@ -80,6 +108,7 @@ public:
 
 private:
     void Basis(Vector3& right, Vector3& up, Vector3& forward) const;
+    void PlaceNodes();
 
     int m_nWidth;
     int m_nHeight;
@@ -88,10 +117,17 @@ private:
     float m_fFovY;
     Vector3 m_vPosition;
     Vector3 m_vDirection;
+    float m_fLookDistance = 1.0f;
+    ProjectionType m_eProjection = PT_PERSPECTIVE;
+    CSceneManager* m_pScene = nullptr;
     mutable CFrustum m_Frustum;
+    ref_ptr<CNode> m_pCameraNode;
+    ref_ptr<CNode> m_pEyeNode;
+    ref_ptr<CNode> m_pAtNode;
 };
 
-// The main camera; it exists for the whole run.
+// The main camera; it exists for the whole run (it holds a reference of its own, so a script
+// value releasing its reference never deletes it).
 CCamera* GetCamera();
 // Camera 0 is the main camera; there is no other (null for any other index).
 inline CCamera* GetCamera(int index) { return index == 0 ? GetCamera() : nullptr; }

@@ -133,6 +133,12 @@ public:
     // their animations here and call the base.
     virtual void Process(unsigned int elapsedMs);
 
+    // Writes the node and its subtree to an XML file: one <Node> per node with its class type,
+    // visibility, local position, rotation (w x y z) and scale, children nested. Only the text
+    // form exists: binary is refused (false). False with a log line when the file cannot be
+    // written.
+    bool Export(const char* path, bool binary) const;
+
 protected:
     ~CNode() override;
     // Called when the local transform or an ancestor's changed.

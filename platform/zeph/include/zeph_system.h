@@ -20,6 +20,7 @@ namespace zeph {
 
 class CNode;
 class CCamera;
+class CSceneManager;
 
 enum SysNotify { SYS_NOTIFY_READY = 1 };
 
@@ -85,6 +86,7 @@ public:
     };
 
     explicit CSystem(const Settings& settings) : m_Settings(settings) {}
+    ~CSystem();
     CSystem(const CSystem&) = delete;
     CSystem& operator=(const CSystem&) = delete;
 
@@ -103,6 +105,17 @@ public:
     // The main camera (the one GetCamera gives).
     CCamera* GetMainCamera() const;
     uint64_t GetFrameCount() const { return m_nFrames; }
+
+    // Scenes of their own beside the main one (a minimap render): each has its own root. A sub
+    // camera shows one of them through a window of width x height (orthographic cameras: world
+    // units); sizes below 1 are refused (null). Destroying a scene also detaches its cameras;
+    // whatever is left at system_uninit goes with the system.
+    CSceneManager* CreateSubSceneManager();
+    void DestroySubSceneManager(CSceneManager* scene);
+    CCamera* CreateSubCamera(CSceneManager* scene, unsigned width, unsigned height);
+    void DestroySubCamera(CCamera* camera);
+    int GetSubSceneCount() const { return static_cast<int>(m_vSubScenes.size()); }
+    int GetSubCameraCount() const { return static_cast<int>(m_vSubCameras.size()); }
 
     void AddTimeUser(ITimeUser* user);
     void RemoveTimeUser(ITimeUser* user);
@@ -152,6 +165,8 @@ private:
     uint8_t m_uEntityPerfLevel = 0;
     bool m_bFreeTick = false;
     bool m_bTerrainCloud = false;
+    std::vector<CSceneManager*> m_vSubScenes;
+    std::vector<CCamera*> m_vSubCameras;  // each holds the reference taken at its creation
 };
 
 // The system, or null before system_init and after system_uninit.

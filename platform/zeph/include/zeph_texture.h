@@ -3,6 +3,7 @@
 // textures are kept by name until system_uninit, so a texture pointer held in a material
 // parameter stays valid while the system runs.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,33 @@ namespace zeph {
 enum TextureType { TEXTURE_FILE = 1, TEXTURE_RENDER_TARGET = 2 };
 // Engine attributes a caller may set on a texture (0 until set).
 enum TextureAttribute { TEXTURE_ATTR_ADDRESS = 0, TEXTURE_ATTR_FILTER = 1, TEXTURE_ATTR_COUNT = 2 };
+
+class CCamera;
+class CTexture;
+
+// What a render-target texture draws: viewports, each a camera over a part of the target
+// (fractions of its size). The camera must outlive its viewport.
+class CRenderTarget {
+public:
+    explicit CRenderTarget(CTexture* texture) : m_pTexture(texture) {}
+    // A size outside (0, 1] or a null camera is refused.
+    bool addViewport(CCamera* camera, float left, float top, float width, float height);
+    void removeAllViewports() { m_vViewports.clear(); }
+    int getViewportCount() const { return static_cast<int>(m_vViewports.size()); }
+    // Draws one frame into the texture's pixels. Each viewport's texels show what its camera
+    // sees of the terrains in its scene, looking along each texel's ray: the ground shaded by
+    // its height (water blue, blocked cells darker), the footprints of the scene's other visible
+    // boxed nodes darker still, and black where no terrain lies. False without pixel memory.
+    bool update();
+
+private:
+    struct Viewport {
+        CCamera* camera;
+        float left, top, width, height;
+    };
+    CTexture* m_pTexture;
+    std::vector<Viewport> m_vViewports;
+};
 
 class CTexture : public CReferenced, public CResource {
 public:
@@ -34,11 +62,14 @@ public:
     CHardwarePixelBuffer* getBuffer() const { return m_pBuffer.get(); }
     int getFormat() const { return m_pBuffer ? m_pBuffer->getFormat() : PF_UNKNOWN; }
     void setBuffer(CHardwarePixelBuffer* buffer) { m_pBuffer = buffer; }
+    // The render target of a render-target texture with pixel memory, else null.
+    CRenderTarget* getRenderTarget();
 
 private:
     int m_nType;
     ref_ptr<CHardwarePixelBuffer> m_pBuffer;
     int m_nAttributes[TEXTURE_ATTR_COUNT] = {0, 0};
+    std::unique_ptr<CRenderTarget> m_pRenderTarget;
     LiveMark m_LiveMark{LIVE_TEXTURE};
 };
 

@@ -99,6 +99,8 @@ const EngineClass kClasses[] = {
     {"CNode", "", nullptr, kNodeMethods},
     {"CRole", "CNode", nullptr, kRoleMethods},
     {"CEffect", "CNode", nullptr},
+    {"CSound", "CNode", nullptr},
+    {"CCamera", "", nullptr},
     {"NodeType", "", NewNodeType},
     {"CRoleComponentData", "", NewRoleComponentData},
 };

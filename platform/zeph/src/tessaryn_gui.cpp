@@ -72,7 +72,7 @@ void LoadFont(rapidxml::xml_node<>* node)
     FontManager::getSingleton().createFont(name, size);
 }
 
-void LoadWindow(rapidxml::xml_node<>* node)
+Window* LoadWindow(rapidxml::xml_node<>* node, const std::string& prefix = "")
 {
     const char* name = Attr(node, "name");
     float area[4];
@@ -85,12 +85,13 @@ void LoadWindow(rapidxml::xml_node<>* node)
     if (!ok) {
         zeph::EngineLog("GUI config: window entry '%s' with a missing or malformed attribute skipped",
                         name ? name : "");
-        return;
+        return nullptr;
     }
-    Window* w = WindowManager::getSingleton().createWindow(name, area[0], area[1], area[2], area[3]);
-    if (!w) return;
+    Window* w = WindowManager::getSingleton().createWindow(prefix + name, area[0], area[1], area[2], area[3]);
+    if (!w) return nullptr;
     w->setVisible(visible);
     w->setAcceptsKeys(acceptsKeys);
+    return w;
 }
 
 }  // namespace
@@ -188,6 +189,26 @@ bool System::loadConfig(const std::string& file)
             LoadImageset(n);
     }
     return true;
+}
+
+Window* WindowManager::loadAppWindow(const std::string& file, const std::string& prefix,
+                                     const std::string& /*resourceGroup*/, int userRef)
+{
+    LayoutLoad load{file, userRef, 0};
+    Window* first = nullptr;
+    std::vector<char> buffer;
+    rapidxml::xml_document<> doc;
+    if (rapidxml::xml_node<>* root = ReadGuiXml(file, "GUILayout", "GUI layout", buffer, doc)) {
+        for (rapidxml::xml_node<>* n = root->first_node("Window"); n; n = n->next_sibling("Window")) {
+            Window* w = LoadWindow(n, prefix);
+            if (!w) continue;
+            if (!first) first = w;
+            ++load.windows;
+        }
+        if (!first) zeph::EngineLog("GUI layout %s made no window", file.c_str());
+    }
+    m_vLayoutLoads.Add(load);
+    return first;
 }
 
 bool System::executeAppScriptFile(const std::string& file, const std::string& resourceGroup)

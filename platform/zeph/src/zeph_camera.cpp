@@ -67,7 +67,32 @@ void CFrustum::update(const Matrix4& m)
     }
 }
 
-CCamera::CCamera() { Reset(); }
+CCamera::CCamera() : m_pCameraNode(new CNode()), m_pEyeNode(new CNode()), m_pAtNode(new CNode())
+{
+    m_pCameraNode->AddChild(m_pEyeNode.get());
+    m_pCameraNode->AddChild(m_pAtNode.get());
+    Reset();
+}
+
+void CCamera::PlaceNodes()
+{
+    const Vector3 base = m_pCameraNode->GetPos();
+    m_pEyeNode->SetPos(m_vPosition - base);
+    m_pAtNode->SetPos(m_vPosition + m_vDirection * m_fLookDistance - base);
+}
+
+void CCamera::Process()
+{
+    const Vector3 eye = m_pEyeNode->GetWorldPos();
+    const Vector3 at = m_pAtNode->GetWorldPos();
+    m_vPosition = eye;
+    Vector3 d = at - eye;
+    const float distance = d.normalise();
+    if (distance > 1e-8f) {
+        m_vDirection = d;
+        m_fLookDistance = distance;
+    }
+}
 
 void CCamera::Reset()
 {
@@ -78,6 +103,10 @@ void CCamera::Reset()
     m_fFovY = kStartFovY;
     m_vPosition = Vector3(0, 0, 0);
     m_vDirection = Vector3(0, 1, 0);
+    m_fLookDistance = 1.0f;
+    m_eProjection = PT_PERSPECTIVE;
+    m_pCameraNode->SetPos(Vector3(0, 0, 0));
+    PlaceNodes();
 }
 
 bool CCamera::SetWindow(int width, int height, float nearPlane, float farPlane, float fovY)
@@ -95,7 +124,11 @@ bool CCamera::SetWindow(int width, int height, float nearPlane, float farPlane, 
     return true;
 }
 
-void CCamera::SetPosition(const Vector3& position) { m_vPosition = position; }
+void CCamera::SetPosition(const Vector3& position)
+{
+    m_vPosition = position;
+    PlaceNodes();
+}
 
 bool CCamera::SetDirection(const Vector3& direction)
 {
@@ -105,10 +138,18 @@ bool CCamera::SetDirection(const Vector3& direction)
         return false;
     }
     m_vDirection = d;
+    PlaceNodes();
     return true;
 }
 
-bool CCamera::LookAt(const Vector3& target) { return SetDirection(target - m_vPosition); }
+bool CCamera::LookAt(const Vector3& target)
+{
+    const float distance = (target - m_vPosition).length();
+    if (!SetDirection(target - m_vPosition)) return false;
+    m_fLookDistance = distance;
+    PlaceNodes();
+    return true;
+}
 
 void CCamera::Basis(Vector3& right, Vector3& up, Vector3& forward) const
 {
@@ -153,6 +194,14 @@ Matrix4 CCamera::GetViewMatrix() const
 
 Matrix4 CCamera::GetProjMatrix() const
 {
+    if (m_eProjection == PT_ORTHOGRAPHIC) {
+        Matrix4 p;
+        p[0][0] = 2.0f / static_cast<float>(m_nWidth);
+        p[1][1] = 2.0f / static_cast<float>(m_nHeight);
+        p[2][2] = 2.0f / (m_fNear - m_fFar);
+        p[2][3] = (m_fFar + m_fNear) / (m_fNear - m_fFar);
+        return p;
+    }
     const float aspect = static_cast<float>(m_nWidth) / static_cast<float>(m_nHeight);
     const float f = 1.0f / std::tan(m_fFovY * 0.5f);
     Matrix4 p;
@@ -175,6 +224,11 @@ Ray CCamera::MakeRayFromViewport(float x, float y) const
 {
     Vector3 r, u, f;
     Basis(r, u, f);
+    if (m_eProjection == PT_ORTHOGRAPHIC) {
+        const Vector3 origin = m_vPosition + r * ((x - 0.5f) * static_cast<float>(m_nWidth)) +
+                               u * ((0.5f - y) * static_cast<float>(m_nHeight));
+        return Ray{origin, f};
+    }
     const float aspect = static_cast<float>(m_nWidth) / static_cast<float>(m_nHeight);
     const float t = std::tan(m_fFovY * 0.5f);
     const float nx = (2.0f * x - 1.0f) * t * aspect;
@@ -188,8 +242,9 @@ Ray CCamera::MakeRayFromViewport(float x, float y) const
 Vector3 CCamera::WorldToScreen(const Vector3& world) const
 {
     const Vec4 clip = Transform4(GetProjMatrix() * GetViewMatrix(), world);
-    // For this projection the clip w is the depth along the view direction.
-    const float depth = clip.w;
+    // In perspective the clip w is the depth along the view direction; in orthographic it is 1.
+    const float depth =
+        m_eProjection == PT_ORTHOGRAPHIC ? (world - m_vPosition).dotProduct(m_vDirection) : clip.w;
     if (!(depth > 0)) return Vector3(0, 0, depth);
     const float ndcX = clip.x / clip.w;
     const float ndcY = clip.y / clip.w;
@@ -200,6 +255,8 @@ Vector3 CCamera::WorldToScreen(const Vector3& world) const
 CCamera* GetCamera()
 {
     static CCamera camera;
+    static const int held = camera.ref();
+    (void)held;
     return &camera;
 }
 

@@ -17,8 +17,10 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncAIEntries(),
         ScriptFuncLobbyLoginEntries(),
         ScriptFuncLobbyRoomsEntries(),
-        ScriptFuncOverheadEntries(),
         ScriptFuncMapEntries(),
+        ScriptFuncInputEntries(),
+        ScriptFuncAimEntries(),
+        ScriptFuncInertEntries(),
     };
     return kFamilies;
 }
