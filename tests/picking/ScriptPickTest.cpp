@@ -6,9 +6,11 @@
 #include <list>
 #include <string>
 
+#include "fog/WarfogState.h"
 #include "Ludrack/CursorCtrl.h"
 #include "Ludrack/GameObj.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "fog/WarfogState.h"
 #include "PickingFixture.h"
 #include "support/LevelGround.h"
 #include "support/LuaTestState.h"
@@ -92,6 +94,9 @@ TEST_F(ScriptPick, TheDragRectangleDrawsInEachDirectionAndZeroClearsIt)
 {
     gctest::SetLevelGround(0.0f);
     COverlayRender::GetInstance()->Init();
+    auto* fog = new WarfogState(nullptr, WarfogSettings{.width = 8, .height = 8});
+    fog->Enable(false);  // the render steps run once a map's fog exists
+    SetWarfogState(fog);
     struct Case {
         const char* calls;
         const char* drawn;
@@ -111,6 +116,7 @@ TEST_F(ScriptPick, TheDragRectangleDrawsInEachDirectionAndZeroClearsIt)
         ASSERT_TRUE(gctest::RunLua(L, c.calls, error)) << error;
         EXPECT_EQ(DrawnDragRect(), c.drawn) << c.calls;
     }
+    SetWarfogState(nullptr);
 }
 
 TEST_F(ScriptPick, KeysAndWindowMetricsAsTheScriptsAskForThem)
