@@ -12,7 +12,7 @@
 #include "units/EffectConfig.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
-#include "units/PunctureHittedProces.h"
+#include "Ludrack/PunctureHittedProces.h"
 #include "units/UnitHitTest.h"
 #include "win32_time.h"
 #include "zeph.h"

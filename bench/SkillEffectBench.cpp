@@ -14,8 +14,8 @@
 #include "units/EffectConfig.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
-#include "units/SkillEffectHit.h"
-#include "units/SkillHook.h"
+#include "Ludrack/SkillEffectHit.h"
+#include "Ludrack/SkillHook.h"
 #include "zeph.h"
 
 namespace {

@@ -30,7 +30,7 @@
 #include "Ludrack/OverlayRender.h"
 #include "units/PlayerMgr.h"
 #include "units/RoleModelConfig.h"
-#include "units/SimpleSkillMgr.h"
+#include "Ludrack/SimpleSkillMgr.h"
 #include "zeph.h"
 
 

@@ -22,12 +22,12 @@
 #include "lobby/LobbyState.h"
 #include "network/CMessageParse.h"
 #include "Ludrack/HeadTopMgr.h"
-#include "units/PunctureHittedProces.h"
-#include "units/SimpleSkillMgr.h"
+#include "Ludrack/PunctureHittedProces.h"
+#include "Ludrack/SimpleSkillMgr.h"
 #include "units/RushHitMgr.h"
-#include "units/SkillEffectHit.h"
-#include "units/SkillHook.h"
-#include "units/SkillRangeMgr.h"
+#include "Ludrack/SkillEffectHit.h"
+#include "Ludrack/SkillHook.h"
+#include "Ludrack/SkillRangeMgr.h"
 #include "zeph_system.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "Ludrack/MainTick.h"
 #include "Ludrack/Picking.h"
 #include "units/PlayerMgr.h"
-#include "units/PunctureHittedProces.h"
+#include "Ludrack/PunctureHittedProces.h"
 
 int CGameObj::AddBulletHit(uint64_t unitId, zeph::CNode* effect, int boxKey, int kept1, float boxHalfWidth,
                            float keptFloat, int kept2, int kept3)

@@ -2,8 +2,8 @@
 // and stepped once per frame.
 #include "Ludrack/GameObj.h"
 #include "units/PlayerMgr.h"
-#include "units/SkillEffectHit.h"
-#include "units/SkillHook.h"
+#include "Ludrack/SkillEffectHit.h"
+#include "Ludrack/SkillHook.h"
 
 namespace {
 

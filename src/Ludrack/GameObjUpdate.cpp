@@ -18,7 +18,7 @@
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "units/RushHitMgr.h"
-#include "units/SkillRangeMgr.h"
+#include "Ludrack/SkillRangeMgr.h"
 #include "zeph_camera.h"
 #include "zeph_scene.h"
 #include "zeph_system.h"

@@ -16,7 +16,7 @@
 #include "luaex.h"
 #include "network/CMessageParse.h"
 #include "network/NetworkManager.h"
-#include "units/SimpleSkillMgr.h"
+#include "Ludrack/SimpleSkillMgr.h"
 #include "windows.h"
 #include "zeph.h"
 

@@ -8,7 +8,7 @@
 #include "network/FrameIds.h"
 #include "network/RawFrameRecord.h"
 #include "units/PlayerMgr.h"
-#include "units/SimpleSkillMgr.h"
+#include "Ludrack/SimpleSkillMgr.h"
 #include "units/UnitInfoKeys.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "ScriptApiFixture.h"
 #include "core/types/MathConstants.h"
 #include "units/PlayerMgr.h"
-#include "units/SkillRangeMgr.h"
+#include "Ludrack/SkillRangeMgr.h"
 
 namespace {
 

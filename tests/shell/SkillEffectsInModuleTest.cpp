@@ -10,7 +10,7 @@
 #include "ModuleHost.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
-#include "units/SkillRangeMgr.h"
+#include "Ludrack/SkillRangeMgr.h"
 #include "zeph_effect.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "support/LevelGround.h"
 #include "support/TestEffects.h"
 #include "units/LocalHero.h"
-#include "units/PunctureHittedProces.h"
+#include "Ludrack/PunctureHittedProces.h"
 #include "windows.h"
 
 namespace worldtest {

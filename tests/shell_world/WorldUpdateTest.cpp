@@ -19,7 +19,7 @@
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "units/RushHitMgr.h"
-#include "units/SkillRangeMgr.h"
+#include "Ludrack/SkillRangeMgr.h"
 #include "zeph_effect.h"
 
 using worldtest::WorldTest;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "units/Player.h"
-#include "units/SimpleSkillMgr.h"
+#include "Ludrack/SimpleSkillMgr.h"
 #include "windows.h"
 #include "zeph.h"
 

@@ -4,7 +4,7 @@
 
 #include "SkillEffectsFixture.h"
 #include "units/LocalHero.h"
-#include "units/PunctureHittedProces.h"
+#include "Ludrack/PunctureHittedProces.h"
 
 namespace unitstest {
 namespace {

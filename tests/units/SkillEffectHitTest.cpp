@@ -5,7 +5,7 @@
 #include "Ludrack/MainTick.h"
 #include "SkillEffectFixture.h"
 #include "units/LocalHero.h"
-#include "units/SkillEffectHit.h"
+#include "Ludrack/SkillEffectHit.h"
 #include "zeph_effect.h"
 
 namespace unitstest {

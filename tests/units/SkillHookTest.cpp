@@ -6,7 +6,7 @@
 #include "Ludrack/MainTick.h"
 #include "SkillEffectFixture.h"
 #include "units/LocalHero.h"
-#include "units/SkillHook.h"
+#include "Ludrack/SkillHook.h"
 #include "zeph_entity.h"
 
 namespace unitstest {

@@ -8,7 +8,7 @@
 #include "SkillEffectsFixture.h"
 #include "core/types/Colour.h"
 #include "units/LocalHero.h"
-#include "units/SkillRangeMgr.h"
+#include "Ludrack/SkillRangeMgr.h"
 #include "zeph_effect.h"
 
 namespace unitstest {

@@ -20,7 +20,7 @@
 #include "script/ScriptBinding.h"
 #include "Ludrack/HeadTopMgr.h"
 #include "units/PlayerMgr.h"
-#include "units/SkillRangeMgr.h"
+#include "Ludrack/SkillRangeMgr.h"
 #include "windows.h"
 #include "zeph.h"
 #include "zeph_pack.h"

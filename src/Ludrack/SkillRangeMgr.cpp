@@ -1,4 +1,4 @@
-#include "units/SkillRangeMgr.h"
+#include "Ludrack/SkillRangeMgr.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "units/PunctureHittedProces.h"
+#include "Ludrack/PunctureHittedProces.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "units/SkillHook.h"
+#include "Ludrack/SkillHook.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "units/SimpleSkillMgr.h"
+#include "Ludrack/SimpleSkillMgr.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "units/SkillEffectHit.h"
+#include "Ludrack/SkillEffectHit.h"
 
 #include <algorithm>
 #include <climits>

@@ -13,7 +13,7 @@
 #include "units/MoveMotionCB.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
-#include "units/SimpleSkillMgr.h"
+#include "Ludrack/SimpleSkillMgr.h"
 #include "units/UnitInfoKeys.h"
 #include "zeph_effect.h"
 #include "zeph_motion.h"
