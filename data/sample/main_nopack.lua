@@ -37,6 +37,13 @@ end
 
 function OnTimer()
     TimerRuns = TimerRuns + 1
+    if FollowHero and TimerRuns == 1 then
+        GetCameraEyeNode():SetPos(20, 24, 30)
+        GetCameraAtNode():SetPos(20, 20, 0)
+    elseif FollowHero then
+        SetCameraFollowNode(FollowHero)
+        FollowHero = nil
+    end
     local pick = units[(TimerRuns - 1) % #units + 1]
     print(string.format("main_nopack.lua: timer %d sends unit %d to attack", TimerRuns, pick.id))
     Play(pick.unit, pick.id, ATTACK, "attack")
@@ -66,7 +73,8 @@ end
 local function LoadSampleMap()
     MapLoads = MapLoads + 1
     LoadMapQ7P(MAP_PACK, MAP_ID)
-    CreateMap(MAP_PACK .. "/terrain.map", "objects.xml", "water.xml", "effects.xml", "lighting.ini", MAP_ID,
+    CreateMap(MAP_PACK .. "/terrain.map", MAP_PACK .. "/objects.xml", MAP_PACK .. "/water.xml", MAP_PACK .. "/effects.xml",
+        "lighting.ini", MAP_ID,
         "data/maps/sample/navgrid.mask", MAP_PACK, 0.12, 0.4, 1.0, 0.0235, 0.1059, 0.1373, 500, 256, 256)
     RtsMapInit()
 end
@@ -122,14 +130,16 @@ function MakeUnits()
     hero:SetLook(1)
     hero:SetStringInfo(1408, "SampleHero")
     SetHeroIDTo(HERO_ID)
-    -- The camera is placed over the hero here once the camera globals exist (its eye and
-    -- look-at nodes); until then it stays where the start-up put it.
-    if SetCameraFollowNode then SetCameraFollowNode(hero) end
+    -- The camera looks down on the hero from above, a little behind it; the engine takes the
+    -- placed nodes at its next update, and from the first timer on the camera follows the hero.
+    hero:SetPos(20, 20, 0)
+    FollowHero = hero
     units[#units + 1] = {id = HERO_ID, unit = hero}
     for id = 2, 3 do
         local creep = registry:CreatePlayerByConfig(id, CREEP_CONFIG)
         if creep then
             creep:SetLook(1)
+            creep:SetPos(8 + 8 * id, 26, 0)
             creep:SetStringInfo(1408, "Creep " .. id)
             units[#units + 1] = {id = id, unit = creep}
         end
@@ -141,7 +151,7 @@ function MakeUnits()
         simple:SetLook(SIMPLE_LOOK)
         simple:SetInfo(2101, SIMPLE_KIND)
         simple:SetInfo(2007, 100)
-        simple:SetPos(6, 0, 0)
+        simple:SetPos(26, 16, 0)
     end
     print(string.format("main_nopack.lua: %d units on the map, unit %d is the hero", registry:GetPlayerAmount(), HERO_ID))
 

@@ -108,3 +108,24 @@ TEST_F(CameraTest, BadSettingsAreRefusedAndChangeNothing)
     EXPECT_EQ(cam.GetNear(), 1.0f);
     EXPECT_EQ(cam.GetDirection(), Vector3(0, 1, 0));
 }
+
+// Nodes placed by a script give the view: a later move keeps the direction they give, and the
+// engine's update takes them even when nothing moves the camera.
+TEST_F(CameraTest, PlacedEyeAndLookAtNodesAreTakenByTheNextMoveAndByTheUpdate)
+{
+    cam.GetEyeNode()->SetPos(20, 24, 30);
+    cam.GetAtNode()->SetPos(20, 20, 0);
+    cam.SetPosition(Vector3(21, 24, 30));
+    EXPECT_EQ(cam.GetPosition(), Vector3(21, 24, 30));
+    EXPECT_NEAR(cam.GetDirection().y, -4.0f / std::sqrt(916.0f), 1e-6f);
+    EXPECT_NEAR(cam.GetDirection().z, -30.0f / std::sqrt(916.0f), 1e-6f);
+
+    ASSERT_TRUE(system_init(nullptr, 64, 64, false, nullptr, 1, String(""), "engine", nullptr, true, false, 0));
+    CCamera* main = GetCamera();
+    main->GetEyeNode()->SetPos(0, 0, 50);
+    main->GetAtNode()->SetPos(0, 10, 0);
+    GetSystem()->Process(16);
+    EXPECT_EQ(main->GetPosition(), Vector3(0, 0, 50));
+    EXPECT_LT(main->GetDirection().z, -0.9f);
+    system_uninit();
+}

@@ -126,6 +126,8 @@ bool CCamera::SetWindow(int width, int height, float nearPlane, float farPlane, 
 
 void CCamera::SetPosition(const Vector3& position)
 {
+    // Nodes a script placed since the last frame give the view direction the move keeps.
+    Process();
     m_vPosition = position;
     PlaceNodes();
 }

@@ -74,6 +74,8 @@ void CSystem::Process(unsigned int elapsedMs)
 {
     ++m_nFrames;
     GetTimer()->advance(elapsedMs);
+    // A script may have placed the main camera's eye and look-at nodes: the camera takes them.
+    if (CCamera* camera = GetMainCamera()) camera->Process();
     // Loads finish first, so that a resource node sees its resource ready in the same frame.
     ProcessResourceLoads();
     FinishTerrainLoads();
