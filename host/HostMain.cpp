@@ -165,8 +165,15 @@ int main(int argc, char** argv)
     std::printf("ludrack_host: module started in %s (%s files)\n", workFolder.c_str(),
                 options.looseFiles ? "loose" : "packed");
 
+    bool pointerPlaced = false;
     for (s_nFrame = 1; s_nFrame <= options.frames; ++s_nFrame) {
         PumpMessages();
+        // Once the game is up the pointer rests in the middle of the game window, as a player's
+        // would, so the overhead display names the unit under it.
+        if (s_bGameUp && !pointerPlaced) {
+            PostMessageA(game, WM_MOUSEMOVE, 0, MAKELPARAM(options.width / 2, options.height / 2));
+            pointerPlaced = true;
+        }
         engineTick();
         std::this_thread::sleep_for(std::chrono::milliseconds(kFramePauseMs));
     }
