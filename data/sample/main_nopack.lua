@@ -35,6 +35,31 @@ local function Play(unit, unitId, action, actionName)
     unit:DoAction(2, {{action, 1, -1, 1, EndCallbackOf(unitId), actionName}, {IDLE, 0, -1, 1}})
 end
 
+-- The hero's skills, once: it aims a point skill, sweeps the ground toward the creeps, throws a
+-- hook, rushes, fires a piercing projectile and a projectile with a hit box, and marks a creep
+-- with a repeating effect. The hits they report reach the scripts as events.
+SkillEvents = {}
+for _, id in ipairs({10005, 10014, 10030, 10031}) do
+    _G["OnSkillEvent" .. id] = function(...)
+        SkillEvents[id] = (SkillEvents[id] or 0) + 1
+    end
+    RegisterSystemEvent(id, "OnSkillEvent" .. id)
+end
+
+function UseSkills()
+    if not EffectHittedSetValue then return end
+    StartSkill(1, 10, 0, 0, 0)
+    EndSkillRangeShow()
+    local sweep = EffectHittedSetValue("Hit_Flash", 3, 20, 20, 0, 20, 32, 0, HERO_ID, 6, 10, 1, 0, 0, 0)
+    local hook = CatchEffectTest("Hit_Flash", 0, 16, 28, 0, 20, 20, 0, HERO_ID, 8, 12, 8)
+    RushHittedSkillSetValue(HERO_ID, 6, 0, 2, 0, 0)
+    PunctureEffectHittedSetValue(HERO_ID, 1, 2, "Hit_Flash", 1, 6, 20, 20, 0)
+    local bullet = CreateEffect2("Hit_Flash")
+    if bullet then BulletEffectHittedSetValue(HERO_ID, bullet, 1, 0, 2, 0, 0, 0) end
+    AddContinueEffect(2, 2, 3, 500, 1)
+    print(string.format("main_nopack.lua: the hero's skills: sweep %s, hook %s", tostring(sweep), tostring(hook)))
+end
+
 function OnTimer()
     TimerRuns = TimerRuns + 1
     if FollowHero and TimerRuns == 1 then
@@ -44,6 +69,7 @@ function OnTimer()
         SetCameraFollowNode(FollowHero)
         FollowHero = nil
     end
+    if TimerRuns == 2 then UseSkills() end
     local pick = units[(TimerRuns - 1) % #units + 1]
     print(string.format("main_nopack.lua: timer %d sends unit %d to attack", TimerRuns, pick.id))
     Play(pick.unit, pick.id, ATTACK, "attack")
@@ -69,6 +95,11 @@ for id in pairs(MAP_EVENTS) do
     end
     RegisterSystemEvent(id, "OnMapEvent" .. id)
 end
+
+function OnServerResource(status, a, b, name, url)
+    print(string.format("main_nopack.lua: resource %s arrived (status %d)", tostring(url), status))
+end
+RegisterSystemEvent(100005, "OnServerResource")
 
 local function LoadSampleMap()
     MapLoads = MapLoads + 1
@@ -96,6 +127,7 @@ local function CheckSampleMap()
     if CreateBackgroundSound then CreateBackgroundSound("sound/sample_wind.wav", true) end
     if MouseScreenToGroundPos then MapChecks.ground = MouseScreenToGroundPos(512, 384) end
     if CheckPosIsInWarfog then MapChecks.fog = CheckPosIsInWarfog(100, 100, 0) end
+    LoadResource(MAP_PACK .. "/lighting.ini", 3, 0, "lighting")
     MakeSmallMap()
     LeaveMap()
     RtsMapDestroy()
