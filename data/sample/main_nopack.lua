@@ -57,7 +57,12 @@ function UseSkills()
     local bullet = CreateEffect2("Hit_Flash")
     if bullet then BulletEffectHittedSetValue(HERO_ID, bullet, 1, 0, 2, 0, 0, 0) end
     AddContinueEffect(2, 2, 3, 500, 1)
-    print(string.format("main_nopack.lua: the hero's skills: sweep %s, hook %s", tostring(sweep), tostring(hook)))
+    DeadlyConnectEffect("Hit_Flash", 10, {HERO_ID, 2, 3}, 3)
+    -- The ground the hero stands on opens for good; the aim is checked against a five-point area.
+    SetMapOpenFogPoint(20, 20, 1)
+    local inside = PtInPolygonARC(10, 10, 30, 10, 30, 30, 20, 40, 10, 30, 20, 20)
+    print(string.format("main_nopack.lua: the hero's skills: sweep %s, hook %s, aim inside %s", tostring(sweep),
+        tostring(hook), tostring(inside)))
 end
 
 function OnTimer()
