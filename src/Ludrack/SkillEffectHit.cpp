@@ -180,10 +180,9 @@ void CSkillEffectHit::HitTest()
     const std::shared_ptr<const CPlayerMgr::PlayerList> units = CPlayerMgr::GetInstance()->SharePlayerList();
     SystemEventMgr* events = SystemEventMgr::Instance();
     // The box once per test: the node moves only when a segment is laid, never while hits are
-    // told. A handler that stops the sweep ends the telling.
+    // told (a handler can start new sweeps, not restart this one).
     const zeph::AxisAlignedBox sweepBox = m_pSweepNode->GetWorldBoundingBox();
     for (const auto& [id, unit] : *units) {
-        if (!m_pSweepNode) break;
         if (id == m_nOwnerId || !unit || !IsHit(*unit, localCamp, sweepBox)) continue;
         events->PushArgInt(static_cast<int>(static_cast<uint32_t>(m_nOwnerId)));
         events->PushArgInt(static_cast<int>(static_cast<uint32_t>(id)));
