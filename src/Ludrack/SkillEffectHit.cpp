@@ -162,13 +162,13 @@ void CSkillEffectHit::LaySegment()
     if (m_bVision) CWarfogMgr::GetInstance()->SetEffectVisionSource(effect.get(), m_nOwnerCamp, kVisionMs, kVisionRadius);
 }
 
-bool CSkillEffectHit::IsHit(const CPlayer& unit, int localCamp) const
+bool CSkillEffectHit::IsHit(const CPlayer& unit, int localCamp, const zeph::AxisAlignedBox& sweepBox) const
 {
     // The cheap distance test first: most units of a battle are far from any one sweep.
     const float reach = m_fTotalDistance + kReachMargin;
     if (!(reach > 0.0f) || !(m_vStart.squaredDistance(unit.GetWorldPos()) < reach * reach)) return false;
     if (!IsHittableUnit(unit, m_nCampFilter, localCamp)) return false;
-    return unit.GetWorldBoundingBox().intersects(m_pSweepNode->GetWorldBoundingBox());
+    return unit.GetWorldBoundingBox().intersects(sweepBox);
 }
 
 void CSkillEffectHit::HitTest()
@@ -179,8 +179,11 @@ void CSkillEffectHit::HitTest()
     // A copy: a script handler of a hit may add or remove units while the sweep reports.
     const std::shared_ptr<const CPlayerMgr::PlayerList> units = CPlayerMgr::GetInstance()->SharePlayerList();
     SystemEventMgr* events = SystemEventMgr::Instance();
+    // The box once per test: the node moves only when a segment is laid, never while hits are
+    // told (a handler can start new sweeps, not restart this one).
+    const zeph::AxisAlignedBox sweepBox = m_pSweepNode->GetWorldBoundingBox();
     for (const auto& [id, unit] : *units) {
-        if (id == m_nOwnerId || !unit || !IsHit(*unit, localCamp)) continue;
+        if (id == m_nOwnerId || !unit || !IsHit(*unit, localCamp, sweepBox)) continue;
         events->PushArgInt(static_cast<int>(static_cast<uint32_t>(m_nOwnerId)));
         events->PushArgInt(static_cast<int>(static_cast<uint32_t>(id)));
         events->PushArgInt(m_nTag);

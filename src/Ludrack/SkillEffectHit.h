@@ -44,7 +44,7 @@ private:
     void DropSegments();
     void LaySegment();
     void HitTest();
-    bool IsHit(const CPlayer& unit, int localCamp) const;
+    bool IsHit(const CPlayer& unit, int localCamp, const zeph::AxisAlignedBox& sweepBox) const;
 
     float m_fSpeed = 0.0f;
     float m_fTotalDistance = 0.0f;

@@ -87,12 +87,6 @@ void ScriptResults::Integer(int32_t value)
     ++m_nCount;
 }
 
-void ScriptResults::Boolean(bool value)
-{
-    luaex_pushboolean(m_pLuaState, value ? 1 : 0);
-    ++m_nCount;
-}
-
 void ScriptResults::String(const std::string& text)
 {
     luaex_pushstring(m_pLuaState, text.c_str());

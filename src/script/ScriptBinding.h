@@ -79,12 +79,13 @@ public:
 
     lua_State* State() const { return m_pLuaState; }
 
-    // Count policies. The count is read anew on every call, as the optional form needs.
+    // Count policies. The count is read anew on every call, as the optional form needs; a
+    // policy keeps the count it read, so that the number reads after it need not read it again.
     int Count() const { return luaex_gettop(m_pLuaState); }
-    bool Exactly(int count) const { return Count() == count; }
-    bool AtLeast(int count) const { return Count() >= count; }
+    bool Exactly(int count) { return Counted() == count; }
+    bool AtLeast(int count) { return Counted() >= count; }
     // For an optional trailing argument: true when the call has the longer form.
-    bool HasOptional(int longerCount) const { return Count() == longerCount; }
+    bool HasOptional(int longerCount) { return Counted() == longerCount; }
 
     // The index the next read looks at; MoveTo sets it (for functions that test out of order).
     int Next() const { return m_nNext; }
@@ -93,7 +94,10 @@ public:
     // Number test, then the conversion of that name (inline: they run on every call).
     bool Number(double& out)
     {
-        if (!luaex_isnumber(m_pLuaState, m_nNext, 0, &m_error)) return false;
+        // The count a policy read stands while the arguments are read (they come first).
+        const bool absent = m_nCount >= 0 && m_nNext >= 1 ? m_nNext > m_nCount
+                                                          : luaex_detail::IsAbsent(m_pLuaState, m_nNext);
+        if (!luaex_isnumber_known(m_pLuaState, m_nNext, absent, 0, &m_error)) return false;
         out = lua_tonumber(m_pLuaState, m_nNext);
         ++m_nNext;
         return true;
@@ -159,9 +163,15 @@ private:
         return true;
     }
     bool ObjectPointer(void*& out);
+    int Counted()
+    {
+        m_nCount = Count();
+        return m_nCount;
+    }
 
     lua_State* m_pLuaState;
     int m_nNext = 1;
+    int m_nCount = -1;  // the count the last policy read; -1 before one ran
     luaex_Error m_error;
 };
 
@@ -201,7 +211,11 @@ public:
     // An unsigned 32-bit field: 0 to 4294967295, never negative.
     void UInt32(uint32_t value) { Number(static_cast<double>(value)); }
     // A Lua boolean, or the numbers 1 and 0.
-    void Boolean(bool value);
+    void Boolean(bool value)
+    {
+        luaex_pushboolean(m_pLuaState, value ? 1 : 0);
+        ++m_nCount;
+    }
     void Flag(bool value) { Number(value ? 1.0 : 0.0); }
     void String(const std::string& text);
     void String(const char* text);

@@ -22,17 +22,21 @@ bool MayMeet(const CPlayer& unit, const zeph::AxisAlignedBox& hitBox)
     if (!local.isFinite() || !hitBox.isFinite()) return true;
     const zeph::Vector3 lo = local.getMinimum();
     const zeph::Vector3 hi = local.getMaximum();
-    const zeph::Vector3 far(std::max(std::fabs(lo.x), std::fabs(hi.x)), std::max(std::fabs(lo.y), std::fabs(hi.y)),
-                            std::max(std::fabs(lo.z), std::fabs(hi.z)));
+    const float fx = std::max(std::fabs(lo.x), std::fabs(hi.x));
+    const float fy = std::max(std::fabs(lo.y), std::fabs(hi.y));
+    const float fz = std::max(std::fabs(lo.z), std::fabs(hi.z));
     const zeph::Vector3 scale = unit.GetWorldScale();
-    const float s = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
-    const float reach = far.length() * s * 1.001f + 1e-3f;
-    if (!std::isfinite(reach)) return true;
+    const float s = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)}) * 1.001f;
+    // Squared, so that no root is taken per unit: reach = |far| * s + 1e-3.
+    const float reachSquared = (fx * fx + fy * fy + fz * fz) * s * s;
+    if (!std::isfinite(reachSquared)) return true;
     const zeph::Vector3 at = unit.GetWorldPos();
     const zeph::Vector3& min = hitBox.getMinimum();
     const zeph::Vector3& max = hitBox.getMaximum();
-    return at.x + reach >= min.x && at.x - reach <= max.x && at.y + reach >= min.y && at.y - reach <= max.y &&
-           at.z + reach >= min.z && at.z - reach <= max.z;
+    // The largest gap along one axis between the position and the hit box.
+    const float gap = std::max({min.x - at.x, at.x - max.x, min.y - at.y, at.y - max.y, min.z - at.z, at.z - max.z});
+    const float beyond = gap - 1e-3f;
+    return !(beyond > 0.0f) || beyond * beyond <= reachSquared;
 }
 
 }  // namespace

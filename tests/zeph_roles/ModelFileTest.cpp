@@ -85,6 +85,32 @@ TEST_F(ModelFileTest, MalformedAnimationEffectAndIndexFilesAreRefused)
     EXPECT_FALSE(factory->getAnimDataByIndex(10));
 }
 
+// Effects made many times a frame read their file once a session: a failed file is read
+// again, and the next session reads what the file holds then.
+TEST_F(ModelFileTest, EffectFilesAreReadOncePerSession)
+{
+    WriteEngineFile("effect/trail.eff", "[effect]\nlife = -5\n");
+    StartEngine();
+    EXPECT_FALSE(CreateEffect("effect/trail.eff", 0, nullptr));
+    WriteEngineFile("effect/trail.eff", "[effect]\nlife = 200\nbox = 0 0 0 1 2 3\n");
+    ref_ptr<CEffect> first = CreateEffect("effect/trail.eff", 0, nullptr);
+    ASSERT_TRUE(first);
+    WriteEngineFile("effect/trail.eff", "[effect]\nlife = 300\nloops = 2\n");
+    ref_ptr<CEffect> second = CreateEffect("effect/trail.eff", 0, nullptr);
+    ASSERT_TRUE(second);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(second->GetLife(), 200u);
+    EXPECT_EQ(second->GetBoundingBox().getMaximum(), Vector3(1, 2, 3));
+    EXPECT_TRUE(second->isReady());
+
+    zeph::system_uninit();
+    StartEngine();
+    ref_ptr<CEffect> next = CreateEffect("effect/trail.eff", 0, nullptr);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->GetLife(), 300u);
+    EXPECT_EQ(next->GetFileLoops(), 2);
+}
+
 TEST_F(ModelFileTest, RoleConfigurationListGivesRolesAndVariables)
 {
     WriteEngineFile("role/hero.role", "[role]\nbox = 0 0 0 1 1 2\n[socket v_hit]\noffset = 0 0 1\n");

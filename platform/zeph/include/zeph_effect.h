@@ -47,5 +47,7 @@ private:
 // Loads the effect file (see zeph_model_file.h) now. Null (the callback told of the failure)
 // when the file is missing or malformed.
 ref_ptr<CEffect> CreateEffect(const char* file, int priority, IResCallback* callback);
+// Forgets the effect files read so far (the engine's shutdown and a change of packs call it).
+void ClearEffectFileCache();
 
 }  // namespace zeph

@@ -1,5 +1,7 @@
 #include "zeph_pack.h"
 
+#include "zeph_effect.h"
+
 #include <zip.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <map>
 
+#include "zeph_effect.h"
 #include "zeph_log.h"
 #include "zeph_system.h"
 
@@ -237,6 +240,7 @@ ref_ptr<FileMemStream> readFromPack(const char* packName, const char* memberName
 
 void ClosePacks()
 {
+    ClearEffectFileCache();  // effects read from a closed pack are no longer to be had
     Registry().byName.clear();
     Registry().opened.clear();
 }

@@ -5,6 +5,7 @@
 
 #include "tessaryn_gui.h"
 #include "zeph_camera.h"
+#include "zeph_effect.h"
 #include "zeph_animation.h"
 #include "zeph_log.h"
 #include "zeph_mesh.h"
@@ -223,6 +224,7 @@ void system_uninit()
     Tessaryn::System::getSingleton().reset();
     Tessaryn::ImagesetManager::getSingleton().reset();
     ClosePacks();
+    ClearEffectFileCache();
     GetCamera()->Reset();
     delete g_system;
     g_system = nullptr;
