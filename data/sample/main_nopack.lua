@@ -130,6 +130,9 @@ local function CheckSampleMap()
     if LimitCameraMove then LimitCameraMove(0, 0, w, h) else MapSay("camera bounds wait for LimitCameraMove") end
     -- The map's sound is played here once the sound globals exist (CreateBackgroundSound).
     if CreateBackgroundSound then CreateBackgroundSound("sound/sample_wind.wav", true) end
+    -- A table effect as the skill scripts make theirs, on the map's camp 1.
+    MapChecks.effect = CreateEffect2("Hit_Flash", 1) ~= nil
+    MapSay("table effect Hit_Flash made: " .. tostring(MapChecks.effect))
     if MouseScreenToGroundPos then MapChecks.ground = MouseScreenToGroundPos(512, 384) end
     if CheckPosIsInWarfog then MapChecks.fog = CheckPosIsInWarfog(100, 100, 0) end
     LoadResource(MAP_PACK .. "/lighting.ini", 3, 0, "lighting")

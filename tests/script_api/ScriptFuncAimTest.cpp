@@ -146,4 +146,21 @@ TEST_F(ScriptFuncAim, DebugSwitchesReachTheWorld)
     EXPECT_FALSE(world->m_bClickRangeEffect);
 }
 
+TEST_F(ScriptFuncAim, DetailLogCountsLiveObjects)
+{
+    ref_ptr<CPlayer> unit(new CPlayer());
+    const int players = CPlayer::GetLiveCount();
+    ASSERT_TRUE(Run("SysDetailLog()")) << m_strError;
+    const std::string log = LogText();
+    const size_t app = log.find("app....");
+    const size_t player = log.find("Player Amount:" + std::to_string(players));
+    const size_t phys = log.find("Phys Amount:");
+    const size_t platform = log.find("platform....");
+    ASSERT_NE(app, std::string::npos) << log;
+    EXPECT_LT(app, player) << log;
+    EXPECT_LT(player, phys) << log;
+    EXPECT_LT(phys, platform) << log;
+    EXPECT_NE(platform, std::string::npos);
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 // real Lua.
 #include <string>
 
+#include "Ludrack/CameraCtrl.h"
+#include "Ludrack/GameObj.h"
 #include "ScriptApiFixture.h"
 #include "core/SystemEventMgr.h"
 #include "core/types/Referenced.h"
@@ -162,6 +164,31 @@ TEST_F(ScriptEvents, TimeGetIsTheMillisecondClockAsASigned32BitValue)
     Win32SetTestClock([] { return static_cast<DWORD>(1234); });
     EXPECT_EQ(Eval("TimeGet(1, 2)"), "n=1:1234");
     Win32ClearTestClock();
+}
+
+TEST_F(ScriptEvents, ReturnToTheLobbyDropsWhatTheBattleLeft)
+{
+    CGameObj* world = CGameObj::Instance();
+    world->SetMoveTarget(3, 1, 2, 0);
+    world->m_bClipArmed = true;
+    world->QueueFrameMessage(RawFrameRecord());
+    ref_ptr<zeph::CNode> followed = zeph::CreateNode();
+    GetCameraCtrl()->SetFollowNode(followed.get());
+    RECT screen = {};
+    GetClipCursor(&screen);
+    const RECT clip = {10, 10, 20, 20};
+    ClipCursor(&clip);
+
+    ASSERT_TRUE(Run("BackToPlatformClearData()")) << m_strError;
+    EXPECT_TRUE(world->m_mapMoveTarget.empty());
+    EXPECT_FALSE(world->m_bClipArmed);
+    EXPECT_TRUE(world->m_dequeRawFrames.empty());
+    EXPECT_EQ(GetCameraCtrl()->GetFollowNode(), nullptr);
+    RECT now = {};
+    GetClipCursor(&now);
+    EXPECT_EQ(now.right - now.left, screen.right - screen.left) << "the mouse is released";
+    DestroyCameraCtrl();
+    CGameObj::Destroy();
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ TEST(HostRun, SampleComesUpPackedAndLoose)
         EXPECT_NE(result.output.find("finished its attack"), std::string::npos) << run.mode;
         EXPECT_NE(result.output.find("timer 1 sends unit 1 to attack"), std::string::npos) << run.mode;
         EXPECT_NE(result.output.find("ludrack_host: scene nodes "), std::string::npos) << run.mode;
+        EXPECT_NE(result.output.find("table effect Hit_Flash made: true"), std::string::npos) << run.mode;
     }
 
     // Without its start script the game does not come up, and the host says so.

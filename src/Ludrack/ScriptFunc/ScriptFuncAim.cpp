@@ -21,8 +21,11 @@
 #include "Ludrack/HeadTopMgr.h"
 #include "units/PlayerMgr.h"
 #include "Ludrack/SkillRangeMgr.h"
+#include "physics/PhysNode.h"
+#include "units/Player.h"
 #include "windows.h"
 #include "zeph.h"
+#include "zeph_live.h"
 #include "zeph_pack.h"
 
 namespace {
@@ -305,6 +308,37 @@ static int ExportNodeXML(lua_State* L)
     return 0;
 }
 
+// SysDetailLog(): the live objects per class, one log line each. The engine counts only some of
+// its classes; the others read 0.
+static int SysDetailLog(lua_State* /*L*/)
+{
+    const auto live = [](zeph::LiveClass liveClass) { return static_cast<int>(zeph::LiveObjectCount(liveClass)); };
+    const struct {
+        const char* format;
+        int count;
+    } lines[] = {
+        {"Effect Amount:%d", live(zeph::LIVE_EFFECT)},
+        {"Player Amount:%d", CPlayer::GetLiveCount()},
+        {"Entity Amount:%d", live(zeph::LIVE_ENTITY)},
+        {"Sound Amount:%d", live(zeph::LIVE_SOUND)},
+        {"Node Amount:%d", live(zeph::LIVE_NODE)},
+        {"Line Amount:%d", 0},
+        {"RoleImage Amount:%d", live(zeph::LIVE_ROLE)},
+        {"Camera Amount:%d", 0},
+        {"SocketNode Amount:%d", 0},
+        {"Skin Amount:%d", live(zeph::LIVE_SKIN)},
+        {"SoundListener Amount:%d", zeph::GetSoundListener() ? 1 : 0},
+        {"Terrain Amount:%d", live(zeph::LIVE_TERRAIN)},
+        {"TerrainTrunk Amount:%d", 0},
+        {"Phys Amount:%d", zeph::GetPhysNodeCount()},
+    };
+    LogPrintf(LOG_MAIN, LOG_ERR, "app...................................");
+    for (const auto& line : lines) LogPrintf(LOG_MAIN, LOG_ERR, line.format, line.count);
+    LogPrintf(LOG_MAIN, LOG_ERR, "platform...................................");
+    // The engine's own report joins here once the engine offers one.
+    return 0;
+}
+
 const ScriptFuncEntry kEntries[] = {
     SCRIPT_ENTRY(StartSkill),
     SCRIPT_ENTRY(EndSkillRangeShow),
@@ -332,6 +366,7 @@ const ScriptFuncEntry kEntries[] = {
     SCRIPT_ENTRY(Profile),
     SCRIPT_ENTRY(InitialiszeModeEdit),
     SCRIPT_ENTRY(ExportNodeXML),
+    SCRIPT_ENTRY(SysDetailLog),
 };
 
 }  // namespace

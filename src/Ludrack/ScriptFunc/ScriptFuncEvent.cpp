@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "Ludrack/CameraCtrl.h"
 #include "Ludrack/DeferredInit.h"
+#include "Ludrack/SkillRangeMgr.h"
 #include "Ludrack/GameObj.h"
 #include "core/LoadIniFile.h"
 #include "Ludrack/MainTick.h"
@@ -238,6 +240,21 @@ static int GameEndAndClearData(lua_State* /*L*/)
     return 0;
 }
 
+// BackToPlatformClearData(): leaving a battle for the lobby drops what the battle left behind:
+// the move targets, the clip arming, the parked battle frames, the mouse clip, the targeting
+// indicator and the camera's followed node.
+static int BackToPlatformClearData(lua_State* /*L*/)
+{
+    CGameObj* world = CGameObj::Instance();
+    world->m_mapMoveTarget.clear();
+    world->m_bClipArmed = false;
+    world->m_dequeRawFrames.clear();
+    ClipCursor(nullptr);
+    CSkillRangeMgr::GetInstance()->ReleaseIndicator();
+    GetCameraCtrl()->SetFollowNode(nullptr);
+    return 0;
+}
+
 // ExecuteScriptPack(file): runs a further script file the way the start scripts run. A name
 // that leaves the data tree is refused: scripts must not reach files outside it.
 static int ExecuteScriptPack(lua_State* L)
@@ -304,6 +321,7 @@ const ScriptFuncEntry kEntries[] = {
     SCRIPT_ENTRY(SetUmpireFlag),
     SCRIPT_ENTRY(SetGameFightingFlag),
     SCRIPT_ENTRY(GameEndAndClearData),
+    SCRIPT_ENTRY(BackToPlatformClearData),
     SCRIPT_ENTRY(ExecuteScriptPack),
     SCRIPT_ENTRY(LoadIniFile_cpp),
 };

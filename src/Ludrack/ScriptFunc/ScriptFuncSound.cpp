@@ -6,11 +6,10 @@
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/Log.h"
 #include "script/ScriptBinding.h"
+#include "Ludrack/SimpleSkillMgr.h"
+#include "zeph_camera.h"
 #include "zeph_sound.h"
 
-// SetSoundListenerPos (the listener hung below the camera's eye node, along its view) joins this
-// family with the camera's eye and look-at nodes; SetSimpleSkillVolume and
-// SetSimpleSkillSoundOpen join it with the simple-skill manager that holds their values.
 
 namespace {
 
@@ -80,10 +79,54 @@ static int SoundMgrSetAllVolumn(lua_State* L)
     return 0;
 }
 
+// SetSoundListenerPos(distance): the listener becomes a child of camera 0's eye node, that far
+// along the view, so that it moves with the camera.
+static int SetSoundListenerPos(lua_State* L)
+{
+    ScriptArgs args(L);
+    float distance = 0.0f;
+    if (!args.Float(distance)) return 0;
+    zeph::CCamera* camera = zeph::GetCamera(0);
+    zeph::CNode* at = camera ? camera->GetAtNode() : nullptr;
+    zeph::CNode* eye = camera ? camera->GetEyeNode() : nullptr;
+    zeph::CSoundListener* listener = zeph::GetSoundListener();
+    if (!at || !eye || !listener) return 0;
+    zeph::Vector3 view = at->GetPos() - eye->GetPos();
+    const float length = view.length();
+    // Coinciding nodes give no direction: the listener sits at the eye.
+    view = length > 0.0f ? view * (1.0f / length) : zeph::Vector3(0, 0, 0);
+    listener->SetPos(view * distance);
+    eye->AddChild(listener);
+    return 0;
+}
+
+// SetSimpleSkillVolume(volume): the volume of the simple units' skill sounds.
+static int SetSimpleSkillVolume(lua_State* L)
+{
+    ScriptArgs args(L);
+    float volume = 0.0f;
+    if (!args.Float(volume)) return 0;
+    CSimpleSkillMgr::GetInstance()->SetSoundVolume(volume);
+    return 0;
+}
+
+// SetSimpleSkillSoundOpen(n): those sounds on exactly when n truncates to non-zero.
+static int SetSimpleSkillSoundOpen(lua_State* L)
+{
+    ScriptArgs args(L);
+    bool open = false;
+    if (!args.Flag(open)) return 0;
+    CSimpleSkillMgr::GetInstance()->SetSoundOpen(open);
+    return 0;
+}
+
 const ScriptFuncEntry kEntries[] = {
     SCRIPT_ENTRY(CreateBackgroundSound),
     SCRIPT_ENTRY(CreateObjectSound),
     SCRIPT_ENTRY(SoundMgrSetAllVolumn),
+    SCRIPT_ENTRY(SetSoundListenerPos),
+    SCRIPT_ENTRY(SetSimpleSkillVolume),
+    SCRIPT_ENTRY(SetSimpleSkillSoundOpen),
 };
 
 }  // namespace

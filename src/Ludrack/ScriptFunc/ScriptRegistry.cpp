@@ -19,6 +19,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncLobbyRoomsEntries(),
         ScriptFuncMapEntries(),
         ScriptFuncInputEntries(),
+        ScriptFuncEffectEntries(),
         ScriptFuncAimEntries(),
         ScriptFuncInertEntries(),
     };

@@ -35,6 +35,7 @@ ScriptFuncTable ScriptFuncLobbyLoginEntries();  // account login, lobby session 
 ScriptFuncTable ScriptFuncLobbyRoomsEntries();  // lobby rooms and the battle start
 ScriptFuncTable ScriptFuncMapEntries();      // map, terrain and navigation
 ScriptFuncTable ScriptFuncInputEntries();    // input, cursor, camera and UI
+ScriptFuncTable ScriptFuncEffectEntries();   // skill effects and hit processes
 ScriptFuncTable ScriptFuncAimEntries();      // skill aiming, geometry and debugging
 ScriptFuncTable ScriptFuncInertEntries();    // bound names that do nothing
 
