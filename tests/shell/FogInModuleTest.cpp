@@ -41,8 +41,7 @@ uint8_t FogAt(zeph::CTexture* texture, float x, float y)
 TEST(FogInModule, AnEnemyHeroIsHiddenInFogAndShownInSight)
 {
     ModuleHost host;
-    std::filesystem::copy(std::string(GC_SOURCE_DIR) + "/data/sample/data", host.Folder() + "data",
-                          std::filesystem::copy_options::recursive);
+    host.CopySampleData();
     host.WriteGame();
     ASSERT_NE(host.Init(true), nullptr);
     ASSERT_TRUE(host.Tick(3));

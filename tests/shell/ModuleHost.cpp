@@ -187,3 +187,9 @@ int ModuleHost::GameUpMessages() const { return s_gameUp; }
 int ModuleHost::F11Messages() const { return s_f11; }
 uint32_t ModuleHost::Now() const { return s_clock; }
 void ModuleHost::Advance(uint32_t ms) { s_clock += ms; }
+
+void ModuleHost::CopySampleData()
+{
+    std::filesystem::copy(std::string(GC_SOURCE_DIR) + "/data/sample/data", m_folder + "data",
+                          std::filesystem::copy_options::recursive);
+}

@@ -26,6 +26,8 @@ public:
     bool WritePack(const std::string& relative, const std::map<std::string, std::string>& members);
     // The start scripts and settings of a small game that comes up.
     void WriteGame();
+    // The sample work folder's data tree (roles, effects, maps, game settings) under this folder.
+    void CopySampleData();
 
     const std::string& Folder() const { return m_folder; }
 

@@ -22,8 +22,7 @@ constexpr int kHeroConfig = 5001;
 TEST(SkillEffectsInModule, RangeCircleAndRepeatingEffectsLiveWithTheEngine)
 {
     ModuleHost host;
-    std::filesystem::copy(std::string(GC_SOURCE_DIR) + "/data/sample/data", host.Folder() + "data",
-                          std::filesystem::copy_options::recursive);
+    host.CopySampleData();
     host.WriteGame();
     ASSERT_NE(host.Init(true), nullptr);
     ASSERT_TRUE(host.Tick(3));

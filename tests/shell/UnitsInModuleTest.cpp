@@ -23,8 +23,7 @@ constexpr int kSkillAction = 110;   // through the body animations to index 1 of
 TEST(UnitsInModule, UnitIsCreatedAnimatedPickedAndDeleted)
 {
     ModuleHost host;
-    std::filesystem::copy(std::string(GC_SOURCE_DIR) + "/data/sample/data", host.Folder() + "data",
-                          std::filesystem::copy_options::recursive);
+    host.CopySampleData();
     host.WriteGame();
     ASSERT_NE(host.Init(true), nullptr);
     ASSERT_TRUE(host.Tick(3));
