@@ -112,8 +112,7 @@ CGameObj::~CGameObj()
     SetWorldMessageParse(nullptr);
     RemoveWorldBattleSink();
     m_pMsgParse.reset();
-    // 6. The effect holders (the bullet hits and punctures join with their classes), then the
-    // model maps.
+    // 6. The hooks and sweeps, then the model maps.
     m_mapHooks.clear();
     m_listSweeps.clear();
     m_mapModel7zPack.clear();
