@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LuaChunks.h"
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "fog/WarfogQuery.h"
@@ -73,28 +74,8 @@ public:
         lua_pop(L, 1);
         return present;
     }
-    int Compile(const std::string& code)
-    {
-        if (luaL_loadstring(L, code.c_str()) != 0) {
-            std::fprintf(stderr, "bench chunk: %s\n", lua_tostring(L, -1));
-            lua_pop(L, 1);
-            return LUA_NOREF;
-        }
-        return luaL_ref(L, LUA_REGISTRYINDEX);
-    }
-    double Time(int chunk)
-    {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-        const auto start = std::chrono::steady_clock::now();
-        const int status = lua_pcall(L, 0, 0, 0);
-        const auto end = std::chrono::steady_clock::now();
-        if (status != 0) {
-            std::fprintf(stderr, "bench round: %s\n", lua_tostring(L, -1));
-            lua_pop(L, 1);
-            return -1.0;
-        }
-        return std::chrono::duration<double>(end - start).count();
-    }
+    int Compile(const std::string& code) { return benchlua::Compile(L, code); }
+    double Time(int chunk) { return benchlua::Time(L, chunk); }
 
 private:
     ref_ptr<zeph::CTerrain> m_pTerrain;

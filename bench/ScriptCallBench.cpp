@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "LuaChunks.h"
 #include "Ludrack/GameObj.h"
 #include "core/LooseFiles.h"
 #include "script/ScriptBinding.h"
@@ -173,31 +174,8 @@ public:
 
     bool Ready() const { return m_bReady; }
 
-    // A compiled chunk, kept in the registry.
-    int Compile(const std::string& code)
-    {
-        if (luaL_loadstring(L, code.c_str()) != 0) {
-            std::fprintf(stderr, "bench chunk: %s\n", lua_tostring(L, -1));
-            lua_pop(L, 1);
-            return LUA_NOREF;
-        }
-        return luaL_ref(L, LUA_REGISTRYINDEX);
-    }
-
-    // Seconds for one run of the chunk; negative when it fails.
-    double Time(int chunk)
-    {
-        lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-        const auto start = std::chrono::steady_clock::now();
-        const int status = lua_pcall(L, 0, 0, 0);
-        const auto end = std::chrono::steady_clock::now();
-        if (status != 0) {
-            std::fprintf(stderr, "bench round: %s\n", lua_tostring(L, -1));
-            lua_pop(L, 1);
-            return -1.0;
-        }
-        return std::chrono::duration<double>(end - start).count();
-    }
+    int Compile(const std::string& code) { return benchlua::Compile(L, code); }
+    double Time(int chunk) { return benchlua::Time(L, chunk); }
 
 private:
     static ref_ptr<FileMemStream> ServeModelFile(const char* name)
