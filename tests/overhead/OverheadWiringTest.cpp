@@ -3,6 +3,7 @@
 #include "Ludrack/GameWnd.h"
 #include "OverheadFixture.h"
 #include "fog/WarfogState.h"
+#include "support/OpenFog.h"
 #include "support/TestFiles.h"
 #include "units/LocalHero.h"
 #include "zeph_terrain.h"
@@ -30,9 +31,7 @@ TEST_F(OverheadWiring, TheEngineRenderDrawsBarsNumbersAndLinesThroughTheWorld)
 {
     ref_ptr<zeph::CTerrain> terrain(new zeph::CTerrain(new zeph::CHeightMap(8, 8, 1.0f, 0.0f, 0.0f)));
     SetCurrentTerrain(terrain.get());
-    auto* fog = new WarfogState(terrain.get(), WarfogSettings{.width = 8, .height = 8});
-    fog->Enable(false);  // the map's fog state exists; every unit is in view
-    SetWarfogState(fog);
+    gctest::SetOpenFogState(terrain.get());  // the map's fog state exists; every unit is in view
     AddUnit(10, {0, 100, 0}, 1, 1, 500, 1000);
     AddUnit(11, {8, 100, 0}, 2, 2, 30, 60);
     SetLocalHeroId(10);

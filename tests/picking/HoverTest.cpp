@@ -6,6 +6,7 @@
 #include "fog/WarfogState.h"
 #include "units/PlayerMgr.h"
 #include "units/LocalHero.h"
+#include "support/OpenFog.h"
 
 namespace pickingtest {
 namespace {
@@ -36,11 +37,10 @@ protected:
 
     static void SetGround(bool visible)
     {
-        SetWarfogState(nullptr);
-        if (!visible) return;
-        auto* state = new WarfogState(nullptr, WarfogSettings{.width = 8, .height = 8});
-        state->Enable(false);
-        SetWarfogState(state);
+        if (visible)
+            gctest::SetOpenFogState();
+        else
+            SetWarfogState(nullptr);
     }
 
     // The mouse at (x, y), one render and one hover step, the window's messages delivered.

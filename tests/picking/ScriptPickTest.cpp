@@ -12,6 +12,7 @@
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "fog/WarfogState.h"
 #include "PickingFixture.h"
+#include "support/OpenFog.h"
 #include "support/LevelGround.h"
 #include "support/LuaTestState.h"
 #include "tessaryn_gui.h"
@@ -94,9 +95,7 @@ TEST_F(ScriptPick, TheDragRectangleDrawsInEachDirectionAndZeroClearsIt)
 {
     gctest::SetLevelGround(0.0f);
     COverlayRender::GetInstance()->Init();
-    auto* fog = new WarfogState(nullptr, WarfogSettings{.width = 8, .height = 8});
-    fog->Enable(false);  // the render steps run once a map's fog exists
-    SetWarfogState(fog);
+    gctest::SetOpenFogState();  // the render steps run once a map's fog exists
     struct Case {
         const char* calls;
         const char* drawn;

@@ -11,6 +11,7 @@
 #include "WorldFixture.h"
 #include "fog/WarfogMgr.h"
 #include "fog/WarfogState.h"
+#include "support/OpenFog.h"
 #include "support/BoxedUnit.h"
 #include "support/LevelGround.h"
 #include "lobby/LobbyState.h"
@@ -30,11 +31,10 @@ namespace {
 // A fog state with its fog off (every point visible), or none.
 void SetFogState(bool exists)
 {
-    SetWarfogState(nullptr);
-    if (!exists) return;
-    auto* state = new WarfogState(nullptr, WarfogSettings{.width = 8, .height = 8});
-    state->Enable(false);
-    SetWarfogState(state);
+    if (exists)
+        gctest::SetOpenFogState();
+    else
+        SetWarfogState(nullptr);
 }
 
 // The registry holds exactly this many units, ids 1 .. count, at (id, 2 * id).
