@@ -32,14 +32,9 @@ void DetachLoad(zeph::CNode* part)
     if (zeph::CResource* load = MapPartLoad(part)) load->setCallBack(nullptr);
 }
 
-// The map's water and effect nodes: scene-object files too, built as the map objects are, with
-// their loads reporting to the callback.
-ref_ptr<zeph::CNode> CreateMapNode(const std::string& file, zeph::IResCallback* callback)
-{
-    return CreateSceneObjNode(String(file.c_str()), callback);
-}
-// The map-object node whose load has started with the callback; null when it does not start.
-ref_ptr<zeph::CNode> LoadMapObjects(const std::string& file, zeph::IResCallback* callback)
+// A map part (map objects, water or effects) as a scene-object node whose load has started with
+// the callback; null when it does not start.
+ref_ptr<zeph::CNode> LoadMapPart(const std::string& file, zeph::IResCallback* callback)
 {
     return CreateSceneObjNode(String(file.c_str()), callback);
 }
@@ -88,7 +83,7 @@ void PlaceMapNode(const ref_ptr<zeph::CNode>& reused, const std::string& file, r
         return;
     }
     if (!file.empty()) {
-        ref_ptr<zeph::CNode> node = CreateMapNode(file, GetResCallback());
+        ref_ptr<zeph::CNode> node = LoadMapPart(file, GetResCallback());
         if (!node) return;
         SceneRoot()->AddChild(node.get());
         entryPart = node;
@@ -132,7 +127,7 @@ void CreateMapScene(const CreateMapParams& p)
 
     if (!p.mapObjects.empty()) {
         ApplyPendingNodeRecords(p.mapId);
-        ref_ptr<zeph::CNode> objects = LoadMapObjects(p.mapObjects, GetResCallback());
+        ref_ptr<zeph::CNode> objects = LoadMapPart(p.mapObjects, GetResCallback());
         if (objects) {
             SceneRoot()->AddChild(objects.get());
             entry.m_pMapObj = objects;
@@ -230,7 +225,7 @@ void ReCreateMapTerrain(const std::string& file, bool lowShadow, const std::stri
             SceneRoot()->RemoveChild(entry->m_pMapObj.get());
             entry->m_pMapObj = nullptr;
         }
-        ref_ptr<zeph::CNode> objects = LoadMapObjects(*mapObjects, nullptr);
+        ref_ptr<zeph::CNode> objects = LoadMapPart(*mapObjects, nullptr);
         if (objects) {
             entry->m_pMapObj = objects;
             SceneRoot()->AddChild(objects.get());
