@@ -78,6 +78,11 @@ private:
     CRuntimeRand m_Random;
 };
 
-// A 3D sound of sound type 3 that does not loop and is heard up to maxDistance; null (and a
-// log line for a missing name) when there is no such sound.
-ref_ptr<zeph::CSound> CreateObjectSound(const char* file, float maxDistance);
+// The user value that tells a sound's type ("SoundType"); the simple skills' sounds are type 3.
+inline constexpr char kSoundTypeKey[] = "SoundType";
+inline constexpr int kObjectSoundType = 3;
+
+// A 3D sound of the type, looping or not, heard up to maxDistance; null (and a log line for a
+// missing name) when there is no such sound.
+ref_ptr<zeph::CSound> CreateObjectSound(const char* file, float maxDistance, bool loop = false,
+                                        int soundType = kObjectSoundType);

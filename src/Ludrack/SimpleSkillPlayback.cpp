@@ -24,7 +24,6 @@ namespace {
 
 constexpr float kEffectScale = 100.0f;
 constexpr int kDamageNumberKind = 2;
-constexpr int kObjectSoundType = 3;
 const zeph::Vector3 kModelForward(0, -1, 0);
 
 int CampOf(const CPlayer* unit) { return unit->GetInfoInt(kCampKey); }
@@ -70,7 +69,7 @@ zeph::CNode* SocketOr(CPlayer* unit, const char* socket)
 
 }  // namespace
 
-ref_ptr<zeph::CSound> CreateObjectSound(const char* file, float maxDistance)
+ref_ptr<zeph::CSound> CreateObjectSound(const char* file, float maxDistance, bool loop, int soundType)
 {
     if (!file || !*file) {
         LogPrintf(LOG_MAIN, LOG_ERR, "CreateObjectSound %s file == NULL", file ? file : "");
@@ -78,8 +77,8 @@ ref_ptr<zeph::CSound> CreateObjectSound(const char* file, float maxDistance)
     }
     ref_ptr<zeph::CSound> sound = zeph::CreateSound(file, true, false);
     if (!sound) return nullptr;
-    sound->SetLoop(false);
-    sound->SetUserData("SoundType", zeph::Any(kObjectSoundType));
+    sound->SetLoop(loop);
+    sound->SetUserData(kSoundTypeKey, zeph::Any(soundType));
     sound->Set3DMinMaxDistance(0, maxDistance);
     return sound;
 }

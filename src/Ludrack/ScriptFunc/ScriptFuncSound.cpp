@@ -14,7 +14,6 @@
 namespace {
 
 // The user value every sound made here carries, which SoundMgrSetAllVolumn selects by.
-constexpr char kSoundType[] = "SoundType";
 
 // CreateBackgroundSound(file, loop [, stream], soundType) → a "CSound", or nothing. The third
 // value is the stream flag only when more than two are given; it is true otherwise.
@@ -31,7 +30,7 @@ static int CreateBackgroundSound(lua_State* L)
     const int32_t soundType = ScriptToInt32(args.ReadNumber(4));
     ref_ptr<zeph::CSound> sound = zeph::CreateSound(file.c_str(), false, stream);
     if (!sound) return 0;
-    sound->SetUserData(kSoundType, zeph::Any(soundType));
+    sound->SetUserData(kSoundTypeKey, zeph::Any(soundType));
     sound->SetLoop(loop);
     ScriptResults out(L);
     out.Object(sound.get(), "CSound");
@@ -51,11 +50,8 @@ static int CreateObjectSound(lua_State* L)
     const bool loop = args.ReadBoolean(2, false);
     const float maxDistance = ScriptToFloat(args.ReadNumber(3));
     const int32_t soundType = ScriptToInt32(args.ReadNumber(4));
-    ref_ptr<zeph::CSound> sound = zeph::CreateSound(file.c_str(), true, false);
+    ref_ptr<zeph::CSound> sound = ::CreateObjectSound(file.c_str(), maxDistance, loop, soundType);
     if (!sound) return 0;
-    sound->SetLoop(loop);
-    sound->SetUserData(kSoundType, zeph::Any(soundType));
-    sound->Set3DMinMaxDistance(0.0f, maxDistance);
     ScriptResults out(L);
     out.Object(sound.get(), "CSound");
     return out.Count();
@@ -73,7 +69,7 @@ static int SoundMgrSetAllVolumn(lua_State* L)
     if (!listener) return 0;
     for (int index = 0; index < listener->GetSoundAmount(); ++index) {
         zeph::CSound* sound = listener->GetSound(index);
-        const zeph::Any* type = sound ? sound->GetUserData(kSoundType) : nullptr;
+        const zeph::Any* type = sound ? sound->GetUserData(kSoundTypeKey) : nullptr;
         if (type && type->isInt() && type->getInt() == soundType) sound->SetVolume(volume);
     }
     return 0;
