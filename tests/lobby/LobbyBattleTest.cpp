@@ -1,8 +1,12 @@
 // The battle start against the test battle server: the connect record, the re-key after it, the
 // receive thread and the event; two battles in a row; and connects that fail.
+#include <optional>
+#include <string>
+
 #include "LobbyFixture.h"
 #include "Ludrack/GameObj.h"
 #include "network/FixedRecords.h"
+#include "lobby/LoginThread.h"
 #include "network/NetworkManager.h"
 #include "peers/TestBattleServer.h"
 #include "support/LogCapture.h"
@@ -10,8 +14,16 @@
 
 namespace {
 constexpr uint32_t kUserId = 4242;
-// No account login ran in these tests: the session's uin is 0, the server is told the same.
-constexpr uint32_t kUin = 0;
+
+// The connect record carries the uin of the session's last account login, whichever test of
+// this process ran it: the server is told the same, so the tests hold in any order.
+uint32_t SessionUin()
+{
+    uint32_t accountId = 0, uin = 0, port = 0, data = 0;
+    std::string address;
+    GetLoginResult(accountId, uin, address, port, data);
+    return uin;
+}
 
 class LobbyBattleThread : public LobbyFixture {
 protected:
@@ -19,6 +31,7 @@ protected:
     {
         LobbyFixture::SetUp();
         CGameObj::Instance();  // the world takes the battle user id, as in the running module
+        server.emplace(SessionUin());
     }
 
     void TearDown() override
@@ -36,24 +49,24 @@ protected:
     // The next frame after the connect record must decode: the client re-keyed as the server did.
     void ExpectBattle()
     {
-        ASSERT_TRUE(server.Accept());
-        const auto record = server.NextFrame();
+        ASSERT_TRUE(server->Accept());
+        const auto record = server->NextFrame();
         ASSERT_TRUE(record);
         EXPECT_EQ(record->id, battlepeer::kConnectId);
         EXPECT_EQ(record->bytes.size(), battlepeer::kConnectBytes);
-        ASSERT_TRUE(server.ConnectRecord());
-        EXPECT_EQ(server.ConnectRecord()->userId, kUserId);
-        EXPECT_TRUE(server.CheckValueMatches());
+        ASSERT_TRUE(server->ConnectRecord());
+        EXPECT_EQ(server->ConnectRecord()->userId, kUserId);
+        EXPECT_TRUE(server->CheckValueMatches());
         EXPECT_TRUE(GetNetworkManager()->IsRunning());
         EXPECT_EQ(CGameObj::Instance()->m_uControlledUnitId, kUserId);
         CMsgTick tick;
         ASSERT_TRUE(GetNetworkManager()->Send(tick.GetData(), tick.GetLength()));
-        const auto next = server.NextFrame();
+        const auto next = server->NextFrame();
         ASSERT_TRUE(next);
         EXPECT_EQ(next->id, battlepeer::kTickId);
     }
 
-    battlepeer::TestBattleServer server{kUin};
+    std::optional<battlepeer::TestBattleServer> server;
 };
 }  // namespace
 
@@ -62,20 +75,20 @@ TEST_F(LobbyBattleThread, StartupConnectsSendsOneRecordRekeysAndStartsTheReceive
     LogIn();
     State().m_uUserId = kUserId;
     gctest::LogCapture log;
-    Start(u"127.0.0.1", server.Port());
+    Start(u"127.0.0.1", server->Port());
     ExpectBattle();
     EXPECT_EQ(Calls(), "20034:0");
     const std::string text = log.Text();
-    EXPECT_NE(text.find("game server addr:127.0.0.1, port:" + std::to_string(server.Port())), std::string::npos);
+    EXPECT_NE(text.find("game server addr:127.0.0.1, port:" + std::to_string(server->Port())), std::string::npos);
 }
 
 TEST_F(LobbyBattleThread, ASecondBattleConnectsAgainWithTheTablesTheFirstLeft)
 {
     LogIn();
     State().m_uUserId = kUserId;
-    Start(u"127.0.0.1", server.Port());
+    Start(u"127.0.0.1", server->Port());
     ExpectBattle();
-    Start(u"127.0.0.1", server.Port());
+    Start(u"127.0.0.1", server->Port());
     ExpectBattle();
     EXPECT_EQ(Calls(), "20034:0 20034:0");
 }
