@@ -1,14 +1,17 @@
 // The host shell: makes a parent window, loads the game module, calls engineInit, runs the
 // message loop with one engineTick per frame, and shuts the module down. Exit status 0 only
-// when the game came up (WM_USER+2) and shut down.
+// when the game came up (WM_USER+2), its pictures (if asked for) were written and it shut down.
+// SIGINT and SIGTERM end the run after the current frame, with the module shut down as usual.
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -28,7 +31,22 @@ using EngineTickFn = bool (*)();
 using EngineShutdownFn = bool (*)();
 
 bool s_bGameUp = false;
-int s_nFrame = 0;
+int64_t s_nFrame = 0;  // wider than the frame count, so the last frame's increment cannot wrap
+volatile sig_atomic_t s_nStopSignal = 0;
+
+void OnStopSignal(int signal)
+{
+    s_nStopSignal = signal;
+}
+
+void InstallStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 struct SceneCounts {
     int nodes = 0;
@@ -49,7 +67,7 @@ void CountScene(const zeph::CNode* node, SceneCounts& counts)
 LRESULT CALLBACK HostWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kGameUpMessage) {
-        if (!s_bGameUp) std::printf("ludrack_host: the game is up (frame %d)\n", s_nFrame);
+        if (!s_bGameUp) std::printf("ludrack_host: the game is up (frame %lld)\n", static_cast<long long>(s_nFrame));
         s_bGameUp = true;
         return 0;
     }
@@ -79,12 +97,14 @@ Fn Export(HMODULE module, const char* name)
 
 // The module joins data paths to the work folder directly, so it gets an absolute folder with
 // its trailing separator.
-bool ResolveWorkFolder(const std::string& given, std::string& folder)
+// False with the reason in error.
+bool ResolveWorkFolder(const std::string& given, std::string& folder, std::string& error)
 {
     struct stat info {};
-    if (stat(given.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+    if (stat(given.c_str(), &info) != 0) return error = "work folder not found: " + given, false;
+    if (!S_ISDIR(info.st_mode)) return error = "the work folder " + given + " is not a folder", false;
     char resolved[PATH_MAX];
-    if (!realpath(given.c_str(), resolved)) return false;
+    if (!realpath(given.c_str(), resolved)) return error = "work folder not found: " + given, false;
     folder = resolved;
     if (folder.back() != '/') folder += '/';
     return true;
@@ -103,6 +123,8 @@ void PumpMessages()
 
 int main(int argc, char** argv)
 {
+    // Lines keep the order in which they happened when the output goes to a file or a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     HostOptions options;
     std::string error;
     if (!ParseHostOptions(argc, argv, options, error)) {
@@ -114,8 +136,8 @@ int main(int argc, char** argv)
         return 0;
     }
     std::string workFolder;
-    if (!ResolveWorkFolder(options.workFolder, workFolder)) {
-        std::fprintf(stderr, "ludrack_host: work folder not found: %s\n", options.workFolder.c_str());
+    if (!ResolveWorkFolder(options.workFolder, workFolder, error)) {
+        std::fprintf(stderr, "ludrack_host: %s\n", error.c_str());
         return 2;
     }
     // A relative capture folder is the caller's, not the work folder's.
@@ -165,8 +187,10 @@ int main(int argc, char** argv)
     std::printf("ludrack_host: module started in %s (%s files)\n", workFolder.c_str(),
                 options.looseFiles ? "loose" : "packed");
 
+    InstallStopSignals();
     bool pointerPlaced = false;
-    for (s_nFrame = 1; s_nFrame <= options.frames; ++s_nFrame) {
+    int64_t framesRun = 0;
+    for (s_nFrame = 1; s_nFrame <= options.frames && !s_nStopSignal; ++s_nFrame) {
         PumpMessages();
         // Once the game is up the pointer rests in the middle of the game window, as a player's
         // would, so the overhead display names the unit under it.
@@ -175,25 +199,36 @@ int main(int argc, char** argv)
             pointerPlaced = true;
         }
         engineTick();
+        ++framesRun;
         std::this_thread::sleep_for(std::chrono::milliseconds(kFramePauseMs));
     }
     PumpMessages();
     SceneCounts counts;
     if (const zeph::CNode* root = zeph::GetSceneManager(0)->GetRootNode()) CountScene(root, counts);
     std::printf("ludrack_host: scene nodes %d, physics nodes %d\n", counts.nodes, counts.physics);
+    bool captured = true;
     if (!captureFolder.empty()) {
-        CaptureOverlayPicture(captureFolder);
-        CaptureFogPictures(captureFolder);
+        captured = CaptureOverlayPicture(captureFolder);
+        captured = CaptureFogPictures(captureFolder) && captured;
     }
 
     const bool shutDown = engineShutdown();
     FreeLibrary(module);
     DestroyWindow(host);
-    std::printf("ludrack_host: %d frames, module shut down\n", options.frames);
+    std::printf("ludrack_host: %lld frames, module shut down\n", static_cast<long long>(framesRun));
+    if (s_nStopSignal) {
+        // The usual status of a program ended by the signal: the parent sees the signal itself.
+        const int stop = s_nStopSignal;
+        std::fflush(nullptr);
+        signal(stop, SIG_DFL);
+        raise(stop);
+        return 128 + stop;
+    }
     if (!s_bGameUp) {
-        std::fprintf(stderr, "ludrack_host: the game did not come up within %d frames (see %slog/kvl.log)\n",
-                     options.frames, workFolder.c_str());
+        std::fprintf(stderr, "ludrack_host: the game did not come up within %lld frames (see %slog/kvl.log)\n",
+                     static_cast<long long>(framesRun), workFolder.c_str());
         return 1;
     }
+    if (!captured) return 6;
     return shutDown ? 0 : 1;
 }

@@ -4,18 +4,22 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
-bool ParseInt(const char* text, int low, int high, int& out)
+enum class IntParse { ok, notANumber, outOfRange };
+
+IntParse ParseInt(const char* text, int low, int high, int& out)
 {
-    if (!text || !*text) return false;
+    if (!text || !*text) return IntParse::notANumber;
     errno = 0;
     char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || *end != '\0') return IntParse::notANumber;
+    if (errno == ERANGE || value < low || value > high) return IntParse::outOfRange;
     out = static_cast<int>(value);
-    return true;
+    return IntParse::ok;
 }
 
 bool ParseSize(const char* text, int& width, int& height)
@@ -23,7 +27,7 @@ bool ParseSize(const char* text, int& width, int& height)
     const char* x = text ? std::strchr(text, 'x') : nullptr;
     if (!x) return false;
     const std::string w(text, x);
-    return ParseInt(w.c_str(), 1, 16384, width) && ParseInt(x + 1, 1, 16384, height);
+    return ParseInt(w.c_str(), 1, 16384, width) == IntParse::ok && ParseInt(x + 1, 1, 16384, height) == IntParse::ok;
 }
 
 }  // namespace
@@ -38,7 +42,10 @@ const char* HostUsage()
            "  --size WxH       size of the game window (1024x768)\n"
            "  --capture DIR    after the last frame, write its overlay, fog texture and minimap\n"
            "                   as DIR/overlay.png, DIR/fog.png and DIR/minimap.png\n"
-           "  --help           print this and exit";
+           "  --help           print this and exit\n"
+           "exit status: 0 the game came up and shut down, 1 it did not come up, 2 bad arguments or work\n"
+           "folder, 3 no module, 4 no host window, 5 engineInit failed, 6 the pictures were not written;\n"
+           "SIGINT and SIGTERM end the run after the current frame and shut the module down";
 }
 
 bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& error)
@@ -55,7 +62,13 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.workFolder = value;
             ++i;
         } else if (arg == "--frames") {
-            if (!ParseInt(value, 1, INT_MAX, options.frames)) return error = "--frames needs a count of 1 or more", false;
+            switch (ParseInt(value, 1, INT_MAX, options.frames)) {
+            case IntParse::ok: break;
+            case IntParse::outOfRange:
+                return error = "--frames " + std::string(value) + " is out of range: 1 to " + std::to_string(INT_MAX),
+                       false;
+            case IntParse::notANumber: return error = "--frames needs a count of 1 or more", false;
+            }
             ++i;
         } else if (arg == "--size") {
             if (!ParseSize(value, options.width, options.height))

@@ -3,10 +3,13 @@
 // game comes up and the sample's units act; without its start script it does not come up.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/TestFiles.h"
@@ -41,6 +44,70 @@ TEST(HostRun, HelpPrintsTheUsageAndSucceeds)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("usage: ludrack_host --work DIR", 0), 0u) << help.output;
     EXPECT_EQ(RunCommand(kHost).status, 2) << "no work folder";
+}
+
+// What a user gets for arguments the host cannot take, or a run ended from outside: the message
+// that says why and the exit status. The work folders are empty, so no case waits on a game.
+TEST(HostRun, ArgumentsAndStopSignalsEndWithTheirMessageAndStatus)
+{
+    const std::string folder = gctest::FreshTestFolder(GC_BINARY_DIR);
+    const std::string empty = folder + "empty";
+    const std::string file = folder + "plain-file";
+    std::filesystem::create_directories(empty);
+    std::ofstream(file) << "not a folder";
+    const struct {
+        std::string arguments;
+        int status;
+        const char* says;
+    } cases[] = {
+        {"--work '" + empty + "' --frames 2147483648", 2, "--frames 2147483648 is out of range: 1 to 2147483647"},
+        {"--work '" + empty + "' --frames -1", 2, "is out of range"},
+        {"--work '" + empty + "' --frames ten", 2, "--frames needs a count"},
+        {"--work '" + file + "'", 2, "is not a folder"},
+        {"--work '" + folder + "missing'", 2, "work folder not found"},
+        {"--work '" + empty + "' --bogus", 2, "unknown argument: --bogus"},
+        {"--work '" + empty + "' --frames 2", 1, "did not come up within 2 frames"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = RunCommand(kHost + " " + c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.says), std::string::npos) << c.arguments << "\n" << result.output;
+    }
+
+    // A stop signal during a run as long as the counter allows: the frame ends, the module shuts
+    // down, and the host ends by that signal.
+    for (const int stop : {SIGINT, SIGTERM}) {
+        int out[2];
+        ASSERT_EQ(pipe(out), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            dup2(out[1], STDERR_FILENO);
+            close(out[0]);
+            execl(kHost.c_str(), kHost.c_str(), "--work", empty.c_str(), "--frames", "2147483647", nullptr);
+            _exit(127);
+        }
+        close(out[1]);
+        std::string output;
+        char buffer[4096];
+        bool signalled = false;
+        ssize_t n = 0;
+        while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+            output.append(buffer, static_cast<size_t>(n));
+            if (!signalled && output.find("module started") != std::string::npos) {
+                kill(child, stop);
+                signalled = true;
+            }
+        }
+        close(out[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == stop) << stop << "\n" << output;
+        EXPECT_NE(output.find("frames, module shut down"), std::string::npos) << output;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 TEST(HostRun, SampleComesUpPackedAndLoose)
