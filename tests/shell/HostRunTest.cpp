@@ -138,6 +138,14 @@ TEST(HostRun, SampleComesUpPackedAndLoose)
         EXPECT_NE(result.output.find("table effect Hit_Flash made: true"), std::string::npos) << run.mode;
     }
 
+    // Pictures that cannot be written fail a run that otherwise went well (a file stands where
+    // the folder would be made).
+    const std::string blocked = folder + "blocked";
+    std::ofstream(blocked) << "a file";
+    const RunResult unwritten = RunCommand(kHost + " --work '" + packed + "' --frames 250 --capture '" + blocked + "/pictures'");
+    EXPECT_EQ(unwritten.status, 6) << unwritten.output;
+    EXPECT_NE(unwritten.output.find("the game is up"), std::string::npos) << unwritten.output;
+
     // Without its start script the game does not come up, and the host says so.
     std::filesystem::remove(packed + "/main_nopack.lua");
     const RunResult down = RunCommand(kHost + " --work '" + packed + "' --frames 20");
