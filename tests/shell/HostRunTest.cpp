@@ -142,7 +142,8 @@ TEST(HostRun, SampleComesUpPackedAndLoose)
     // the folder would be made).
     const std::string blocked = folder + "blocked";
     std::ofstream(blocked) << "a file";
-    const RunResult unwritten = RunCommand(kHost + " --work '" + packed + "' --frames 250 --capture '" + blocked + "/pictures'");
+    const RunResult unwritten =
+        RunCommand(kHost + " --work '" + packed + "' --frames 250 --capture '" + blocked + "/pictures'");
     EXPECT_EQ(unwritten.status, 6) << unwritten.output;
     EXPECT_NE(unwritten.output.find("the game is up"), std::string::npos) << unwritten.output;
 
