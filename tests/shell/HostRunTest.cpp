@@ -137,8 +137,9 @@ TEST(HostRun, SampleComesUpPackedAndLoose)
         EXPECT_NE(result.output.find("ludrack_host: scene nodes "), std::string::npos) << run.mode;
         EXPECT_NE(result.output.find("table effect Hit_Flash made: true"), std::string::npos) << run.mode;
         // The packed sample carries every pack a normal run opens.
-        if (std::string(run.mode) == "packed")
+        if (std::string(run.mode) == "packed") {
             EXPECT_EQ(result.output.find("pack open failed"), std::string::npos) << result.output;
+        }
     }
 
     // Pictures that cannot be written fail a run that otherwise went well (a file stands where
