@@ -202,10 +202,7 @@ bool LoginThread::ConnectWithLimit()
         return false;
     PublishSocket();
     const ref_ptr<Connection>& conn = m_link.GetConnection();
-    int error = 0;
-    socklen_t size = sizeof error;
-    return conn && WaitSocketReady(true, m_settings.connectTimeoutMs) &&
-           getsockopt(static_cast<int>(conn->m_socket), SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0 &&
+    return conn && WaitSocketReady(true, m_settings.connectTimeoutMs) && ConnectError(*conn) == 0 &&
            SetBlocking(*conn, true);
 }
 

@@ -518,17 +518,10 @@ TEST_F(LoginThreadTest, StopEndsRetriesAndBlockedReads)
 
 TEST_F(LoginThreadTest, HangingConnectsAreCutByTheirLimitAndByStop)
 {
-    // A listener that never accepts, its queue filled by one connection: further connects
-    // wait for an answer that never comes.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = gctest::LoopbackAddress(0);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    const uint16_t port = gctest::BoundPort(listener);
-    const int filler = socket(AF_INET, SOCK_STREAM, 0);
-    addr = gctest::LoopbackAddress(port);
-    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    WriteIni(ServerSection("stuck", port));
+    // Connects to it wait for an answer that never comes.
+    gctest::UnansweredListener stuck;
+    ASSERT_TRUE(stuck.Filled());
+    WriteIni(ServerSection("stuck", stuck.Port()));
 
     {
         LogTap log;
@@ -550,8 +543,6 @@ TEST_F(LoginThreadTest, HangingConnectsAreCutByTheirLimitAndByStop)
     EXPECT_FALSE(again.IsRunning());
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
     EXPECT_TRUE(PostedSoFar().empty());
-    close(filler);
-    close(listener);
 }
 
 TEST_F(LoginThreadTest, SocketLibraryFailureIsReported)
