@@ -93,6 +93,15 @@ bool WaitWritable(const ConnectionRecord& connection, int timeoutMs)
     return WaitSocket(connection.m_socket, true, true, timeoutMs);
 }
 
+int ConnectError(const ConnectionRecord& connection)
+{
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (getsockopt(static_cast<int>(connection.m_socket), SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        return errno != 0 ? errno : EBADF;
+    return error;
+}
+
 int SendAll(int length, ConnectionRecord& connection, const uint8_t* data, int timeoutMs)
 {
     if (length <= 0)

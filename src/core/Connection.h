@@ -41,6 +41,9 @@ enum class SocketWait { Ready, TimedOut, Failed };
 // not open, or a failed wait other than an interruption (an interruption reads as TimedOut).
 SocketWait WaitForIncoming(SOCKET socket, int timeoutMs);
 bool WaitWritable(const ConnectionRecord& connection, int timeoutMs);
+// The error a non-blocking connect ended with, taken from the socket once it is writable: 0
+// when it connected, else the error number (refused, reset, unreachable ...).
+int ConnectError(const ConnectionRecord& connection);
 
 // select()'s time limit for timeoutMs; false when the wait has no limit (timeoutMs < 0).
 bool SelectTimeout(int timeoutMs, timeval& out);

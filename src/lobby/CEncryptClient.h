@@ -27,23 +27,17 @@ public:
     virtual void ChangeCode(uint32_t k);
     virtual int ResetIndices();
 
-    // A direction's position pair. The login takes a message that was cut short back to where
-    // it began, so only whole messages move a stream and the server's side stays in step.
+    // The send direction's position pair: the login takes a request not sent whole back to
+    // where it began.
     struct Position {
         int i = 0;
         int j = 0;
     };
     Position SendPosition() const { return {m_send.i, m_send.j}; }
-    Position RecvPosition() const { return {m_recv.i, m_recv.j}; }
     void RewindSend(Position mark)
     {
         m_send.i = mark.i;
         m_send.j = mark.j;
-    }
-    void RewindRecv(Position mark)
-    {
-        m_recv.i = mark.i;
-        m_recv.j = mark.j;
     }
 
     // Both directions start from the same tables and are re-keyed together, so their tables

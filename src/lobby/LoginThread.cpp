@@ -202,10 +202,7 @@ bool LoginThread::ConnectWithLimit()
         return false;
     PublishSocket();
     const ref_ptr<Connection>& conn = m_link.GetConnection();
-    int error = 0;
-    socklen_t size = sizeof error;
-    return conn && WaitSocketReady(true, m_settings.connectTimeoutMs) &&
-           getsockopt(static_cast<int>(conn->m_socket), SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0 &&
+    return conn && WaitSocketReady(true, m_settings.connectTimeoutMs) && ConnectError(*conn) == 0 &&
            SetBlocking(*conn, true);
 }
 
@@ -295,7 +292,8 @@ void LoginThread::HandleReply(const uint8_t* body)
 
 LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& setup)
 {
-    const CEncryptClient::Position start = enc.RecvPosition();
+    // Each read whole is unscrambled at once and moves the receive stream, the header too when
+    // its body is then cut short, as on the server's side.
     uint8_t header[kAccountHeaderBytes];
     if (!ReadExact(enc, header, sizeof header)) {
         LogPrintf(LOG_NETWORK, LOG_ERR, "read msg hdr err");
@@ -308,8 +306,6 @@ LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& se
     const size_t bodyLength = ServerBodyLength(h.type);
     uint8_t body[kLoginReplyBodyBytes];  // the longest body
     if (bodyLength > 0 && !ReadExact(enc, body, bodyLength)) {
-        // The header of a message cut short does not count either.
-        enc.RewindRecv(start);
         LogPrintf(LOG_NETWORK, LOG_ERR, "%s", BodyReadError(h.type));
         return Step::Failed;
     }

@@ -29,8 +29,10 @@ void CQlobCallBack::OnNotifyZorvStartup(int32_t result, const char16_t* address,
         const BattleConnectOutcome outcome = ConnectBattleServer(
             *GetNetworkManager(), server.c_str(), port, CLobbyState::Instance().m_uUserId, LoginUin(), true);
         if (outcome == BATTLE_NO_SERVER || outcome == BATTLE_SERVER_FAILED) return;
-        Int(0);
+        Int(outcome);
         Fire(kStartup);
+        // A connect record that could not go out is a failed start-up like the library's own.
+        if (outcome != BATTLE_CONNECTED) m_bStartupFailed = 1;
         return;
     }
     Int(result == 1 || result == 2 ? result : 3);
@@ -47,8 +49,9 @@ void CQlobCallBack::OnRestoreGame(int32_t result, uint32_t /*value*/, const qlob
         const BattleConnectOutcome outcome = ConnectBattleServer(*GetNetworkManager(), server.c_str(), address->port,
                                                                  state.m_uUserId, LoginUin(), false);
         if (outcome == BATTLE_NO_SERVER || outcome == BATTLE_SERVER_FAILED) return;
-        state.QuerySelfInfo();
-        Int(0);
+        // Nothing was rejoined when the connect record could not go out.
+        if (outcome == BATTLE_CONNECTED) state.QuerySelfInfo();
+        Int(outcome);
         Fire(kRestore);
         return;
     }

@@ -25,10 +25,12 @@ BattleConnectOutcome ConnectBattleServer(NetworkManager& manager, const char* ad
         return BATTLE_OTHER_ERROR;
     // The player's units are told apart from the others by this id from now on.
     if (IBattleSink* sink = GetBattleSink()) sink->SetBattleUserId(userId);
-    const bool sent = manager.Send(record.GetData(), CMsgConnect::kSize);
+    // A record not sent whole has closed the link. The server re-keys only after a whole
+    // record, so the send tables stay as they are for the next connect, and no thread is
+    // started to read a closed link.
+    if (!manager.Send(record.GetData(), CMsgConnect::kSize))
+        return BATTLE_OTHER_ERROR;
     manager.RekeySendScrambler(MakeRekeyValue(userId, loginValue, manager.Settings().rekeyConstant));
-    // Started even after a failed send: the loop sees the closed link and ends at once, as
-    // after any other end of the connection.
     manager.Start();
-    return sent ? BATTLE_CONNECTED : BATTLE_OTHER_ERROR;
+    return BATTLE_CONNECTED;
 }

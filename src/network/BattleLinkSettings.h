@@ -1,7 +1,7 @@
 #pragma once
 // What a deployment may change about the battle link: the protocol constants it shares with its
-// battle server, and how long a send may wait for a server that stops reading. The defaults are
-// the values the link has always used.
+// battle server, how long a connect may wait for an answer and how long a send may wait for a
+// server that stops reading.
 #include <cstdint>
 
 #include "network/HandshakeValues.h"
@@ -15,4 +15,8 @@ struct BattleLinkSettings {
     // Longest wait of one send for room in the socket; after it the link is closed, since a
     // frame sent in part leaves the stream out of step. Negative: no limit.
     int sendTimeoutMs = 5000;
+    // Longest wait of one connect attempt for the server's answer; an attempt that is refused,
+    // reset or unanswered by then has failed. The connect runs on the main thread, which stands
+    // still meanwhile. Negative: no limit of ours (the system still gives up on the attempt).
+    int connectTimeoutMs = 3000;
 };

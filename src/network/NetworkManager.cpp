@@ -87,7 +87,8 @@ bool NetworkManager::Connect(const char* host, uint16_t port)
     }
 
     m_link.SetServer(host, static_cast<int16_t>(port), false);
-    if (!m_link.Connect()) {
+    if (!m_link.Connect() || !AwaitConnected()) {
+        m_link.Close();
         m_record = ConnectionRecord();
         return false;
     }
@@ -97,6 +98,22 @@ bool NetworkManager::Connect(const char* host, uint16_t port)
     ScopedLock lock(GetNetworkLock());
     m_bAlive = true;
     return true;
+}
+
+bool NetworkManager::AwaitConnected()
+{
+    // The non-blocking connect has only started: a refusal, a reset or a server that never
+    // answers would otherwise pass for a connection and meet the first send instead.
+    const ConnectionRecord& attempt = *m_link.GetConnection();
+    std::string reason;
+    if (!WaitWritable(attempt, m_settings.connectTimeoutMs))
+        reason = "no answer within " + std::to_string(m_settings.connectTimeoutMs) + " ms";
+    else if (const int error = ConnectError(attempt))
+        reason = SocketErrorText(error);
+    else
+        return true;
+    LogPrintf(LOG_MAIN, LOG_ERR, "Failed to connect to server %s, reason %s", m_link.Host().c_str(), reason.c_str());
+    return false;
 }
 
 bool NetworkManager::Send(uint8_t* data, int length)
@@ -192,7 +209,7 @@ void NetworkManager::Run()
             continue;
         if (n <= 0) {
             PublishCut(block, true);
-            // A reset, or a refused connect that the non-blocking connect could not report.
+            // The server's end of the connection, or a reset.
             EndReceiving(n == 0 ? std::string("the server ended the connection") : SocketErrorText(err));
             break;
         }

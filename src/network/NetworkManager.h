@@ -43,9 +43,10 @@ public:
     NetworkManager(const NetworkManager&) = delete;
     NetworkManager& operator=(const NetworkManager&) = delete;
 
-    // Opens the connection without waiting for it (a refusal shows in the first send and in
-    // the receive loop); drops the old stream's partial frame, resets both scramblers' indices (the tables stay as
-    // the last handshake left them, as the server's do) and sets the alive flag.
+    // Opens the connection and waits for the server's answer within the connect time-out
+    // setting; false, with a log line, when it is refused, reset or unanswered by then. Drops
+    // the old stream's partial frame, resets both scramblers' indices (the tables stay as the
+    // last handshake left them, as the server's do) and sets the alive flag.
     bool Connect(const char* host, uint16_t port);
     // Scrambles the buffer in place when scrambling is on, then sends all of it, each wait for
     // room bounded by the send time-out setting. True when every byte went out; otherwise the
@@ -97,6 +98,8 @@ private:
     // free at once (false otherwise). The block is the fill block afterwards.
     bool PublishCut(FrameBlock*& block, bool wait);
     void StopReceiveThread();
+    // Waits for the link's connect attempt to end; true when it connected.
+    bool AwaitConnected();
 
     BattleLinkSettings m_settings;
     ServerLink m_link;

@@ -283,8 +283,12 @@ TEST_F(LoginThreadTest, BrokenConnectionsAreDroppedAndTheLoginRetried)
 {
     // Silence past the receive wait, and messages cut short by a hang-up or by silence, in a
     // header or in a body: the thread pauses, connects again and logs in. The streams carry on
-    // over the new connection; a message cut short moves neither side's.
+    // over the new connection: a header or body read whole moves the client's, even when what
+    // follows it is cut; the bytes of one cut short move nothing. The cuts are counted over
+    // what the server sent on the first connection: a code (8 bytes), then after the login a
+    // reply (36) or a refusal (6) and a notice (6).
     const std::vector<uint8_t> replyBody(32, 0xEE);
+    const std::vector<uint8_t> code = {1, 2, 3, 4};
     struct Case {
         const char* name;
         std::vector<Step> first;
@@ -292,17 +296,27 @@ TEST_F(LoginThreadTest, BrokenConnectionsAreDroppedAndTheLoginRetried)
     };
     const Case cases[] = {
         {"silence", {Step(Step::Silence)}, "read msg hdr err"},
-        {"header cut", {Cut(1059, {1, 2, 3, 4}, 3)}, "read msg hdr err"},
-        {"header cut after a code", {Code(9), Expect(), Cut(1055, replyBody, 2)}, "read msg hdr err"},
-        {"code cut", {Cut(1059, {1, 2, 3, 4}, 6)}, "read encrypt code err"},
-        {"reply cut", {Code(4), Expect(), Cut(1055, replyBody, 14)}, "read login reply err"},
-        {"reply cut, then silence", {Code(4), Expect(), Raw(1055, std::vector<uint8_t>(10, 0xEE)),
-                                     Step(Step::Silence)}, "read login reply err"},
-        {"refusal cut", {Refusal(2), Cut(1212, {2, 0}, 5)}, "read ipblock err"},
-        {"notice cut", {Cut(1120, {1, 2}, 5)}, "read ip block err"},
+        {"after 3: in the code's header", {Cut(1059, code, 3)}, "read msg hdr err"},
+        {"after 4: the code's header whole", {Cut(1059, code, 4)}, "read encrypt code err"},
+        {"after 5: in the code", {Cut(1059, code, 5)}, "read encrypt code err"},
+        {"after 6: in the code", {Cut(1059, code, 6)}, "read encrypt code err"},
+        {"after 7: in the code", {Cut(1059, code, 7)}, "read encrypt code err"},
+        {"after 10: in the reply's header", {Code(9), Expect(), Cut(1055, replyBody, 2)}, "read msg hdr err"},
+        {"after 12: the reply's header whole", {Code(9), Expect(), Cut(1055, replyBody, 4)}, "read login reply err"},
+        {"after 20: in the reply", {Code(4), Expect(), Cut(1055, replyBody, 12)}, "read login reply err"},
+        {"after 22: in the reply", {Code(4), Expect(), Cut(1055, replyBody, 14)}, "read login reply err"},
+        {"after 30: in the reply", {Code(4), Expect(), Cut(1055, replyBody, 22)}, "read login reply err"},
+        {"after 43: the reply but its last byte", {Code(4), Expect(), Cut(1055, replyBody, 35)},
+         "read login reply err"},
+        {"in the reply, then silence", {Code(4), Expect(), Raw(1055, std::vector<uint8_t>(10, 0xEE)),
+                                        Step(Step::Silence)}, "read login reply err"},
+        {"in a refusal", {Refusal(2), Cut(1212, {2, 0}, 5)}, "read ipblock err"},
+        {"in a notice", {Cut(1120, {1, 2}, 5)}, "read ip block err"},
+        {"after 18: a notice's header whole", {Code(4), Expect(), Refusal(2), Cut(1120, {1, 2}, 4)},
+         "read ip block err"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // A failed row stops only itself.
+    const auto run = [&](const Case& c) {
         g_posted.clear();
         AccountPeer peer({c.first, {Code(3), Expect(), Reply(5, 6, 7000, 8, "10.1.2.3")}});
         WriteIni(ServerSection("web", peer.Port()));
@@ -313,7 +327,10 @@ TEST_F(LoginThreadTest, BrokenConnectionsAreDroppedAndTheLoginRetried)
         login.SetupNormalLogin("webuser", "ignored", "web");
         login.Start();
 
-        ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+        const bool ended = WaitFor([&] { return !login.IsRunning(); }, 5000);
+        if (!ended)
+            login.Stop();
+        ASSERT_TRUE(ended) << "no login on a later connection";
         EXPECT_EQ(peer.Connections(), 2);
         auto logins = peer.Logins();
         ASSERT_FALSE(logins.empty());
@@ -328,6 +345,10 @@ TEST_F(LoginThreadTest, BrokenConnectionsAreDroppedAndTheLoginRetried)
         EXPECT_EQ(address, "10.1.2.3");
         EXPECT_EQ(port, 7000u);
         EXPECT_NE(log.Take().find(c.logged), std::string::npos);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(c);
     }
 }
 
@@ -497,17 +518,10 @@ TEST_F(LoginThreadTest, StopEndsRetriesAndBlockedReads)
 
 TEST_F(LoginThreadTest, HangingConnectsAreCutByTheirLimitAndByStop)
 {
-    // A listener that never accepts, its queue filled by one connection: further connects
-    // wait for an answer that never comes.
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = gctest::LoopbackAddress(0);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
-    const uint16_t port = gctest::BoundPort(listener);
-    const int filler = socket(AF_INET, SOCK_STREAM, 0);
-    addr = gctest::LoopbackAddress(port);
-    ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    WriteIni(ServerSection("stuck", port));
+    // Connects to it wait for an answer that never comes.
+    gctest::UnansweredListener stuck;
+    ASSERT_TRUE(stuck.Filled());
+    WriteIni(ServerSection("stuck", stuck.Port()));
 
     {
         LogTap log;
@@ -529,8 +543,6 @@ TEST_F(LoginThreadTest, HangingConnectsAreCutByTheirLimitAndByStop)
     EXPECT_FALSE(again.IsRunning());
     EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
     EXPECT_TRUE(PostedSoFar().empty());
-    close(filler);
-    close(listener);
 }
 
 TEST_F(LoginThreadTest, SocketLibraryFailureIsReported)

@@ -20,6 +20,7 @@
 #include "support/RecordingBattleSink.h"
 #include "support/WaitUntil.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackSockets.h"
 #include "windows.h"
 
 namespace {
@@ -54,14 +55,17 @@ private:
     std::atomic<DWORD> m_now{1000};
 };
 
-// How many lines of the text tell of the battle link's end.
-size_t LinkEndLines(const std::string& text)
+// How often what stands in the text.
+size_t Occurrences(const std::string& text, const std::string& what)
 {
     size_t count = 0;
-    for (size_t at = text.find("battle link to "); at != std::string::npos; at = text.find("battle link to ", at + 1))
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++count;
     return count;
 }
+
+// How many lines of the text tell of the battle link's end.
+size_t LinkEndLines(const std::string& text) { return Occurrences(text, "battle link to "); }
 
 // None of the session's derived values, nor the login value, in any usual spelling.
 void ExpectNoSessionSecret(const std::string& text)
@@ -344,23 +348,58 @@ TEST_F(BattleLinkThread, BadLengthHeaderClosesTheLink)
     }
 }
 
-TEST_F(BattleLinkThread, RefusedConnectionEndsTheLoop)
+TEST_F(BattleLinkThread, RefusedAndUnansweredConnectsFailBothAttempts)
 {
-    uint16_t closedPort = 0;
-    {
-        TestBattleServer gone(kLogin);
-        closedPort = gone.Port();
+    // A port nobody listens on refuses at once; a listener whose queue is full never answers,
+    // and each attempt ends at the connect limit. Either way nothing is sent, scrambling stays
+    // off and no thread starts.
+    gctest::UnansweredListener unanswered;
+    ASSERT_TRUE(unanswered.Filled());
+    const struct {
+        const char* what;
+        uint16_t port;
+        const char* reason;
+    } cases[] = {
+        {"refused", gctest::RefusingPort(), "Connection refused"},
+        {"unanswered", unanswered.Port(), "no answer within 150 ms"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BattleLinkSettings settings;
+        settings.connectTimeoutMs = 150;
+        NetworkManager link(settings);
+        gctest::LogCapture log;
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(ConnectBattleServer(link, "127.0.0.1", c.port, kUser, kLogin), BATTLE_SERVER_FAILED);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
+        EXPECT_FALSE(link.IsRunning());
+        EXPECT_FALSE(link.IsConnected());
+        EXPECT_FALSE(link.m_bScrambling);
+        const std::string text = log.Text();
+        EXPECT_EQ(Occurrences(text, "Failed to connect to server 127.0.0.1, reason " + std::string(c.reason)), 2u)
+            << text;
+        EXPECT_NE(text.find("MAIN(ERR): connect to game server error"), std::string::npos) << text;
+        EXPECT_EQ(LinkEndLines(text), 0u) << text;
+        ExpectNoSessionSecret(text);
     }
+}
+
+TEST_F(BattleLinkThread, AConnectRecordNotSentWholeStartsNoReceiveThread)
+{
+    // The connection is made, but the server is gone before the record goes out: closing a
+    // listener that never took the connection resets it.
+    gctest::LoopbackSocket listener(SOCK_STREAM);
+    sink.onBattleUserId = [&](uint32_t) { listener.Close(); };
     gctest::LogCapture log;
-    // The non-blocking connect reports the refusal only in the send and in the wait.
-    EXPECT_EQ(ConnectBattleServer(*manager, "127.0.0.1", closedPort, kUser, kLogin), BATTLE_OTHER_ERROR);
-    EXPECT_TRUE(WaitUntil([&] { return !manager->IsAlive() && !manager->IsRunning(); }));
+    EXPECT_EQ(ConnectBattleServer(*manager, "127.0.0.1", listener.Port(), kUser, kLogin), BATTLE_OTHER_ERROR);
+    EXPECT_FALSE(manager->IsRunning());
+    EXPECT_FALSE(manager->IsAlive());
     const std::string text = log.Text();
     EXPECT_EQ(LinkEndLines(text), 1u) << text;
-    // The error's wording is the system's; the connect record's send is what meets it.
-    EXPECT_NE(text.find("battle link to 127.0.0.1:" + std::to_string(closedPort) + " closed: send failed: "),
+    EXPECT_NE(text.find("battle link to 127.0.0.1:" + std::to_string(listener.Port()) + " closed: send failed: "),
               std::string::npos)
         << text;
+    EXPECT_EQ(text.find("connect to game server error"), std::string::npos) << text;
     ExpectNoSessionSecret(text);
 }
 

@@ -10,6 +10,8 @@
 #include "network/NetworkManager.h"
 #include "peers/TestBattleServer.h"
 #include "support/LogCapture.h"
+#include "support/LoopbackSockets.h"
+#include "support/RecordingBattleSink.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -95,20 +97,55 @@ TEST_F(LobbyBattleThread, ASecondBattleConnectsAgainWithTheTablesTheFirstLeft)
 
 TEST_F(LobbyBattleThread, ConnectsRefusedTwiceFireNothingAndOnlyTheStartupLogs)
 {
+    // An address that does not resolve, and a port nobody listens on: both attempts fail.
+    const uint16_t refusing = gctest::RefusingPort();
+    const struct {
+        const char16_t* address;
+        uint16_t port;
+    } cases[] = {{u":1", 1}, {u"127.0.0.1", refusing}};
     LogIn();
     State().m_uUserId = kUserId;
-    {
-        gctest::LogCapture log;
-        Start(u":1", 1);
-        EXPECT_NE(log.Text().find("connect to game server error"), std::string::npos);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        {
+            gctest::LogCapture log;
+            Start(c.address, c.port);
+            EXPECT_NE(log.Text().find("connect to game server error"), std::string::npos);
+        }
+        {
+            gctest::LogCapture log;
+            const qlob::SServerAddr address{c.address, c.port};
+            Deliver([&](qlob::IZorvUserHandler& h) { h.OnRestoreGame(0, 0, &address); });
+            EXPECT_EQ(log.Text().find("connect to game server error"), std::string::npos);
+        }
+        EXPECT_EQ(Calls(), "");
+        EXPECT_EQ(Requests(), "");
+        EXPECT_FALSE(GetNetworkManager()->IsRunning());
+        EXPECT_FALSE(GetNetworkManager()->m_bScrambling);
     }
-    {
-        gctest::LogCapture log;
-        const qlob::SServerAddr address{u":1", 1};
-        Deliver([&](qlob::IZorvUserHandler& h) { h.OnRestoreGame(0, 0, &address); });
-        EXPECT_EQ(log.Text().find("connect to game server error"), std::string::npos);
+}
+
+TEST_F(LobbyBattleThread, AConnectRecordThatCannotGoOutIsOutcomeThreeWithoutAReceiveThread)
+{
+    LogIn();
+    State().m_uUserId = kUserId;
+    // The server is gone between the connect and the record: closing a listener that never took
+    // the connection resets it.
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restore" : "start-up");
+        gctest::LoopbackSocket listener(SOCK_STREAM);
+        gctest::RecordingBattleSink sink;
+        sink.onBattleUserId = [&](uint32_t) { listener.Close(); };
+        const qlob::SServerAddr address{u"127.0.0.1", listener.Port()};
+        if (restore)
+            Deliver([&](qlob::IZorvUserHandler& h) { h.OnRestoreGame(0, 0, &address); });
+        else
+            Start(address.address, address.port);
+        EXPECT_EQ(Calls(), restore ? "20039:3" : "20034:3");
+        EXPECT_EQ(Requests(), "") << "nothing was rejoined";
+        EXPECT_FALSE(GetNetworkManager()->IsRunning());
+        EXPECT_FALSE(GetNetworkManager()->IsAlive());
     }
-    EXPECT_EQ(Calls(), "");
-    EXPECT_EQ(Requests(), "");
-    EXPECT_FALSE(GetNetworkManager()->IsRunning());
+    // The failed start-up is reported once more by the next start-up notice.
+    EXPECT_EQ(Handler().m_bStartupFailed, 1);
 }

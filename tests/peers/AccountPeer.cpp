@@ -74,6 +74,7 @@ void AccountPeer::Serve()
         int n = m_connections++;
         RunScript(fd, m_scripts[std::min<size_t>(n, m_scripts.size() - 1)]);
         close(fd);
+        SettleStreamToModule();
     }
 }
 
@@ -94,19 +95,27 @@ bool AccountPeer::ReadExact(int fd, uint8_t* p, size_t n)
 
 bool AccountPeer::SendMessage(int fd, uint16_t type, std::vector<uint8_t> body, size_t limit)
 {
-    // A body shorter than its type's is a message cut short, as is a partial send.
-    const bool whole = limit >= account_peer::kHeaderSize + body.size() &&
-                       body.size() >= size_t(account_peer::ServerBodySize(type));
     const account_peer::Header header{uint16_t(account_peer::kHeaderSize + body.size()), type};
     const std::array<uint8_t, 4> head = account_peer::PackHeader(header);
     std::vector<uint8_t> m(head.begin(), head.end());
     m.insert(m.end(), body.begin(), body.end());
     m.resize(std::min(m.size(), limit));
-    const account_peer::StreamPosition mark = m_scrambler.ToModule();
+    // The stream runs on over the connection; how much of it counts is settled at its end.
+    m_sentPlain.insert(m_sentPlain.end(), m.begin(), m.end());
     m_scrambler.ScrambleToModule(m);
-    if (!whole)
-        m_scrambler.RewindToModule(mark);
     return send(fd, m.data(), m.size(), MSG_NOSIGNAL) == ssize_t(m.size());
+}
+
+void AccountPeer::SettleStreamToModule()
+{
+    // The client's receive position moved by each header and body it read whole, and by no
+    // byte of one cut short: this side goes back to the same place.
+    std::vector<uint8_t> taken(m_sentPlain.begin(),
+                               m_sentPlain.begin() + ptrdiff_t(account_peer::BytesTakenWhole(m_sentPlain)));
+    m_scrambler.RewindToModule(m_settledToModule);
+    m_scrambler.ScrambleToModule(taken);
+    m_settledToModule = m_scrambler.ToModule();
+    m_sentPlain.clear();
 }
 
 bool AccountPeer::ReadLogin(int fd)
@@ -175,6 +184,8 @@ bool AccountPeer::RunScript(int fd, const std::vector<Step>& script)
                 return false;
             // The client's run ends with a whole reply; its next run starts both streams at 0.
             m_scrambler.ResetPositions();
+            m_settledToModule = {};
+            m_sentPlain.clear();
             break;
         }
         case Step::Refusal:

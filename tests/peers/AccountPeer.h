@@ -15,7 +15,8 @@ namespace accountpeer {
 
 struct Step {
     // Close: hang up at once. Cut: of the message {type, body} only the first a bytes (header
-    // included) are sent, then the peer hangs up.
+    // included) are sent, then the peer hangs up. Raw: a body shorter than its type's leaves
+    // the client reading on into what follows.
     enum Kind { Code, ExpectLogin, Reply, Refusal, Raw, Cut, Silence, Close };
     Step(Kind k, uint32_t a0 = 0, uint32_t b0 = 0, uint32_t c0 = 0, uint32_t d0 = 0)
         : kind(k), a(a0), b(b0), c(c0), d(d0) {}
@@ -48,6 +49,8 @@ private:
     bool RunScript(int fd, const std::vector<Step>& script);
     // Sends the first limit bytes of the message (all by default), scrambled.
     bool SendMessage(int fd, uint16_t type, std::vector<uint8_t> body, size_t limit = SIZE_MAX);
+    // At a connection's end: the stream to the module stands where the client's does.
+    void SettleStreamToModule();
     bool ReadLogin(int fd);
     bool ReadExact(int fd, uint8_t* p, size_t n);
 
@@ -57,6 +60,10 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_connections{0};
     account_peer::PeerLinkScrambler m_scrambler;
+    // The stream to the module where the last connection left it, and the plain bytes sent
+    // since on this connection.
+    account_peer::StreamPosition m_settledToModule;
+    std::vector<uint8_t> m_sentPlain;
     uint32_t m_lastCode = 0;
     mutable std::mutex m_mutex;
     std::vector<LoginSeen> m_logins;

@@ -36,7 +36,7 @@ public:
     // What the module sent with its send pair.
     void UnscrambleFromModule(std::span<uint8_t> bytes) { Xor(m_fromModule, bytes); }
     void ResetPositions() { m_toModule = {}; m_fromModule = {}; }
-    // Back to a position taken earlier: a message cut short does not count.
+    // Back to a position taken earlier.
     void RewindToModule(StreamPosition mark) { m_toModule = mark; }
     void RewindFromModule(StreamPosition mark) { m_fromModule = mark; }
 

@@ -79,6 +79,20 @@ int ServerBodySize(uint16_t type)
     }
 }
 
+size_t BytesTakenWhole(std::span<const uint8_t> sent)
+{
+    size_t taken = 0;
+    while (sent.size() - taken >= size_t(kHeaderSize)) {
+        const std::optional<Header> header = ParseHeader(sent.subspan(taken));
+        taken += kHeaderSize;
+        const size_t body = size_t(ServerBodySize(header->type));
+        if (sent.size() - taken < body)
+            break;
+        taken += body;
+    }
+    return taken;
+}
+
 std::vector<uint8_t> BuildEncryptCode(uint32_t code)
 {
     std::vector<uint8_t> out = Message(kTypeEncryptCode, 4);

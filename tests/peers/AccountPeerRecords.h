@@ -37,6 +37,10 @@ int RequestBodySize(uint16_t type);
 // Body size of a message the server sends, by type, as the module reads it; 0 for a type whose
 // body the module does not read.
 int ServerBodySize(uint16_t type);
+// Of the plain bytes the server sent on one connection, how many a client reading them takes
+// whole when the connection ends after them: every whole header, and every whole body its type
+// has. The bytes of a header or a body cut short are taken for nothing.
+size_t BytesTakenWhole(std::span<const uint8_t> sent);
 
 // Whole messages (header and body) the server sends.
 std::vector<uint8_t> BuildEncryptCode(uint32_t code);

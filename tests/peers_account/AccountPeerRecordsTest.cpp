@@ -47,6 +47,23 @@ TEST(AccountPeerRecords, HeaderRoundTripAndRequestSizes)
         EXPECT_EQ(ServerBodySize(type), size) << type;
 }
 
+TEST(AccountPeerRecords, AClientTakesWholeHeadersAndWholeBodiesOnly)
+{
+    // A code, a refusal and a reply in a row (8 + 6 + 36 bytes), ended after n bytes.
+    std::vector<uint8_t> stream = BuildEncryptCode(7);
+    for (const auto& part : {BuildRefusal(2), BuildLoginReply({1, 2, 3, 4, "10.0.0.1"})})
+        stream.insert(stream.end(), part.begin(), part.end());
+    const std::pair<size_t, size_t> cuts[] = {
+        {0, 0}, {3, 0}, {4, 4}, {7, 4}, {8, 8}, {11, 8}, {12, 12}, {13, 12}, {14, 14},
+        {18, 18}, {19, 18}, {49, 18}, {50, 50},
+    };
+    for (const auto& [sent, taken] : cuts)
+        EXPECT_EQ(BytesTakenWhole(std::span(stream).first(sent)), taken) << sent;
+    // A type without a body: the next bytes are the next header.
+    const std::vector<uint8_t> odd = {4, 0, 0x09, 0x03, 6, 0, 0xBC, 0x04, 2};
+    EXPECT_EQ(BytesTakenWhole(odd), 8u);
+}
+
 std::vector<uint8_t> Body(size_t size, uint32_t lead)
 {
     std::vector<uint8_t> body(size, 0);

@@ -90,6 +90,52 @@ private:
     uint16_t m_port = 0;
 };
 
+// A loopback port nothing listens on, so a connect to it is refused at once (a port bound and
+// let go again; another program could take it meanwhile, but hardly within a test).
+inline uint16_t RefusingPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr = LoopbackAddress(0);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    const uint16_t port = BoundPort(fd);
+    close(fd);
+    return port;
+}
+
+// A listener that never accepts, its queue filled by one connection: further connects to its
+// port wait for an answer that never comes, without any network beyond the loopback.
+class UnansweredListener {
+public:
+    UnansweredListener()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr = LoopbackAddress(0);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        listen(m_listener, 0);
+        m_port = BoundPort(m_listener);
+        m_filler = socket(AF_INET, SOCK_STREAM, 0);
+        addr = LoopbackAddress(m_port);
+        m_filled = connect(m_filler, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    }
+    ~UnansweredListener()
+    {
+        close(m_filler);
+        close(m_listener);
+    }
+    UnansweredListener(const UnansweredListener&) = delete;
+    UnansweredListener& operator=(const UnansweredListener&) = delete;
+
+    // False when the queue could not be filled, and a connect might still be answered.
+    bool Filled() const { return m_filled; }
+    uint16_t Port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    uint16_t m_port = 0;
+    bool m_filled = false;
+};
+
 inline std::string ReadWholeFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,7 @@
 // A battle sink that records what the battle link hands upward, for the network's tests, which
 // run without the world. Installed for its lifetime.
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -25,7 +26,11 @@ public:
         parked.push_back(record);
         return true;
     }
-    void SetBattleUserId(uint32_t id) override { userId = id; }
+    void SetBattleUserId(uint32_t id) override
+    {
+        userId = id;
+        if (onBattleUserId) onBattleUserId(id);
+    }
     bool PresentNatively(uint16_t id, const google::protobuf::Message&) override
     {
         if (!presented.count(id)) return false;
@@ -39,6 +44,8 @@ public:
     std::vector<RawFrameRecord> parked;
     std::vector<uint16_t> presentedIds;
     uint32_t userId = 0;
+    // Runs when the handshake hands the user id up, right before its connect record goes out.
+    std::function<void(uint32_t)> onBattleUserId;
 };
 
 }  // namespace gctest
