@@ -166,14 +166,20 @@ int LinuxCrashEnv::ProcessId() { return static_cast<int>(getpid()); }
 
 bool LinuxCrashEnv::ReadByte(uintptr_t address, uint8_t& out) { return Win32ReadMemory(address, &out, 1); }
 
+// A stack pointer that ran into a thread's guard page lies below the stack it belongs to: the
+// stack is the readable region that follows the guard without a gap.
 bool LinuxCrashEnv::StackEnd(uintptr_t sp, uintptr_t& end)
 {
     int count = Win32ReadMemoryMap(g_regions, kMaxRegions);
-    for (int i = 0; i < count; ++i)
-        if (sp >= g_regions[i].start && sp < g_regions[i].end) {
-            end = g_regions[i].end;
-            return true;
-        }
+    for (int i = 0; i < count; ++i) {
+        if (sp < g_regions[i].start || sp >= g_regions[i].end) continue;
+        int stack = i;
+        while (!g_regions[stack].readable && stack + 1 < count &&
+               g_regions[stack + 1].start == g_regions[stack].end)
+            ++stack;
+        end = g_regions[stack].end;
+        return true;
+    }
     return false;
 }
 

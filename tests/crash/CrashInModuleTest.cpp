@@ -287,6 +287,7 @@ TEST(CrashInModule, StackOverflowOnAWorkerIsReported)
     const std::string report = OnlyReport(folder, stamp);
     ASSERT_FALSE(report.empty()) << "one report";
     EXPECT_NE(report.find("test_crash caused a Stack Overflow (0xc00000fd) \r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\n\r\nStack:\r\n0x"), std::string::npos) << "the worker's stack is dumped";
     EXPECT_NE(report.find("\r\n===== [end of ERRORLOG] =====\r\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(folder + "Dump/CRASH " + stamp + ".dmp"));
     std::error_code ec;
