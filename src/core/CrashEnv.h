@@ -66,7 +66,8 @@ public:
     virtual void DebugOutput(const char* text) = 0;
     virtual void ShowMessageBox(const char* text, const char* caption) = 0;
 
-    // The dump library: loaded and its writer found (kReady), then used and freed.
+    // The dump library, opened before any crash: whether its writer was found (kReady), then
+    // the writing, then the end of its use.
     enum class DumpLoad { kReady, kNoLibrary, kNoFunction };
     virtual DumpLoad OpenDumpWriter() = 0;
     virtual bool WriteDump(int file, EXCEPTION_POINTERS* pointers, bool fullMemory) = 0;

@@ -197,7 +197,11 @@ void CrashReportWriter::WriteStack(uintptr_t sp)
     uintptr_t end = 0;
     if (sp != 0 && m_env.StackEnd(sp, end) && end > sp) {
         if (end - sp > kStackSpan) end = sp + kStackSpan;
-        for (uintptr_t row = sp; row + 4 <= end; row += 16) {
+        // A stack overflow stops in the unreadable guard page below the stack; the rows begin
+        // at the first one that can be read.
+        uintptr_t first = sp;
+        for (uint8_t probe = 0; first + 4 <= end && !m_env.ReadByte(first, probe);) first += 16;
+        for (uintptr_t row = first; row + 4 <= end; row += 16) {
             uint8_t bytes[16];
             int words = 0;
             for (; words < 4 && row + static_cast<uintptr_t>(words) * 4 + 4 <= end; ++words) {

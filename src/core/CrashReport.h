@@ -42,6 +42,6 @@ private:
 
 // The process-wide reporter over this system, as the crash filter calls it.
 int CrashReport(EXCEPTION_POINTERS* pointers, const char* where, const char* workFolder, int fullMemory);
-// Takes what cannot be had safely inside a signal handler (the user name, the time zone) while
-// the module starts.
+// Takes what cannot be had safely inside a signal handler (the user name, the offset from UTC,
+// the dump library) while the module starts.
 void PrepareCrashReport();

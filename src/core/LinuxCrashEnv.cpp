@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/CrashClock.h"
 #include "core/CrashReport.h"
 
 namespace {
@@ -35,13 +36,6 @@ struct Image {
 };
 Image g_images[kMaxImages];
 int g_imageCount = 0;
-
-CrashTime ToCrashTime(time_t t)
-{
-    struct tm local {};
-    localtime_r(&t, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
-}
 
 bool IsElfImage(uintptr_t base)
 {
@@ -80,9 +74,25 @@ unsigned NextNumber(const char*& p)
 
 }  // namespace
 
+// The dump library is opened here once and stays for the process: loading a library inside
+// the handler takes the loader's lock and the heap.
 void LinuxCrashEnv::Prepare()
 {
     tzset();
+    time_t now = time(nullptr);
+    struct tm local {};
+    if (localtime_r(&now, &local)) m_nUtcOffset = local.tm_gmtoff;
+    if (m_dumpLoad == DumpLoad::kNoLibrary) {
+        m_hDumpLibrary = LoadLibraryA("DBGHELP.DLL");
+        if (m_hDumpLibrary) {
+            m_pfnWriteDump = reinterpret_cast<MINIDUMPWRITEDUMP>(GetProcAddress(m_hDumpLibrary, "MiniDumpWriteDump"));
+            if (!m_pfnWriteDump) {
+                FreeLibrary(m_hDumpLibrary);
+                m_hDumpLibrary = nullptr;
+            }
+            m_dumpLoad = m_pfnWriteDump ? DumpLoad::kReady : DumpLoad::kNoFunction;
+        }
+    }
     m_nProcessors = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     const char* user = std::getenv("USER");
     if (!user || !*user) {
@@ -108,7 +118,12 @@ bool LinuxCrashEnv::UserName(char* out, size_t size)
     return true;
 }
 
-CrashTime LinuxCrashEnv::LocalTime() { return ToCrashTime(time(nullptr)); }
+CrashTime LinuxCrashEnv::LocalTime()
+{
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return CrashTimeAt(static_cast<int64_t>(now.tv_sec), m_nUtcOffset);
+}
 
 void LinuxCrashEnv::System(CrashSystem& out)
 {
@@ -151,14 +166,20 @@ int LinuxCrashEnv::ProcessId() { return static_cast<int>(getpid()); }
 
 bool LinuxCrashEnv::ReadByte(uintptr_t address, uint8_t& out) { return Win32ReadMemory(address, &out, 1); }
 
+// A stack pointer that ran into a thread's guard page lies below the stack it belongs to: the
+// stack is the readable region that follows the guard without a gap.
 bool LinuxCrashEnv::StackEnd(uintptr_t sp, uintptr_t& end)
 {
     int count = Win32ReadMemoryMap(g_regions, kMaxRegions);
-    for (int i = 0; i < count; ++i)
-        if (sp >= g_regions[i].start && sp < g_regions[i].end) {
-            end = g_regions[i].end;
-            return true;
-        }
+    for (int i = 0; i < count; ++i) {
+        if (sp < g_regions[i].start || sp >= g_regions[i].end) continue;
+        int stack = i;
+        while (!g_regions[stack].readable && stack + 1 < count &&
+               g_regions[stack + 1].start == g_regions[stack].end)
+            ++stack;
+        end = g_regions[stack].end;
+        return true;
+    }
     return false;
 }
 
@@ -179,7 +200,7 @@ bool LinuxCrashEnv::Module(int index, CrashModule& out)
     // Shared objects carry no checksum, link time or version texts: those stay 0 and empty.
     out.fileOpened = image.opened;
     out.fileSize = image.fileSize;
-    if (image.opened) out.fileTime = ToCrashTime(image.fileTime);
+    if (image.opened) out.fileTime = CrashTimeAt(static_cast<int64_t>(image.fileTime), m_nUtcOffset);
     return true;
 }
 
@@ -216,22 +237,18 @@ void LinuxCrashEnv::DebugOutput(const char* text)
     (void)n;
 }
 
+// The message box's stand-in records under a lock and on the heap, so the user is told on the
+// error stream, in the same words.
 void LinuxCrashEnv::ShowMessageBox(const char* text, const char* caption)
 {
-    MessageBoxA(nullptr, text, caption, MB_OK | MB_ICONERROR);
+    DebugOutput("MessageBoxA: [");
+    DebugOutput(caption);
+    DebugOutput("] ");
+    DebugOutput(text);
+    DebugOutput("\n");
 }
 
-ICrashEnv::DumpLoad LinuxCrashEnv::OpenDumpWriter()
-{
-    m_hDumpLibrary = LoadLibraryA("DBGHELP.DLL");
-    if (!m_hDumpLibrary) return DumpLoad::kNoLibrary;
-    m_pfnWriteDump = reinterpret_cast<MINIDUMPWRITEDUMP>(GetProcAddress(m_hDumpLibrary, "MiniDumpWriteDump"));
-    if (!m_pfnWriteDump) {
-        CloseDumpWriter();
-        return DumpLoad::kNoFunction;
-    }
-    return DumpLoad::kReady;
-}
+ICrashEnv::DumpLoad LinuxCrashEnv::OpenDumpWriter() { return m_dumpLoad; }
 
 bool LinuxCrashEnv::WriteDump(int file, EXCEPTION_POINTERS* pointers, bool fullMemory)
 {
@@ -242,12 +259,8 @@ bool LinuxCrashEnv::WriteDump(int file, EXCEPTION_POINTERS* pointers, bool fullM
                           nullptr) != FALSE;
 }
 
-void LinuxCrashEnv::CloseDumpWriter()
-{
-    if (m_hDumpLibrary) FreeLibrary(m_hDumpLibrary);
-    m_hDumpLibrary = nullptr;
-    m_pfnWriteDump = nullptr;
-}
+// Freeing the library would take the loader's lock; it stays loaded until the process ends.
+void LinuxCrashEnv::CloseDumpWriter() {}
 
 namespace {
 LinuxCrashEnv g_crashEnv;

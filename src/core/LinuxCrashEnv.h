@@ -1,7 +1,8 @@
 #pragma once
 // The crash report's environment on this system: the process's own maps, the kernel's figures
-// and plain file calls. The start-up figures that need the heap or locks are taken by
-// Prepare(), never inside the signal handler.
+// and plain file calls. What needs the heap, a library load or a lock (the user name, the
+// offset from UTC, the dump library) is taken by Prepare() at installation, never inside the
+// signal handler.
 #include "core/CrashEnv.h"
 
 class LinuxCrashEnv : public ICrashEnv {
@@ -31,6 +32,8 @@ public:
 private:
     char m_szUser[128] = "";
     int m_nProcessors = 0;
+    int64_t m_nUtcOffset = 0;  // seconds east of UTC
+    DumpLoad m_dumpLoad = DumpLoad::kNoLibrary;
     HMODULE m_hDumpLibrary = nullptr;
     MINIDUMPWRITEDUMP m_pfnWriteDump = nullptr;
 };

@@ -1,6 +1,7 @@
 // The built module as the host loads it takes a fault: the child process that ran it ends by
 // the signal and leaves the text report and the dump of its crash under the work folder's
-// "Dump/", and neither file holds the login's secrets.
+// "Dump/", and neither file holds the login's secrets. Inside the filter the report takes no
+// heap and no time-zone lock, and a worker thread's stack overflow is reported too.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,12 +9,16 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "InsideCounts.h"
+#include "core/ThreadIf.h"
 #include "support/TestFiles.h"
 #include "windows.h"
 
@@ -41,9 +46,46 @@ __attribute__((no_sanitize("undefined"), noinline)) void WriteThroughNull()
     *target = 1;
 }
 
-// The child: the host's steps up to a running game with both logins set up, then a write
-// through a null pointer. Any other ending is an exit status the parent reports.
-[[noreturn]] void RunAndCrash(const std::string& folder)
+volatile int g_depthLimit = 1 << 30;  // never reached: the stack runs out first
+
+__attribute__((noinline)) int Recurse(int depth)
+{
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    if (depth >= g_depthLimit) return frame[0];
+    return Recurse(depth + 1) + frame[0];
+}
+
+// A worker as the module makes its login, receive and fog threads.
+class OverflowingWorker : public ThreadIf {
+public:
+    void Run() override { Recurse(0); }
+};
+
+void OverflowWorkerStack()
+{
+    OverflowingWorker worker;
+    worker.Start();
+    worker.WaitAndClose();
+}
+
+int g_countsPipe = -1;
+LPTOP_LEVEL_EXCEPTION_FILTER g_moduleFilter = nullptr;
+
+// Wraps the module's filter and sends the parent what happened inside it.
+LONG WINAPI CountingFilter(EXCEPTION_POINTERS* pointers)
+{
+    insidecounts::Open();
+    LONG verdict = g_moduleFilter ? g_moduleFilter(pointers) : EXCEPTION_CONTINUE_SEARCH;
+    insidecounts::Counts counts = insidecounts::Close();
+    ssize_t written = write(g_countsPipe, &counts, sizeof counts);
+    (void)written;
+    return verdict;
+}
+
+// The child: the host's steps up to a running game with both logins set up, then the crash.
+// Any other ending is an exit status the parent reports.
+[[noreturn]] void RunAndCrash(const std::string& folder, int countsPipe, void (*crash)())
 {
     alarm(60);  // a hang inside the crash handler ends the child by another signal
     // The default action must follow the filter, even under a sanitizer's own handlers.
@@ -67,7 +109,10 @@ __attribute__((no_sanitize("undefined"), noinline)) void WriteThroughNull()
         Pump();
         tick();
     }
-    WriteThroughNull();
+    g_countsPipe = countsPipe;
+    g_moduleFilter = SetUnhandledExceptionFilter(CountingFilter);
+    if (!g_moduleFilter) _exit(14);
+    crash();
     _exit(13);
 }
 
@@ -89,30 +134,52 @@ bool IsReportName(const std::string& name)
     return true;
 }
 
-}  // namespace
-
-TEST(CrashInModule, FaultLeavesReportAndDumpWithoutSecrets)
+// A work folder the module starts in: loose files, a script login with the secrets.
+std::string MakeWorkFolder()
 {
     const std::string folder = gctest::FreshTestFolder(GC_BINARY_DIR);
-    ASSERT_FALSE(folder.empty());
+    if (folder.empty()) return folder;
     gctest::WriteFile(folder + "data/game/ini/GameSetUp.ini", "[GameDefinition]\nGraphicDetail=1\n");
     gctest::WriteFile(folder + "data/game/ini/system.ini", "[Camera]\nMin=1500\nMax=1800\n");
     gctest::WriteFile(folder + "Config.xml", "<GuiConfig/>\n");
     gctest::WriteFile(folder + "main_nopack.lua", std::string("LoginServer('") + kAccount + "', '" + kPassword +
                                                       "', '127.0.0.1', '', 0)\nLoginSetUp = 1\n");
     gctest::WriteFile(folder + "mainUI.lua", "\n");
+    return folder;
+}
 
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) RunAndCrash(folder);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+struct ChildEnd {
+    pid_t pid;
+    int status;
+    bool filtered;  // the filter ran and sent its counts
+    insidecounts::Counts inside;
+};
 
-    std::string report, dump, stamp;
+ChildEnd CrashChild(const std::string& folder, void (*crash)())
+{
+    ChildEnd end{};
+    int fds[2];
+    if (pipe(fds) != 0) return end;
+    end.pid = fork();
+    if (end.pid == 0) {
+        close(fds[0]);
+        RunAndCrash(folder, fds[1], crash);
+    }
+    close(fds[1]);
+    end.filtered =
+        end.pid > 0 && read(fds[0], &end.inside, sizeof end.inside) == static_cast<ssize_t>(sizeof end.inside);
+    close(fds[0]);
+    if (end.pid > 0) waitpid(end.pid, &end.status, 0);
+    return end;
+}
+
+// The one report under Dump/ and its time text; empty when there is not exactly one.
+std::string OnlyReport(const std::string& folder, std::string& stamp)
+{
+    std::string report;
     int reports = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder + "Dump")) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder + "Dump", ec)) {
         const std::string name = entry.path().filename().string();
         if (IsReportName(name)) {
             ++reports;
@@ -120,8 +187,50 @@ TEST(CrashInModule, FaultLeavesReportAndDumpWithoutSecrets)
             report = ReadAll(entry.path());
         }
     }
-    ASSERT_EQ(reports, 1);
-    dump = ReadAll(folder + "Dump/CRASH " + stamp + ".dmp");
+    return reports == 1 ? report : std::string();
+}
+
+std::string ExitText(int status)
+{
+    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+}  // namespace
+
+// The counts below would pass on a counter that sees nothing.
+TEST(CrashInModule, InsideCountsSeeAllocationsAndTimeZoneCalls)
+{
+    insidecounts::Open();
+    void* volatile block = std::malloc(24);
+    std::free(block);
+    int* volatile number = new int(7);
+    delete number;
+    time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    insidecounts::Counts counts = insidecounts::Close();
+    EXPECT_GE(counts.allocations, 2);
+    EXPECT_EQ(counts.timeZoneCalls, 1);
+}
+
+TEST(CrashInModule, FaultLeavesReportAndDumpWithoutSecrets)
+{
+    const std::string folder = MakeWorkFolder();
+    ASSERT_FALSE(folder.empty());
+
+    ChildEnd end = CrashChild(folder, WriteThroughNull);
+    ASSERT_TRUE(end.filtered) << ExitText(end.status);
+    ASSERT_TRUE(WIFSIGNALED(end.status)) << ExitText(end.status);
+    EXPECT_EQ(WTERMSIG(end.status), SIGSEGV);
+    EXPECT_EQ(end.inside.allocations, 0) << "heap allocations inside the filter";
+    EXPECT_EQ(end.inside.timeZoneCalls, 0) << "time-zone calls inside the filter";
+
+    std::string stamp;
+    const std::string report = OnlyReport(folder, stamp);
+    ASSERT_FALSE(report.empty()) << "one report";
+    const std::string dump = ReadAll(folder + "Dump/CRASH " + stamp + ".dmp");
 
     const char* sections[] = {
         "test_crash caused an Access Violation (0xc0000005) \r\nin module test_crash at ",
@@ -152,12 +261,35 @@ TEST(CrashInModule, FaultLeavesReportAndDumpWithoutSecrets)
     EXPECT_EQ(dump.compare(0, 8, std::string("GCCRASH\0", 8)), 0);
     uint32_t processId = 0;
     std::memcpy(&processId, dump.data() + 12, 4);
-    EXPECT_EQ(processId, static_cast<uint32_t>(pid));
+    EXPECT_EQ(processId, static_cast<uint32_t>(end.pid));
 
     for (const char* secret : {kWebAccount, kWebToken, kAccount, kPassword}) {
         EXPECT_EQ(report.find(secret), std::string::npos) << secret;
         EXPECT_EQ(dump.find(secret), std::string::npos) << secret;
     }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+TEST(CrashInModule, StackOverflowOnAWorkerIsReported)
+{
+    const std::string folder = MakeWorkFolder();
+    ASSERT_FALSE(folder.empty());
+
+    ChildEnd end = CrashChild(folder, OverflowWorkerStack);
+    ASSERT_TRUE(end.filtered) << "the filter ran on the worker's used-up stack; " << ExitText(end.status);
+    ASSERT_TRUE(WIFSIGNALED(end.status)) << ExitText(end.status);
+    EXPECT_EQ(WTERMSIG(end.status), SIGSEGV);
+    EXPECT_EQ(end.inside.allocations, 0) << "heap allocations inside the filter";
+    EXPECT_EQ(end.inside.timeZoneCalls, 0) << "time-zone calls inside the filter";
+
+    std::string stamp;
+    const std::string report = OnlyReport(folder, stamp);
+    ASSERT_FALSE(report.empty()) << "one report";
+    EXPECT_NE(report.find("test_crash caused a Stack Overflow (0xc00000fd) \r\n"), std::string::npos);
+    EXPECT_NE(report.find("\r\n\r\nStack:\r\n0x"), std::string::npos) << "the worker's stack is dumped";
+    EXPECT_NE(report.find("\r\n===== [end of ERRORLOG] =====\r\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(folder + "Dump/CRASH " + stamp + ".dmp"));
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }

@@ -189,6 +189,17 @@ TEST_F(CrashReportTest, StackRowsArePaddedShownAsTextAndCapped)
     const std::string text = deep.files[kReportName];
     EXPECT_NE(text.find("0x0000aef0: "), std::string::npos);
     EXPECT_EQ(text.find("0x0000af00: "), std::string::npos);
+
+    // A stack overflow stops in the unreadable guard page below the stack: the rows begin at
+    // the first one that can be read.
+    FakeCrashEnv overflow;
+    for (uintptr_t a = kStack + 0x40; a < kStack + 0x60; ++a) overflow.memory[a] = 'g';
+    overflow.stackEnd = kStack + 0x60;
+    CrashReportWriter guarded(overflow);
+    ASSERT_EQ(guarded.Report(&pointers, "_tWinMain", kWork, 0), 1);
+    EXPECT_NE(overflow.files[kReportName].find("\r\n\r\nStack:\r\n0x00007f40: 67676767 "), std::string::npos)
+        << overflow.files[kReportName];
+    EXPECT_NE(overflow.files[kReportName].find("\r\n0x00007f50: 67676767 "), std::string::npos);
 }
 
 TEST_F(CrashReportTest, ModulesAreNumberedFromOneByBase)

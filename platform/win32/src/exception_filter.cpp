@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "signal_stack.h"
 #include "win32_exception.h"
 
 namespace {
@@ -20,8 +21,6 @@ std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> g_filter{nullptr};
 std::atomic<long> g_filteringThread{0};  // the thread inside the filter, 0 for none
 bool g_installed = false;
 struct sigaction g_previous[kSignalCount];
-// Room for the handler when the fault is a stack overflow of the installing thread.
-alignas(16) char g_alternateStack[64 * 1024];
 // How far below the stack pointer a function's first touch of its new frame may land.
 constexpr ULONG_PTR kStackProbeReach = 64 * 1024;
 
@@ -146,14 +145,11 @@ LPTOP_LEVEL_EXCEPTION_FILTER WINAPI SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCE
 {
     std::lock_guard<std::mutex> guard(g_installLock);
     LPTOP_LEVEL_EXCEPTION_FILTER previous = g_filter.exchange(filter);
+    // The installing thread's room for the filter; the threads the layer starts get theirs as
+    // they start.
+    if (filter)
+        win32layer::detail::GiveThreadSignalStack();
     if (filter && !g_installed) {
-        stack_t current;
-        if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
-            stack_t alternate{};
-            alternate.ss_sp = g_alternateStack;
-            alternate.ss_size = sizeof g_alternateStack;
-            sigaltstack(&alternate, nullptr);
-        }
         struct sigaction action;
         std::memset(&action, 0, sizeof action);
         action.sa_sigaction = OnFatalSignal;

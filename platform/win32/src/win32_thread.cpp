@@ -1,9 +1,6 @@
 #include "win32_thread.h"
 
 #include <pthread.h>
-#include <signal.h>
-
-#include <cstdlib>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "signal_stack.h"
 
 namespace {
 
@@ -44,42 +43,10 @@ ThreadHandle* AsThread(HANDLE h)
     return (t && t->magic == ThreadHandle::kMagic) ? t : nullptr;
 }
 
-// Room for the crash filter on every thread, so that a stack overflow on any of them is
-// reported too. A thread that has one already (a sanitizer's) keeps it.
-class AlternateSignalStack {
-public:
-    AlternateSignalStack()
-    {
-        stack_t current{};
-        if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE)) return;
-        m_memory = std::malloc(kSize);
-        if (!m_memory) return;
-        stack_t alternate{};
-        alternate.ss_sp = m_memory;
-        alternate.ss_size = kSize;
-        m_installed = sigaltstack(&alternate, nullptr) == 0;
-    }
-    ~AlternateSignalStack()
-    {
-        if (m_installed) {
-            stack_t off{};
-            off.ss_flags = SS_DISABLE;
-            sigaltstack(&off, nullptr);
-        }
-        std::free(m_memory);
-    }
-    AlternateSignalStack(const AlternateSignalStack&) = delete;
-    AlternateSignalStack& operator=(const AlternateSignalStack&) = delete;
-
-private:
-    static constexpr size_t kSize = 64 * 1024;
-    void* m_memory = nullptr;
-    bool m_installed = false;
-};
-
 void* ThreadMain(void* arg)
 {
-    AlternateSignalStack signalStack;
+    // A stack overflow on this thread reaches the crash filter too.
+    win32layer::detail::GiveThreadSignalStack();
     std::shared_ptr<ThreadState> state(std::move(*static_cast<std::shared_ptr<ThreadState>*>(arg)));
     delete static_cast<std::shared_ptr<ThreadState>*>(arg);
     t_threadId = state->id;
