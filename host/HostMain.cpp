@@ -149,6 +149,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // From here on a stop signal waits for the frame to end, so the module is always shut down.
+    InstallStopSignals();
     HMODULE module = LoadGameModule();
     if (!module) {
         std::fprintf(stderr, "ludrack_host: the game module libgameclient.so was not found\n");
@@ -187,7 +189,6 @@ int main(int argc, char** argv)
     std::printf("ludrack_host: module started in %s (%s files)\n", workFolder.c_str(),
                 options.looseFiles ? "loose" : "packed");
 
-    InstallStopSignals();
     bool pointerPlaced = false;
     int64_t framesRun = 0;
     for (s_nFrame = 1; s_nFrame <= options.frames && !s_nStopSignal; ++s_nFrame) {
