@@ -617,7 +617,10 @@ void CGamePhyX::QueueRegionEvent(bool enter, void* region, void* other)
 void CGamePhyX::DeliverRegionEvents()
 {
     // Callbacks may release regions and actors, which queues more events: they are handed on
-    // in the same loop.
+    // in the same loop, and a delivery asked for from inside a callback leaves them to it
+    // rather than starting over at the first event.
+    if (m_bDeliveringRegions) return;
+    m_bDeliveringRegions = true;
     for (size_t i = 0; i < m_vRegionEvents.size(); ++i) {
         const RegionEventRecord event = m_vRegionEvents[i];
         int regionHandle = -1;
@@ -638,6 +641,7 @@ void CGamePhyX::DeliverRegionEvents()
         if (!m_pWorld) break;
     }
     m_vRegionEvents.clear();
+    m_bDeliveringRegions = false;
 }
 
 }  // namespace zeph

@@ -182,6 +182,7 @@ private:
         void* other;
     };
     std::vector<RegionEventRecord> m_vRegionEvents;
+    bool m_bDeliveringRegions = false;
     bool m_bDispatching = false;
 };
 

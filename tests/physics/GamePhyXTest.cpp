@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/src/phyXBullet/vq_BulletPhysics.h"
@@ -36,15 +37,22 @@ public:
     void OnEnter(int region, int desc) override
     {
         m_vEvents.push_back({true, region, desc});
-        if (m_bReleaseOnEnter) zeph::GetGamePhyX()->ReleaseRegion(region);
+        if (m_fnOnEnter) m_fnOnEnter(region, desc);
     }
     void OnLeave(int region, int desc) override { m_vEvents.push_back({false, region, desc}); }
     struct Event {
         bool enter;
         int region, desc;
     };
+    std::vector<Event> Enters() const
+    {
+        std::vector<Event> enters;
+        for (const Event& e : m_vEvents)
+            if (e.enter) enters.push_back(e);
+        return enters;
+    }
     std::vector<Event> m_vEvents;
-    bool m_bReleaseOnEnter = false;
+    std::function<void(int region, int desc)> m_fnOnEnter;
 };
 
 class GamePhyXTest : public ::testing::Test {
@@ -229,17 +237,63 @@ TEST_F(GamePhyXTest, RegionsReportEnterAndLeaveAfterTheStepAndMayBeReleasedFromT
     EXPECT_FALSE(log.m_vEvents[1].enter);
 
     // Released from inside its own enter callback: no longer in the middle of Bullet's step.
-    log.m_bReleaseOnEnter = true;
+    log.m_fnOnEnter = [this](int r, int) { m_pLayer->ReleaseRegion(r); };
     m_pLayer->SetActorPose(mover, &inside, still);
     Step();
     ASSERT_EQ(log.m_vEvents.size(), 3u);
     EXPECT_FALSE(m_pLayer->ReleaseRegion(region));  // its handle was cleared
-    log.m_bReleaseOnEnter = false;
+    log.m_fnOnEnter = nullptr;
     EXPECT_TRUE(m_pLayer->CreateRegion(region));  // and it can be made again
     Step();
     EXPECT_EQ(log.m_vEvents.size(), 4u);
     EXPECT_TRUE(m_pLayer->ReleaseRegion(region));
     EXPECT_TRUE(m_pLayer->ReleaseShape(shape));
+}
+
+TEST_F(GamePhyXTest, ARegionCallbackThatReleasesOrRescalesAnActorHearsEveryEventOnce)
+{
+    enum Action { kReleaseActor, kSetScale };
+    struct Case {
+        Action action;
+        int enters;  // a rescaled actor is remade in the region and enters again
+    };
+    const Case cases[] = {{kReleaseActor, 2}, {kSetScale, 3}};
+    for (const Case& c : cases) {
+        int shape = 0, region = 0;
+        ASSERT_TRUE(m_pLayer->CreateBox(&shape, 4, 4, 4));
+        ASSERT_TRUE(m_pLayer->CreateRegionDesc(&region, shape));
+        m_pLayer->SetRegionPosition(region, 0, 0, 100.0f * (1 + c.action));
+        RegionLog log;
+        m_pLayer->SetRegionCallback(region, &log);
+        ASSERT_TRUE(m_pLayer->CreateRegion(region));
+        // Two bodies made in the region: both enter events wait for the same delivery.
+        const float z = 100.0f * (1 + c.action);
+        const int a = Actor(-1, 0, z, 1, 3, nullptr);
+        const int b = Actor(1, 0, z, 1, 3, nullptr);
+        // The first body heard of is released or rescaled, once.
+        int first = 0;
+        log.m_fnOnEnter = [&](int, int desc) {
+            if (first) return;
+            first = desc;
+            if (c.action == kReleaseActor)
+                m_pLayer->ReleaseActor(desc);
+            else
+                m_pLayer->SetScale(desc, 1.5f);
+        };
+        Step();
+        const std::vector<RegionLog::Event> enters = log.Enters();
+        ASSERT_EQ(static_cast<int>(enters.size()), c.enters) << c.action;
+        const int second = first == a ? b : a;
+        EXPECT_EQ(enters[0].desc, first) << c.action;
+        EXPECT_EQ(enters[1].desc, second) << c.action;
+        if (c.action == kSetScale) {
+            EXPECT_EQ(enters[2].desc, first);
+        }
+        m_pLayer->SetRegionCallback(region, nullptr);
+        m_pLayer->ReleaseActor(a);
+        m_pLayer->ReleaseActor(b);
+        m_pLayer->ReleaseRegion(region);
+    }
 }
 
 TEST_F(GamePhyXTest, ShutdownWithARegionOverlappingABodyTearsDownSafely)
