@@ -278,8 +278,10 @@ int CGamePhyX::CreateActor(int desc)
     actor.scale = d->m_fScale;
     actor.group = d->m_nGroup;
     actor.userData = d->m_pNode;
+    const size_t firstEvent = m_vRegionEvents.size();
     d->m_hActor = m_pWorld->CreatePhyxActor(actor);
     if (!d->m_hActor) return 0;
+    NameNewObjectInEvents(firstEvent, nullptr, -1, d->m_hActor, desc);
     if (d->m_bContactEvents) m_pWorld->RegisterActorCollisionEvent(d->m_hActor, m_pCollisionEvent);
     return 1;
 }
@@ -495,8 +497,11 @@ int CGamePhyX::CreateRegion(int region)
     auto shape = m_mapShapes.find(r->m_nShape);
     if (shape == m_mapShapes.end() || r->m_hRegion) return 0;
     const Vector3 position(r->m_vPos[0], r->m_vPos[1], r->m_vPos[2]);
+    const size_t firstEvent = m_vRegionEvents.size();
     r->m_hRegion = m_pWorld->CreateGhostRegionFromMesh(shape->second, &position, r->m_vRot, kRegionGroup, m_pRegionEvent);
-    return r->m_hRegion ? 1 : 0;
+    if (!r->m_hRegion) return 0;
+    NameNewObjectInEvents(firstEvent, r->m_hRegion, region, nullptr, -1);
+    return 1;
 }
 
 bool CGamePhyX::ReleaseRegion(int region)
@@ -611,7 +616,25 @@ void CGamePhyX::DeliverContacts()
 
 void CGamePhyX::QueueRegionEvent(bool enter, void* region, void* other)
 {
-    m_vRegionEvents.push_back({enter, region, other});
+    // Named now: by delivery a released actor or region has lost its world handle.
+    int regionHandle = -1;
+    for (const auto& entry : m_mapRegions) {
+        if (entry.second.m_hRegion && entry.second.m_hRegion == region) {
+            regionHandle = entry.first;
+            break;
+        }
+    }
+    m_vRegionEvents.push_back({enter, regionHandle, FindActorHandle(other), region, other});
+}
+
+void CGamePhyX::NameNewObjectInEvents(size_t firstEvent, const void* worldRegion, int region, const void* worldActor,
+                                      int desc)
+{
+    for (size_t i = firstEvent; i < m_vRegionEvents.size(); ++i) {
+        RegionEventRecord& event = m_vRegionEvents[i];
+        if (worldRegion && event.worldRegion == worldRegion) event.region = region;
+        if (worldActor && event.worldOther == worldActor) event.desc = desc;
+    }
 }
 
 void CGamePhyX::DeliverRegionEvents()
@@ -623,21 +646,13 @@ void CGamePhyX::DeliverRegionEvents()
     m_bDeliveringRegions = true;
     for (size_t i = 0; i < m_vRegionEvents.size(); ++i) {
         const RegionEventRecord event = m_vRegionEvents[i];
-        int regionHandle = -1;
-        IGamePhyXRegionCallback* callback = nullptr;
-        for (const auto& entry : m_mapRegions) {
-            if (entry.second.m_hRegion && entry.second.m_hRegion == event.region) {
-                regionHandle = entry.first;
-                callback = entry.second.m_pCallback;
-                break;
-            }
-        }
+        const RegionDesc* r = Region(event.region);
+        IGamePhyXRegionCallback* callback = r ? r->m_pCallback : nullptr;
         if (!callback) continue;
-        const int desc = FindActorHandle(event.other);
         if (event.enter)
-            callback->OnEnter(regionHandle, desc);
+            callback->OnEnter(event.region, event.desc);
         else
-            callback->OnLeave(regionHandle, desc);
+            callback->OnLeave(event.region, event.desc);
         if (!m_pWorld) break;
     }
     m_vRegionEvents.clear();

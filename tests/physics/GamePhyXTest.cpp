@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -44,13 +45,6 @@ public:
         bool enter;
         int region, desc;
     };
-    std::vector<Event> Enters() const
-    {
-        std::vector<Event> enters;
-        for (const Event& e : m_vEvents)
-            if (e.enter) enters.push_back(e);
-        return enters;
-    }
     std::vector<Event> m_vEvents;
     std::function<void(int region, int desc)> m_fnOnEnter;
 };
@@ -237,63 +231,112 @@ TEST_F(GamePhyXTest, RegionsReportEnterAndLeaveAfterTheStepAndMayBeReleasedFromT
     EXPECT_FALSE(log.m_vEvents[1].enter);
 
     // Released from inside its own enter callback: no longer in the middle of Bullet's step.
+    // The released region still says goodbye to the body in it.
     log.m_fnOnEnter = [this](int r, int) { m_pLayer->ReleaseRegion(r); };
     m_pLayer->SetActorPose(mover, &inside, still);
     Step();
-    ASSERT_EQ(log.m_vEvents.size(), 3u);
+    ASSERT_EQ(log.m_vEvents.size(), 4u);
+    EXPECT_FALSE(log.m_vEvents[3].enter);
+    EXPECT_EQ(log.m_vEvents[3].desc, mover);
     EXPECT_FALSE(m_pLayer->ReleaseRegion(region));  // its handle was cleared
     log.m_fnOnEnter = nullptr;
     EXPECT_TRUE(m_pLayer->CreateRegion(region));  // and it can be made again
     Step();
-    EXPECT_EQ(log.m_vEvents.size(), 4u);
+    ASSERT_EQ(log.m_vEvents.size(), 5u);
+    EXPECT_TRUE(log.m_vEvents[4].enter);
+    EXPECT_EQ(log.m_vEvents[4].region, region);
     EXPECT_TRUE(m_pLayer->ReleaseRegion(region));
     EXPECT_TRUE(m_pLayer->ReleaseShape(shape));
 }
 
-TEST_F(GamePhyXTest, ARegionCallbackThatReleasesOrRescalesAnActorHearsEveryEventOnce)
+TEST_F(GamePhyXTest, ARegionCallbackThatReleasesOrRescalesAnActorOrReleasesTheRegionHearsEveryEventOnce)
 {
-    enum Action { kReleaseActor, kSetScale };
+    enum Action { kReleaseActor, kSetScale, kReleaseRegion };
     struct Case {
         Action action;
         int enters;  // a rescaled actor is remade in the region and enters again
+        bool bothLeave;  // a released region says goodbye to every body in it
     };
-    const Case cases[] = {{kReleaseActor, 2}, {kSetScale, 3}};
+    const Case cases[] = {{kReleaseActor, 2, false}, {kSetScale, 3, false}, {kReleaseRegion, 2, true}};
     for (const Case& c : cases) {
         int shape = 0, region = 0;
         ASSERT_TRUE(m_pLayer->CreateBox(&shape, 4, 4, 4));
         ASSERT_TRUE(m_pLayer->CreateRegionDesc(&region, shape));
-        m_pLayer->SetRegionPosition(region, 0, 0, 100.0f * (1 + c.action));
+        const float z = 100.0f * (1 + c.action);
+        m_pLayer->SetRegionPosition(region, 0, 0, z);
         RegionLog log;
         m_pLayer->SetRegionCallback(region, &log);
         ASSERT_TRUE(m_pLayer->CreateRegion(region));
         // Two bodies made in the region: both enter events wait for the same delivery.
-        const float z = 100.0f * (1 + c.action);
         const int a = Actor(-1, 0, z, 1, 3, nullptr);
         const int b = Actor(1, 0, z, 1, 3, nullptr);
-        // The first body heard of is released or rescaled, once.
+        // The first body heard of is released or rescaled, or the region released, once.
         int first = 0;
-        log.m_fnOnEnter = [&](int, int desc) {
+        log.m_fnOnEnter = [&](int r, int desc) {
             if (first) return;
             first = desc;
-            if (c.action == kReleaseActor)
-                m_pLayer->ReleaseActor(desc);
-            else
-                m_pLayer->SetScale(desc, 1.5f);
+            if (c.action == kReleaseActor) m_pLayer->ReleaseActor(desc);
+            if (c.action == kSetScale) m_pLayer->SetScale(desc, 1.5f);
+            if (c.action == kReleaseRegion) m_pLayer->ReleaseRegion(r);
         };
         Step();
-        const std::vector<RegionLog::Event> enters = log.Enters();
-        ASSERT_EQ(static_cast<int>(enters.size()), c.enters) << c.action;
         const int second = first == a ? b : a;
-        EXPECT_EQ(enters[0].desc, first) << c.action;
-        EXPECT_EQ(enters[1].desc, second) << c.action;
-        if (c.action == kSetScale) {
-            EXPECT_EQ(enters[2].desc, first);
+        std::vector<int> enters, leaves;
+        for (const RegionLog::Event& e : log.m_vEvents) {
+            EXPECT_EQ(e.region, region) << c.action;
+            (e.enter ? enters : leaves).push_back(e.desc);
         }
+        ASSERT_EQ(static_cast<int>(enters.size()), c.enters) << c.action;
+        EXPECT_EQ(enters[0], first) << c.action;
+        EXPECT_EQ(enters[1], second) << c.action;
+        if (c.action == kSetScale) {
+            EXPECT_EQ(enters[2], first);
+        }
+        std::sort(leaves.begin(), leaves.end());
+        const std::vector<int> expected = c.bothLeave ? std::vector<int>{a, b} : std::vector<int>{first};
+        EXPECT_EQ(leaves, expected) << c.action;
         m_pLayer->SetRegionCallback(region, nullptr);
         m_pLayer->ReleaseActor(a);
         m_pLayer->ReleaseActor(b);
         m_pLayer->ReleaseRegion(region);
     }
+}
+
+TEST_F(GamePhyXTest, AReleasedActorOrRegionDeliversItsLeaveEventsWithItsHandles)
+{
+    int shape = 0, region = 0;
+    ASSERT_TRUE(m_pLayer->CreateBox(&shape, 4, 4, 4));
+    ASSERT_TRUE(m_pLayer->CreateRegionDesc(&region, shape));
+    RegionLog log;
+    m_pLayer->SetRegionCallback(region, &log);
+    ASSERT_TRUE(m_pLayer->CreateRegion(region));
+    const int a = Actor(-1, 0, 0, 1, 3, nullptr);
+    const int b = Actor(1, 0, 0, 1, 3, nullptr);
+    Step();
+    ASSERT_EQ(log.m_vEvents.size(), 2u);
+    log.m_vEvents.clear();
+
+    m_pLayer->ReleaseActor(a);
+    ASSERT_EQ(log.m_vEvents.size(), 1u);
+    EXPECT_FALSE(log.m_vEvents[0].enter);
+    EXPECT_EQ(log.m_vEvents[0].region, region);
+    EXPECT_EQ(log.m_vEvents[0].desc, a);
+
+    // A rescaled actor leaves and its new actor enters, under the same handle.
+    ASSERT_TRUE(m_pLayer->SetScale(b, 1.5f));
+    ASSERT_EQ(log.m_vEvents.size(), 3u);
+    EXPECT_FALSE(log.m_vEvents[1].enter);
+    EXPECT_EQ(log.m_vEvents[1].desc, b);
+    EXPECT_TRUE(log.m_vEvents[2].enter);
+    EXPECT_EQ(log.m_vEvents[2].desc, b);
+
+    EXPECT_TRUE(m_pLayer->ReleaseRegion(region));
+    ASSERT_EQ(log.m_vEvents.size(), 4u);
+    EXPECT_FALSE(log.m_vEvents[3].enter);
+    EXPECT_EQ(log.m_vEvents[3].region, region);
+    EXPECT_EQ(log.m_vEvents[3].desc, b);
+    Step();
+    EXPECT_EQ(log.m_vEvents.size(), 4u);
 }
 
 TEST_F(GamePhyXTest, ShutdownWithARegionOverlappingABodyTearsDownSafely)
