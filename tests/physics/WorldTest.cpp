@@ -259,6 +259,23 @@ TEST_F(WorldTest, TriangleIndicesBeyondTheVerticesAreNeverRead)
     EXPECT_EQ(m_pWorld->CreateTriangleMesh(3, vertices, 3, onlyBad, nullptr), nullptr);
 }
 
+TEST_F(WorldTest, AReleasedMeshHandleIsRefusedWithoutBeingRead)
+{
+    m_pWorld->CreateSphereMesh(1);  // a live mesh that a look-up by the freed record's shape would compare with
+    zeph::HPHYXMESH mesh = m_pWorld->CreateBoxMesh(1, 1, 1);
+    ASSERT_TRUE(m_pWorld->ReleasePhyxMesh(mesh));
+    EXPECT_FALSE(m_pWorld->ReleasePhyxMesh(mesh));
+    zeph::PhyxActorDesc desc;
+    desc.mesh = mesh;
+    desc.group = 1;
+    EXPECT_EQ(m_pWorld->CreatePhyxActor(desc), nullptr);
+    const Vector3 at(0, 0, 0);
+    const float still[4] = {1, 0, 0, 0};
+    EXPECT_EQ(m_pWorld->CreateGhostRegionFromMesh(mesh, &at, still, 4, nullptr), nullptr);
+    EXPECT_EQ(m_pWorld->GetMeshCount(), 1);
+    EXPECT_EQ(m_pWorld->GetActorCount(), 0);
+}
+
 TEST_F(WorldTest, RemovingAnActorRemovesItsJointsAndAStaleJointIsRefused)
 {
     zeph::HPHYXACTOR a = Box(0, 0, 5, 1, 3);

@@ -161,7 +161,7 @@ HPHYXREGION VqBulletPhysics::CreateGhostRegion(const Vector3* min, const Vector3
 HPHYXREGION VqBulletPhysics::CreateGhostRegionFromMesh(HPHYXMESH mesh, const Vector3* position,
                                                        const float rotation[4], uint32_t group, IRegionEvent* sink)
 {
-    if (!mesh || !m_mapMeshes.count(mesh->shape) || !position || !rotation || group >= PHYX_GROUP_MAX) return nullptr;
+    if (!KnownMesh(mesh) || !position || !rotation || group >= PHYX_GROUP_MAX) return nullptr;
     PhyxRegionRecord* record = AddRegion(m_pRegionListener, m_pDynamicsWorld, m_pGroupTable->m_Rows[group],
                                          mesh->shape, Pose(*position, rotation), sink, false);
     // The region reads the mesh's shape: the mesh must stay while the region lives.

@@ -36,8 +36,15 @@ HPHYXMESH VqBulletPhysics::RegisterShape(btCollisionShape* shape, VQ_STRIDING_ME
     record->shape = shape;
     record->meshData = data;
     m_mapMeshes[shape] = record;
+    m_setMeshes.insert(record);
     shape->setUserPointer(record);
     return record;
+}
+
+PhyxMeshRecord* VqBulletPhysics::KnownMesh(HPHYXMESH handle) const
+{
+    // A released handle points at freed memory: it is compared, never read.
+    return handle && m_setMeshes.count(handle) ? handle : nullptr;
 }
 
 HPHYXMESH VqBulletPhysics::CreateTriangleMesh(int nPolygonSoupVertices, const float* pVertices, int nTrianglePrims,
@@ -148,18 +155,17 @@ HPHYXMESH VqBulletPhysics::CreateCapsuleMeshFromExtent(float x0, float y0, float
 
 bool VqBulletPhysics::ReleasePhyxMesh(HPHYXMESH hPhyxMesh)
 {
-    if (!hPhyxMesh) return false;
-    auto found = m_mapMeshes.find(hPhyxMesh->shape);
-    if (found == m_mapMeshes.end() || found->second != hPhyxMesh) return false;
+    if (!KnownMesh(hPhyxMesh)) return false;
     if (hPhyxMesh->refCount > 0) {
         // Freed now, the shape would be read by the actors and regions still made from it.
         PhyxDiag("Some Actor still use this HPHYXMESH, be sure to RemovePhyxActor first!");
         return false;
     }
+    m_mapMeshes.erase(hPhyxMesh->shape);
+    m_setMeshes.erase(hPhyxMesh);
     delete hPhyxMesh->shape;
     delete hPhyxMesh->meshData;
     btAlignedFree(hPhyxMesh->ownedBvh);
-    m_mapMeshes.erase(found);
     delete hPhyxMesh;
     return true;
 }
@@ -211,7 +217,7 @@ btCollisionShape* VqBulletPhysics::ScaledCopy(btCollisionShape* source, float s)
 
 HPHYXACTOR VqBulletPhysics::CreatePhyxActor(PhyxActorDesc desc)
 {
-    if (!desc.mesh || !m_mapMeshes.count(desc.mesh->shape) || desc.group < 0 ||
+    if (!KnownMesh(desc.mesh) || desc.group < 0 ||
         static_cast<uint32_t>(desc.group) >= PHYX_GROUP_MAX) {
         PhyxDiag("Bad param [hPhyxMesh/nGameGroup] pass in CreatePhyxActor!");
         return nullptr;
