@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/types/MathTypes.h"
 #include "core/types/MathUtil.h"
+#include "engine/src/phyXBullet/vq_PhyxValues.h"
 #include "physics/RigidBody.h"
 
 namespace zeph {
@@ -127,6 +128,14 @@ RegionDesc* CGamePhyX::Region(int region)
     return found == m_mapRegions.end() ? nullptr : &found->second;
 }
 
+bool CGamePhyX::UsableActorScale(int desc, float scale)
+{
+    // An actor's scale is one size factor: a mirrored primitive would turn its bounds inside out.
+    if (scale > 0 && PhyxUsableScale(scale)) return true;
+    LogPrintf(LOG_PHYX, LOG_ERR, "Actor %d refused: scale %g", desc, scale);
+    return false;
+}
+
 int CGamePhyX::StoreShape(int* out, HPHYXMESH mesh)
 {
     if (!mesh) return 0;
@@ -139,6 +148,10 @@ int CGamePhyX::StoreShape(int* out, HPHYXMESH mesh)
 bool CGamePhyX::CreateMeshShape(int* out, const Vector3* scale, const RigidBodyEntry* entry)
 {
     if (!m_pWorld || !scale || !entry || !entry->m_pRes) return false;
+    if (!PhyxUsableScale(*scale)) {
+        LogPrintf(LOG_PHYX, LOG_ERR, "Rigid body refused: scale %g %g %g", scale->x, scale->y, scale->z);
+        return false;
+    }
     if (entry->m_nKind == RigidBodyEntry::KIND_CONVEX) {
         const auto* convex = static_cast<const RigidConvex*>(entry->m_pRes.get());
         // The vertex records must hold a position and the indices must be 16-bit; lengths
@@ -233,6 +246,10 @@ int CGamePhyX::SetDescPosition(int desc, float x, float y, float z)
 {
     ActorDesc* d = m_pWorld ? Desc(desc) : nullptr;
     if (!d) return 0;
+    if (!PhyxFiniteVector(Vector3(x, y, z))) {
+        LogPrintf(LOG_PHYX, LOG_ERR, "Actor %d refused: position %g %g %g", desc, x, y, z);
+        return 0;
+    }
     d->m_vPos[0] = x;
     d->m_vPos[1] = y;
     d->m_vPos[2] = z;
@@ -242,7 +259,7 @@ int CGamePhyX::SetDescPosition(int desc, float x, float y, float z)
 int CGamePhyX::SetDescScale(int desc, float scale)
 {
     ActorDesc* d = m_pWorld ? Desc(desc) : nullptr;
-    if (!d) return 0;
+    if (!d || !UsableActorScale(desc, scale)) return 0;
     d->m_fScale = scale;
     return 1;
 }
@@ -352,7 +369,7 @@ int CGamePhyX::GetDescScale(int desc, float* out)
 int CGamePhyX::SetScale(int desc, float scale)
 {
     ActorDesc* d = m_pWorld ? Desc(desc) : nullptr;
-    if (!d || !d->m_hActor || scale == d->m_fScale) return 0;
+    if (!d || !d->m_hActor || scale == d->m_fScale || !UsableActorScale(desc, scale)) return 0;
     if (m_bDispatching) {
         // Contacts being delivered still name this actor: it is remade after delivery.
         m_vDeferredScales.emplace_back(desc, scale);
@@ -370,7 +387,12 @@ int CGamePhyX::SetScale(int desc, float scale)
 int CGamePhyX::SetActorPose(int desc, const Vector3* position, const float rotation[4])
 {
     ActorDesc* d = m_pWorld ? Desc(desc) : nullptr;
-    if (!d || !d->m_hActor) return 0;
+    if (!d || !d->m_hActor || !position || !rotation) return 0;
+    if (!PhyxUsablePose(*position, rotation)) {
+        LogPrintf(LOG_PHYX, LOG_ERR, "Actor %d refused: pose %g %g %g, %g %g %g %g", desc, position->x, position->y,
+                  position->z, rotation[0], rotation[1], rotation[2], rotation[3]);
+        return 0;
+    }
     return m_pWorld->SetPhyxActorPose(d->m_hActor, position, rotation) ? 1 : 0;
 }
 
@@ -468,6 +490,10 @@ int CGamePhyX::CreateRegionDesc(int* out, int shape)
 
 void CGamePhyX::SetRegionPosition(int region, float x, float y, float z)
 {
+    if (!PhyxFiniteVector(Vector3(x, y, z))) {
+        LogPrintf(LOG_PHYX, LOG_ERR, "Region %d refused: position %g %g %g", region, x, y, z);
+        return;
+    }
     if (RegionDesc* r = m_pWorld ? Region(region) : nullptr) {
         r->m_vPos[0] = x;
         r->m_vPos[1] = y;
@@ -477,6 +503,11 @@ void CGamePhyX::SetRegionPosition(int region, float x, float y, float z)
 
 void CGamePhyX::SetRegionRotation(int region, float x, float y, float z, float w)
 {
+    const float at[3] = {0, 0, 0}, rotation[4] = {w, x, y, z};
+    if (!PhyxUsablePose(at, rotation)) {
+        LogPrintf(LOG_PHYX, LOG_ERR, "Region %d refused: rotation %g %g %g %g", region, x, y, z, w);
+        return;
+    }
     if (RegionDesc* r = m_pWorld ? Region(region) : nullptr) {
         r->m_vRot[0] = w;
         r->m_vRot[1] = x;

@@ -157,6 +157,8 @@ public:
 private:
     static int NextHandle(int& counter);
     int StoreShape(int* out, HPHYXMESH mesh);
+    // False, with a log line, for a scale that is no size.
+    static bool UsableActorScale(int desc, float scale);
     ActorDesc* Desc(int desc);
     RegionDesc* Region(int region);
     void DeliverContacts();

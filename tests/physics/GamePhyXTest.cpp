@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/src/phyXBullet/vq_BulletPhysics.h"
 #include "physics/GamePhyX.h"
 #include "physics/RigidBody.h"
+#include "support/LogCapture.h"
 #include "win32_time.h"
 
 namespace phystest {
@@ -398,6 +401,49 @@ TEST_F(GamePhyXTest, MeshShapesReadVerticesByTheirStrideAndRefuseBadLayouts)
         EXPECT_TRUE(m_pLayer->RaycastClosest(&from, &to, 2, &hit));
         const Vector3 far(7, 7, 5), farTo(7, 7, -5);
         EXPECT_FALSE(m_pLayer->RaycastClosest(&far, &farTo, 2, &hit));
+    }
+}
+
+TEST_F(GamePhyXTest, ScalesThatAreNoSizeAndPlacesThatAreNotNumbersAreRefusedWithALogLine)
+{
+    int node = 0;
+    Actor(0, 0, 0, 2, 1, &node);  // the model the rays must keep meeting
+    const int mover = Actor(10, 0, 0, 1, 1, nullptr);
+    int shape = 0, region = 0;
+    ASSERT_TRUE(m_pLayer->CreateBox(&shape, 1, 1, 1));
+    ASSERT_TRUE(m_pLayer->CreateRegionDesc(&region, shape));
+    auto raysStillMeet = [&] {
+        Step();
+        const Vector3 from(0, 0, 50), to(0, 0, -50);
+        zeph::PhyxRayHit hit;
+        return m_pLayer->RaycastClosest(&from, &to, 0, &hit) && hit.userData == &node;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float scale : {0.0f, nan, inf, -inf, 1e-30f}) {
+        gctest::LogCapture log;
+        EXPECT_EQ(m_pLayer->SetScale(mover, scale), 0) << scale;
+        EXPECT_EQ(m_pLayer->SetDescScale(mover, scale), 0) << scale;
+        float kept = 0;
+        EXPECT_TRUE(m_pLayer->GetDescScale(mover, &kept));  // the actor stays, at its scale
+        EXPECT_EQ(kept, 1.0f);
+        EXPECT_NE(log.Text().find("scale"), std::string::npos) << scale;
+        EXPECT_TRUE(raysStillMeet()) << scale;
+    }
+    for (float bad : {nan, inf, -inf}) {
+        gctest::LogCapture log;
+        const Vector3 at(bad, 0, 0);
+        const float still[4] = {1, 0, 0, 0}, turned[4] = {bad, 0, 0, 1};
+        EXPECT_EQ(m_pLayer->SetActorPose(mover, &at, still), 0) << bad;
+        const Vector3 fine(10, 0, 0);
+        EXPECT_EQ(m_pLayer->SetActorPose(mover, &fine, turned), 0) << bad;
+        EXPECT_EQ(m_pLayer->SetDescPosition(mover, 0, bad, 0), 0) << bad;
+        m_pLayer->SetRegionPosition(region, 0, 0, bad);
+        m_pLayer->SetRegionRotation(region, 0, 0, 0, bad);
+        ASSERT_TRUE(m_pLayer->CreateRegion(region));  // at the place it had
+        EXPECT_TRUE(m_pLayer->ReleaseRegion(region));
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("refused"), std::string::npos) << text;
+        EXPECT_TRUE(raysStillMeet()) << bad;
     }
 }
 
