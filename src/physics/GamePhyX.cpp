@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/types/MathTypes.h"
 #include "core/types/MathUtil.h"
+#include "engine/src/phyXBullet/vq_PhyxValues.h"
 #include "physics/RigidBody.h"
 
 namespace zeph {
@@ -127,6 +128,14 @@ RegionDesc* CGamePhyX::Region(int region)
     return found == m_mapRegions.end() ? nullptr : &found->second;
 }
 
+bool CGamePhyX::UsableActorScale(int desc, float scale)
+{
+    // An actor's scale is one size factor: a mirrored primitive would turn its bounds inside out.
+    if (scale > 0 && PhyxUsableScale(scale)) return true;
+    LogPrintf(LOG_PHYX, LOG_ERR, "Actor %d refused: scale %g", desc, scale);
+    return false;
+}
+
 int CGamePhyX::StoreShape(int* out, HPHYXMESH mesh)
 {
     if (!mesh) return 0;
@@ -139,6 +148,10 @@ int CGamePhyX::StoreShape(int* out, HPHYXMESH mesh)
 bool CGamePhyX::CreateMeshShape(int* out, const Vector3* scale, const RigidBodyEntry* entry)
 {
     if (!m_pWorld || !scale || !entry || !entry->m_pRes) return false;
+    if (!PhyxUsableScale(*scale)) {
+        LogPrintf(LOG_PHYX, LOG_ERR, "Rigid body refused: scale %g %g %g", scale->x, scale->y, scale->z);
+        return false;
+    }
     if (entry->m_nKind == RigidBodyEntry::KIND_CONVEX) {
         const auto* convex = static_cast<const RigidConvex*>(entry->m_pRes.get());
         // The vertex records must hold a position and the indices must be 16-bit; lengths
@@ -233,6 +246,10 @@ int CGamePhyX::SetDescPosition(int desc, float x, float y, float z)
 {
     ActorDesc* d = m_pWorld ? Desc(desc) : nullptr;
     if (!d) return 0;
+    if (!PhyxFiniteVector(Vector3(x, y, z))) {
+        LogPrintf(LOG_PHYX, LOG_ERR, "Actor %d refused: position %g %g %g", desc, x, y, z);
+        return 0;
+    }
     d->m_vPos[0] = x;
     d->m_vPos[1] = y;
     d->m_vPos[2] = z;
@@ -242,7 +259,7 @@ int CGamePhyX::SetDescPosition(int desc, float x, float y, float z)
 int CGamePhyX::SetDescScale(int desc, float scale)
 {
     ActorDesc* d = m_pWorld ? Desc(desc) : nullptr;
-    if (!d) return 0;
+    if (!d || !UsableActorScale(desc, scale)) return 0;
     d->m_fScale = scale;
     return 1;
 }
@@ -278,8 +295,10 @@ int CGamePhyX::CreateActor(int desc)
     actor.scale = d->m_fScale;
     actor.group = d->m_nGroup;
     actor.userData = d->m_pNode;
+    const size_t firstEvent = m_vRegionEvents.size();
     d->m_hActor = m_pWorld->CreatePhyxActor(actor);
     if (!d->m_hActor) return 0;
+    NameNewObjectInEvents(firstEvent, nullptr, -1, d->m_hActor, desc);
     if (d->m_bContactEvents) m_pWorld->RegisterActorCollisionEvent(d->m_hActor, m_pCollisionEvent);
     return 1;
 }
@@ -350,7 +369,7 @@ int CGamePhyX::GetDescScale(int desc, float* out)
 int CGamePhyX::SetScale(int desc, float scale)
 {
     ActorDesc* d = m_pWorld ? Desc(desc) : nullptr;
-    if (!d || !d->m_hActor || scale == d->m_fScale) return 0;
+    if (!d || !d->m_hActor || scale == d->m_fScale || !UsableActorScale(desc, scale)) return 0;
     if (m_bDispatching) {
         // Contacts being delivered still name this actor: it is remade after delivery.
         m_vDeferredScales.emplace_back(desc, scale);
@@ -368,7 +387,12 @@ int CGamePhyX::SetScale(int desc, float scale)
 int CGamePhyX::SetActorPose(int desc, const Vector3* position, const float rotation[4])
 {
     ActorDesc* d = m_pWorld ? Desc(desc) : nullptr;
-    if (!d || !d->m_hActor) return 0;
+    if (!d || !d->m_hActor || !position || !rotation) return 0;
+    if (!PhyxUsablePose(*position, rotation)) {
+        LogPrintf(LOG_PHYX, LOG_ERR, "Actor %d refused: pose %g %g %g, %g %g %g %g", desc, position->x, position->y,
+                  position->z, rotation[0], rotation[1], rotation[2], rotation[3]);
+        return 0;
+    }
     return m_pWorld->SetPhyxActorPose(d->m_hActor, position, rotation) ? 1 : 0;
 }
 
@@ -466,6 +490,10 @@ int CGamePhyX::CreateRegionDesc(int* out, int shape)
 
 void CGamePhyX::SetRegionPosition(int region, float x, float y, float z)
 {
+    if (!PhyxFiniteVector(Vector3(x, y, z))) {
+        LogPrintf(LOG_PHYX, LOG_ERR, "Region %d refused: position %g %g %g", region, x, y, z);
+        return;
+    }
     if (RegionDesc* r = m_pWorld ? Region(region) : nullptr) {
         r->m_vPos[0] = x;
         r->m_vPos[1] = y;
@@ -475,6 +503,11 @@ void CGamePhyX::SetRegionPosition(int region, float x, float y, float z)
 
 void CGamePhyX::SetRegionRotation(int region, float x, float y, float z, float w)
 {
+    const float at[3] = {0, 0, 0}, rotation[4] = {w, x, y, z};
+    if (!PhyxUsablePose(at, rotation)) {
+        LogPrintf(LOG_PHYX, LOG_ERR, "Region %d refused: rotation %g %g %g %g", region, x, y, z, w);
+        return;
+    }
     if (RegionDesc* r = m_pWorld ? Region(region) : nullptr) {
         r->m_vRot[0] = w;
         r->m_vRot[1] = x;
@@ -495,8 +528,11 @@ int CGamePhyX::CreateRegion(int region)
     auto shape = m_mapShapes.find(r->m_nShape);
     if (shape == m_mapShapes.end() || r->m_hRegion) return 0;
     const Vector3 position(r->m_vPos[0], r->m_vPos[1], r->m_vPos[2]);
+    const size_t firstEvent = m_vRegionEvents.size();
     r->m_hRegion = m_pWorld->CreateGhostRegionFromMesh(shape->second, &position, r->m_vRot, kRegionGroup, m_pRegionEvent);
-    return r->m_hRegion ? 1 : 0;
+    if (!r->m_hRegion) return 0;
+    NameNewObjectInEvents(firstEvent, r->m_hRegion, region, nullptr, -1);
+    return 1;
 }
 
 bool CGamePhyX::ReleaseRegion(int region)
@@ -611,33 +647,47 @@ void CGamePhyX::DeliverContacts()
 
 void CGamePhyX::QueueRegionEvent(bool enter, void* region, void* other)
 {
-    m_vRegionEvents.push_back({enter, region, other});
+    // Named now: by delivery a released actor or region has lost its world handle.
+    int regionHandle = -1;
+    for (const auto& entry : m_mapRegions) {
+        if (entry.second.m_hRegion && entry.second.m_hRegion == region) {
+            regionHandle = entry.first;
+            break;
+        }
+    }
+    m_vRegionEvents.push_back({enter, regionHandle, FindActorHandle(other), region, other});
+}
+
+void CGamePhyX::NameNewObjectInEvents(size_t firstEvent, const void* worldRegion, int region, const void* worldActor,
+                                      int desc)
+{
+    for (size_t i = firstEvent; i < m_vRegionEvents.size(); ++i) {
+        RegionEventRecord& event = m_vRegionEvents[i];
+        if (worldRegion && event.worldRegion == worldRegion) event.region = region;
+        if (worldActor && event.worldOther == worldActor) event.desc = desc;
+    }
 }
 
 void CGamePhyX::DeliverRegionEvents()
 {
     // Callbacks may release regions and actors, which queues more events: they are handed on
-    // in the same loop.
+    // in the same loop, and a delivery asked for from inside a callback leaves them to it
+    // rather than starting over at the first event.
+    if (m_bDeliveringRegions) return;
+    m_bDeliveringRegions = true;
     for (size_t i = 0; i < m_vRegionEvents.size(); ++i) {
         const RegionEventRecord event = m_vRegionEvents[i];
-        int regionHandle = -1;
-        IGamePhyXRegionCallback* callback = nullptr;
-        for (const auto& entry : m_mapRegions) {
-            if (entry.second.m_hRegion && entry.second.m_hRegion == event.region) {
-                regionHandle = entry.first;
-                callback = entry.second.m_pCallback;
-                break;
-            }
-        }
+        const RegionDesc* r = Region(event.region);
+        IGamePhyXRegionCallback* callback = r ? r->m_pCallback : nullptr;
         if (!callback) continue;
-        const int desc = FindActorHandle(event.other);
         if (event.enter)
-            callback->OnEnter(regionHandle, desc);
+            callback->OnEnter(event.region, event.desc);
         else
-            callback->OnLeave(regionHandle, desc);
+            callback->OnLeave(event.region, event.desc);
         if (!m_pWorld) break;
     }
     m_vRegionEvents.clear();
+    m_bDeliveringRegions = false;
 }
 
 }  // namespace zeph

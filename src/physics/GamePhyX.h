@@ -2,6 +2,7 @@
 // The game physics layer: integer handles over the physics world, actor and region
 // descriptions from which world objects are made and remade, and contacts recorded during a
 // step and delivered after it. One instance per process; main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -63,7 +64,8 @@ public:
 
 // Region events arrive from inside Bullet's pair handling; they are queued and handed to the
 // region callbacks once the world call has returned, so a callback may release regions and
-// actors freely.
+// actors freely. They are named by handle as they arrive: the leave events of a released
+// actor or region still name it when they are delivered.
 class CRegionEvent : public IQ7PhyxWorld::IRegionEvent {
 public:
     void OnRegionEnter(void* region, void* other) override;
@@ -155,6 +157,8 @@ public:
 private:
     static int NextHandle(int& counter);
     int StoreShape(int* out, HPHYXMESH mesh);
+    // False, with a log line, for a scale that is no size.
+    static bool UsableActorScale(int desc, float scale);
     ActorDesc* Desc(int desc);
     RegionDesc* Region(int region);
     void DeliverContacts();
@@ -178,10 +182,16 @@ private:
     std::vector<std::pair<int, float>> m_vDeferredScales;
     struct RegionEventRecord {
         bool enter;
-        void* region;
-        void* other;
+        int region;  // region handle, -1 for a region the layer does not know
+        int desc;    // description handle of the other body, or -1
+        const void* worldRegion;  // the world's objects, only to name those made during a call
+        const void* worldOther;
     };
+    // Events raised while the world made a region or actor came before it had its handle.
+    void NameNewObjectInEvents(size_t firstEvent, const void* worldRegion, int region, const void* worldActor,
+                               int desc);
     std::vector<RegionEventRecord> m_vRegionEvents;
+    bool m_bDeliveringRegions = false;
     bool m_bDispatching = false;
 };
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "core/Log.h"
 #include "core/types/MathUtil.h"
+#include "engine/src/phyXBullet/vq_PhyxValues.h"
 #include "physics/GamePhyX.h"
 #include "physics/PhysShapeManager.h"
 
@@ -77,6 +79,11 @@ bool CPhysNode::BindShapeByEntry(const Vector3* scale, const RigidBodyEntry* ent
 bool CPhysNode::BindShapeById(const Vector3* scale, uint64_t shapeId)
 {
     if (!scale) return false;
+    if (!PhyxUsableScale(*scale)) {
+        LogPrintf(LOG_PHYX, LOG_ERR, "Shape %llu refused: scale %g %g %g", static_cast<unsigned long long>(shapeId),
+                  scale->x, scale->y, scale->z);
+        return false;
+    }
     PhysShapeManager* shapes = GetPhysShapeManager();
     int shape = 0;
     if (std::fabs(scale->x - 1) <= 1e-6f && std::fabs(scale->y - 1) <= 1e-6f && std::fabs(scale->z - 1) <= 1e-6f) {
@@ -101,6 +108,13 @@ void CPhysNode::Process(unsigned int elapsedMs)
         Quaternion rotation;
         DecomposeTransform(GetWorldMatrix(), position, rotation, scale);
         const float pose[4] = {rotation.w, rotation.x, rotation.y, rotation.z};
+        if (!PhyxUsablePose(position, pose) || !PhyxUsableScale(scale)) {
+            KeepOutOfWorld(position, scale);
+            EndMatrix();
+            CNode::Process(elapsedMs);
+            return;
+        }
+        m_bKeptOut = false;
         if (!m_bActorCreated) {
             layer->SetDescPosition(m_nDesc, position.x, position.y, position.z);
             layer->SetDescNode(m_nDesc, this);
@@ -114,6 +128,16 @@ void CPhysNode::Process(unsigned int elapsedMs)
         EndMatrix();
     }
     CNode::Process(elapsedMs);
+}
+
+void CPhysNode::KeepOutOfWorld(const Vector3& position, const Vector3& scale)
+{
+    // Once per spell out of the world, not once per frame.
+    if (!m_bKeptOut)
+        LogPrintf(LOG_PHYX, LOG_ERR, "Physics node kept out of the world: position %g %g %g, scale %g %g %g", position.x,
+                  position.y, position.z, scale.x, scale.y, scale.z);
+    m_bKeptOut = true;
+    if (m_bActorCreated) ReleaseActor();
 }
 
 void CPhysNode::ReleaseActor()

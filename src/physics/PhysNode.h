@@ -57,12 +57,17 @@ protected:
     ~CPhysNode() override;
 
 private:
+    // A transform that is not a number or collapses the node: its actor leaves the world until
+    // the transform is usable again.
+    void KeepOutOfWorld(const Vector3& position, const Vector3& scale);
+
     int m_nDesc = 0;
     bool m_bActorCreated = false;
     uint32_t m_nIdLow = 0;
     uint32_t m_nIdHigh = 0;
     int m_nGroup = 2;
     int m_nOwnShape = -1;
+    bool m_bKeptOut = false;  // the last transform was refused
     CNodeCallback m_Callback;
 };
 

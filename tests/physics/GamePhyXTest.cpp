@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/src/phyXBullet/vq_BulletPhysics.h"
 #include "physics/GamePhyX.h"
 #include "physics/RigidBody.h"
+#include "support/LogCapture.h"
 #include "win32_time.h"
 
 namespace phystest {
@@ -36,7 +41,7 @@ public:
     void OnEnter(int region, int desc) override
     {
         m_vEvents.push_back({true, region, desc});
-        if (m_bReleaseOnEnter) zeph::GetGamePhyX()->ReleaseRegion(region);
+        if (m_fnOnEnter) m_fnOnEnter(region, desc);
     }
     void OnLeave(int region, int desc) override { m_vEvents.push_back({false, region, desc}); }
     struct Event {
@@ -44,7 +49,7 @@ public:
         int region, desc;
     };
     std::vector<Event> m_vEvents;
-    bool m_bReleaseOnEnter = false;
+    std::function<void(int region, int desc)> m_fnOnEnter;
 };
 
 class GamePhyXTest : public ::testing::Test {
@@ -229,17 +234,112 @@ TEST_F(GamePhyXTest, RegionsReportEnterAndLeaveAfterTheStepAndMayBeReleasedFromT
     EXPECT_FALSE(log.m_vEvents[1].enter);
 
     // Released from inside its own enter callback: no longer in the middle of Bullet's step.
-    log.m_bReleaseOnEnter = true;
+    // The released region still says goodbye to the body in it.
+    log.m_fnOnEnter = [this](int r, int) { m_pLayer->ReleaseRegion(r); };
     m_pLayer->SetActorPose(mover, &inside, still);
     Step();
-    ASSERT_EQ(log.m_vEvents.size(), 3u);
+    ASSERT_EQ(log.m_vEvents.size(), 4u);
+    EXPECT_FALSE(log.m_vEvents[3].enter);
+    EXPECT_EQ(log.m_vEvents[3].desc, mover);
     EXPECT_FALSE(m_pLayer->ReleaseRegion(region));  // its handle was cleared
-    log.m_bReleaseOnEnter = false;
+    log.m_fnOnEnter = nullptr;
     EXPECT_TRUE(m_pLayer->CreateRegion(region));  // and it can be made again
     Step();
-    EXPECT_EQ(log.m_vEvents.size(), 4u);
+    ASSERT_EQ(log.m_vEvents.size(), 5u);
+    EXPECT_TRUE(log.m_vEvents[4].enter);
+    EXPECT_EQ(log.m_vEvents[4].region, region);
     EXPECT_TRUE(m_pLayer->ReleaseRegion(region));
     EXPECT_TRUE(m_pLayer->ReleaseShape(shape));
+}
+
+TEST_F(GamePhyXTest, ARegionCallbackThatReleasesOrRescalesAnActorOrReleasesTheRegionHearsEveryEventOnce)
+{
+    enum Action { kReleaseActor, kSetScale, kReleaseRegion };
+    struct Case {
+        Action action;
+        int enters;  // a rescaled actor is remade in the region and enters again
+        bool bothLeave;  // a released region says goodbye to every body in it
+    };
+    const Case cases[] = {{kReleaseActor, 2, false}, {kSetScale, 3, false}, {kReleaseRegion, 2, true}};
+    for (const Case& c : cases) {
+        int shape = 0, region = 0;
+        ASSERT_TRUE(m_pLayer->CreateBox(&shape, 4, 4, 4));
+        ASSERT_TRUE(m_pLayer->CreateRegionDesc(&region, shape));
+        const float z = 100.0f * (1 + c.action);
+        m_pLayer->SetRegionPosition(region, 0, 0, z);
+        RegionLog log;
+        m_pLayer->SetRegionCallback(region, &log);
+        ASSERT_TRUE(m_pLayer->CreateRegion(region));
+        // Two bodies made in the region: both enter events wait for the same delivery.
+        const int a = Actor(-1, 0, z, 1, 3, nullptr);
+        const int b = Actor(1, 0, z, 1, 3, nullptr);
+        // The first body heard of is released or rescaled, or the region released, once.
+        int first = 0;
+        log.m_fnOnEnter = [&](int r, int desc) {
+            if (first) return;
+            first = desc;
+            if (c.action == kReleaseActor) m_pLayer->ReleaseActor(desc);
+            if (c.action == kSetScale) m_pLayer->SetScale(desc, 1.5f);
+            if (c.action == kReleaseRegion) m_pLayer->ReleaseRegion(r);
+        };
+        Step();
+        const int second = first == a ? b : a;
+        std::vector<int> enters, leaves;
+        for (const RegionLog::Event& e : log.m_vEvents) {
+            EXPECT_EQ(e.region, region) << c.action;
+            (e.enter ? enters : leaves).push_back(e.desc);
+        }
+        ASSERT_EQ(static_cast<int>(enters.size()), c.enters) << c.action;
+        EXPECT_EQ(enters[0], first) << c.action;
+        EXPECT_EQ(enters[1], second) << c.action;
+        if (c.action == kSetScale) {
+            EXPECT_EQ(enters[2], first);
+        }
+        std::sort(leaves.begin(), leaves.end());
+        const std::vector<int> expected = c.bothLeave ? std::vector<int>{a, b} : std::vector<int>{first};
+        EXPECT_EQ(leaves, expected) << c.action;
+        m_pLayer->SetRegionCallback(region, nullptr);
+        m_pLayer->ReleaseActor(a);
+        m_pLayer->ReleaseActor(b);
+        m_pLayer->ReleaseRegion(region);
+    }
+}
+
+TEST_F(GamePhyXTest, AReleasedActorOrRegionDeliversItsLeaveEventsWithItsHandles)
+{
+    int shape = 0, region = 0;
+    ASSERT_TRUE(m_pLayer->CreateBox(&shape, 4, 4, 4));
+    ASSERT_TRUE(m_pLayer->CreateRegionDesc(&region, shape));
+    RegionLog log;
+    m_pLayer->SetRegionCallback(region, &log);
+    ASSERT_TRUE(m_pLayer->CreateRegion(region));
+    const int a = Actor(-1, 0, 0, 1, 3, nullptr);
+    const int b = Actor(1, 0, 0, 1, 3, nullptr);
+    Step();
+    ASSERT_EQ(log.m_vEvents.size(), 2u);
+    log.m_vEvents.clear();
+
+    m_pLayer->ReleaseActor(a);
+    ASSERT_EQ(log.m_vEvents.size(), 1u);
+    EXPECT_FALSE(log.m_vEvents[0].enter);
+    EXPECT_EQ(log.m_vEvents[0].region, region);
+    EXPECT_EQ(log.m_vEvents[0].desc, a);
+
+    // A rescaled actor leaves and its new actor enters, under the same handle.
+    ASSERT_TRUE(m_pLayer->SetScale(b, 1.5f));
+    ASSERT_EQ(log.m_vEvents.size(), 3u);
+    EXPECT_FALSE(log.m_vEvents[1].enter);
+    EXPECT_EQ(log.m_vEvents[1].desc, b);
+    EXPECT_TRUE(log.m_vEvents[2].enter);
+    EXPECT_EQ(log.m_vEvents[2].desc, b);
+
+    EXPECT_TRUE(m_pLayer->ReleaseRegion(region));
+    ASSERT_EQ(log.m_vEvents.size(), 4u);
+    EXPECT_FALSE(log.m_vEvents[3].enter);
+    EXPECT_EQ(log.m_vEvents[3].region, region);
+    EXPECT_EQ(log.m_vEvents[3].desc, b);
+    Step();
+    EXPECT_EQ(log.m_vEvents.size(), 4u);
 }
 
 TEST_F(GamePhyXTest, ShutdownWithARegionOverlappingABodyTearsDownSafely)
@@ -301,6 +401,49 @@ TEST_F(GamePhyXTest, MeshShapesReadVerticesByTheirStrideAndRefuseBadLayouts)
         EXPECT_TRUE(m_pLayer->RaycastClosest(&from, &to, 2, &hit));
         const Vector3 far(7, 7, 5), farTo(7, 7, -5);
         EXPECT_FALSE(m_pLayer->RaycastClosest(&far, &farTo, 2, &hit));
+    }
+}
+
+TEST_F(GamePhyXTest, ScalesThatAreNoSizeAndPlacesThatAreNotNumbersAreRefusedWithALogLine)
+{
+    int node = 0;
+    Actor(0, 0, 0, 2, 1, &node);  // the model the rays must keep meeting
+    const int mover = Actor(10, 0, 0, 1, 1, nullptr);
+    int shape = 0, region = 0;
+    ASSERT_TRUE(m_pLayer->CreateBox(&shape, 1, 1, 1));
+    ASSERT_TRUE(m_pLayer->CreateRegionDesc(&region, shape));
+    auto raysStillMeet = [&] {
+        Step();
+        const Vector3 from(0, 0, 50), to(0, 0, -50);
+        zeph::PhyxRayHit hit;
+        return m_pLayer->RaycastClosest(&from, &to, 0, &hit) && hit.userData == &node;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (float scale : {0.0f, nan, inf, -inf, 1e-30f}) {
+        gctest::LogCapture log;
+        EXPECT_EQ(m_pLayer->SetScale(mover, scale), 0) << scale;
+        EXPECT_EQ(m_pLayer->SetDescScale(mover, scale), 0) << scale;
+        float kept = 0;
+        EXPECT_TRUE(m_pLayer->GetDescScale(mover, &kept));  // the actor stays, at its scale
+        EXPECT_EQ(kept, 1.0f);
+        EXPECT_NE(log.Text().find("scale"), std::string::npos) << scale;
+        EXPECT_TRUE(raysStillMeet()) << scale;
+    }
+    for (float bad : {nan, inf, -inf}) {
+        gctest::LogCapture log;
+        const Vector3 at(bad, 0, 0);
+        const float still[4] = {1, 0, 0, 0}, turned[4] = {bad, 0, 0, 1};
+        EXPECT_EQ(m_pLayer->SetActorPose(mover, &at, still), 0) << bad;
+        const Vector3 fine(10, 0, 0);
+        EXPECT_EQ(m_pLayer->SetActorPose(mover, &fine, turned), 0) << bad;
+        EXPECT_EQ(m_pLayer->SetDescPosition(mover, 0, bad, 0), 0) << bad;
+        m_pLayer->SetRegionPosition(region, 0, 0, bad);
+        m_pLayer->SetRegionRotation(region, 0, 0, 0, bad);
+        ASSERT_TRUE(m_pLayer->CreateRegion(region));  // at the place it had
+        EXPECT_TRUE(m_pLayer->ReleaseRegion(region));
+        const std::string text = log.Text();
+        EXPECT_NE(text.find("refused"), std::string::npos) << text;
+        EXPECT_TRUE(raysStillMeet()) << bad;
     }
 }
 

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/src/phyXBullet/vq_BulletPhysics.h"
 #include "physics/GamePhyX.h"
 #include "physics/PhysOper.h"
 #include "physics/RigidBody.h"
 #include "physics/PhysRender.h"
+#include "support/LogCapture.h"
 #include "win32_time.h"
 
 namespace phystest {
@@ -27,6 +32,31 @@ RigidBodyEntry CapsuleEntry()
     return entry;
 }
 
+// A 2 x 2 square at z = 0 of two triangles, as a model mesh's convex body.
+RigidBodyEntry SquareEntry()
+{
+    const float vertices[12] = {-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0};
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    ref_ptr<zeph::RigidConvex> convex(new zeph::RigidConvex());
+    convex->m_nStride = 12;
+    convex->m_nVertexLength = sizeof vertices;
+    convex->m_pVertices = new uint8_t[sizeof vertices];
+    std::memcpy(convex->m_pVertices, vertices, sizeof vertices);
+    convex->m_nIndexSize = 2;
+    convex->m_nIndexLength = sizeof indices;
+    convex->m_pIndices = new uint8_t[sizeof indices];
+    std::memcpy(convex->m_pIndices, indices, sizeof indices);
+    RigidBodyEntry entry;
+    entry.m_nKind = RigidBodyEntry::KIND_CONVEX;
+    entry.SetRes(convex.get());
+    return entry;
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+// Scales a map's scene object may give a model: none is a size.
+const float kBadScales[] = {0.0f, kNaN, kInf, -kInf, 1e-30f};
+
 class PhysNodeTest : public ::testing::Test {
 protected:
     void SetUp() override { Win32SetTestClock([this] { return m_nClock; }); }
@@ -36,9 +66,9 @@ protected:
         Win32SetTestClock(nullptr);
     }
     // One frame of the running module: the scene's processing, then the physics step.
-    void Frame(zeph::CNode* node)
+    void Frame(std::initializer_list<zeph::CNode*> nodes)
     {
-        node->Process(16);
+        for (zeph::CNode* node : nodes) node->Process(16);
         m_nClock += 17;
         m_Oper.Update();
     }
@@ -63,14 +93,14 @@ TEST_F(PhysNodeTest, ANodesActorIsMadeAtItsPlaceFollowsItAndGoesWhenDetached)
     parent->AddChild(node.get());
     parent->SetPos(10, 0, 0);
     EXPECT_FALSE(Hit(10, 0));  // bound, not yet processed
-    Frame(node.get());
+    Frame({node.get()});
     zeph::PhysNodeHit hit;
     ASSERT_TRUE(Hit(10, 0, &hit));
     EXPECT_EQ(hit.m_pNode, node.get());
     EXPECT_EQ(hit.m_nIdHigh, 0u);
 
     parent->SetPos(20, 0, 0);
-    Frame(node.get());
+    Frame({node.get()});
     EXPECT_TRUE(Hit(20, 0));
     EXPECT_FALSE(Hit(10, 0));
 
@@ -79,7 +109,7 @@ TEST_F(PhysNodeTest, ANodesActorIsMadeAtItsPlaceFollowsItAndGoesWhenDetached)
     const Vector3 from(20, 0, 50), to(20, 0, -50);
     EXPECT_FALSE(node->RaycastActor(&from, &to, &hit));
     parent->AddChild(node.get());
-    Frame(node.get());
+    Frame({node.get()});
     EXPECT_TRUE(Hit(20, 0));
     node = nullptr;
     parent = nullptr;
@@ -100,6 +130,76 @@ TEST_F(PhysNodeTest, ANodeThatCannotBindIsNullAndOneOutlivingTheLayerLeavesItGon
     node->Process(16);
     node = nullptr;
     EXPECT_EQ(zeph::PeekGamePhyX(), nullptr);
+}
+
+TEST_F(PhysNodeTest, AModelScaleThatIsNoSizeMakesNoPhysicsNodeAndOneLogLine)
+{
+    const RigidBodyEntry square = SquareEntry();
+    ref_ptr<zeph::CPhysNode> good = m_Oper.CreatePhysNodeFromMesh(1, &square, Vector3(1, 1, 1), 1);
+    ASSERT_TRUE(good.get());
+    const RigidBodyEntry capsule = CapsuleEntry();
+    for (const RigidBodyEntry* entry : {&square, &capsule}) {
+        for (float bad : kBadScales) {
+            for (const Vector3& scale : {Vector3(bad, bad, bad), Vector3(1, 1, bad)}) {
+                gctest::LogCapture log;
+                EXPECT_FALSE(m_Oper.CreatePhysNodeFromMesh(1, entry, scale, 1).get())
+                    << entry->m_nKind << ": " << scale.x << " " << scale.z;
+                const std::string text = log.Text();
+                EXPECT_NE(text.find("scale"), std::string::npos) << text;
+                EXPECT_EQ(text.find('\n'), text.rfind('\n')) << text;
+            }
+        }
+    }
+    for (float bad : kBadScales) {
+        gctest::LogCapture log;
+        EXPECT_FALSE(m_Oper.CreatePhysNodeFromShape(1, Vector3(1, bad, 1)).get()) << bad;
+        EXPECT_NE(log.Text().find("scale"), std::string::npos) << bad;
+    }
+    Frame({good.get()});
+    EXPECT_TRUE(Hit(0, 0));
+}
+
+TEST_F(PhysNodeTest, ANodeWhosePlaceIsNotANumberOrWhoseScaleIsNoSizeStaysOutOfTheWorld)
+{
+    const RigidBodyEntry square = SquareEntry();
+    ref_ptr<zeph::CPhysNode> other = m_Oper.CreatePhysNodeFromMesh(1, &square, Vector3(1, 1, 1), 1);
+    ASSERT_TRUE(other.get());
+    struct Case {
+        Vector3 scale, pos;
+    };
+    std::vector<Case> cases;
+    for (float bad : kBadScales) cases.push_back({Vector3(bad, bad, bad), Vector3(10, 0, 0)});
+    for (float bad : {kNaN, kInf, -kInf}) cases.push_back({Vector3(1, 1, 1), Vector3(bad, 0, 0)});
+    for (bool inWorldBefore : {false, true}) {
+        for (const Case& c : cases) {
+            ref_ptr<zeph::CNode> parent = zeph::CreateNode();
+            parent->SetPos(10, 0, 0);
+            ref_ptr<zeph::CPhysNode> node = m_Oper.CreatePhysNodeFromMesh(2, &square, Vector3(1, 1, 1), 1);
+            ASSERT_TRUE(node.get());
+            parent->AddChild(node.get());
+            if (inWorldBefore) {
+                Frame({other.get(), node.get()});
+                ASSERT_TRUE(Hit(10, 0));
+            }
+            gctest::LogCapture log;
+            parent->SetScale(c.scale);
+            parent->SetPos(c.pos);
+            for (int i = 0; i < 3; ++i) Frame({other.get(), node.get()});
+            const std::string text = log.Text();
+            EXPECT_FALSE(node->IsActorCreated()) << c.scale.x << " at " << c.pos.x;
+            EXPECT_FALSE(Hit(10, 0)) << c.scale.x << " at " << c.pos.x;
+            EXPECT_TRUE(Hit(0, 0)) << c.scale.x << " at " << c.pos.x;  // rays still meet the others
+            EXPECT_NE(text.find("out of the world"), std::string::npos) << text;
+            EXPECT_EQ(text.find('\n'), text.rfind('\n')) << text;  // once, not every frame
+
+            // A usable place again: the node's actor is made where it now is.
+            parent->SetScale(1, 1, 1);
+            parent->SetPos(20, 0, 0);
+            Frame({other.get(), node.get()});
+            EXPECT_TRUE(node->IsActorCreated());
+            EXPECT_TRUE(Hit(20, 0)) << c.scale.x << " at " << c.pos.x;
+        }
+    }
 }
 
 TEST_F(PhysNodeTest, RaycastAllGivesAtMostFiveHitsAndTheDebugRendererStartsHidden)

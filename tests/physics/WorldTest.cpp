@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "PhysicsFixture.h"
 
@@ -257,6 +259,88 @@ TEST_F(WorldTest, TriangleIndicesBeyondTheVerticesAreNeverRead)
     EXPECT_EQ(mesh->meshData->Indices().size(), 3u);
     const uint16_t onlyBad[3] = {3, 4, 5};
     EXPECT_EQ(m_pWorld->CreateTriangleMesh(3, vertices, 3, onlyBad, nullptr), nullptr);
+}
+
+TEST_F(WorldTest, AReleasedMeshHandleIsRefusedWithoutBeingRead)
+{
+    m_pWorld->CreateSphereMesh(1);  // a live mesh that a look-up by the freed record's shape would compare with
+    zeph::HPHYXMESH mesh = m_pWorld->CreateBoxMesh(1, 1, 1);
+    ASSERT_TRUE(m_pWorld->ReleasePhyxMesh(mesh));
+    EXPECT_FALSE(m_pWorld->ReleasePhyxMesh(mesh));
+    zeph::PhyxActorDesc desc;
+    desc.mesh = mesh;
+    desc.group = 1;
+    EXPECT_EQ(m_pWorld->CreatePhyxActor(desc), nullptr);
+    const Vector3 at(0, 0, 0);
+    const float still[4] = {1, 0, 0, 0};
+    EXPECT_EQ(m_pWorld->CreateGhostRegionFromMesh(mesh, &at, still, 4, nullptr), nullptr);
+    EXPECT_EQ(m_pWorld->GetMeshCount(), 1);
+    EXPECT_EQ(m_pWorld->GetActorCount(), 0);
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+TEST_F(WorldTest, NonFinitePosesAndDegenerateScalesAreRefusedAndRaysKeepMeetingTheRest)
+{
+    Box(0, 0, 0, 2, 1);  // the model the rays must keep meeting
+    zeph::HPHYXACTOR mover = Box(10, 0, 0, 1, 2);
+    zeph::HPHYXMESH mesh = m_pWorld->CreateBoxMesh(1, 1, 1);
+    const Vector3 at(0, 0, 0);
+    const float still[4] = {1, 0, 0, 0};
+    auto raysStillMeet = [&] {
+        Step();
+        const Vector3 from(0, 0, 50), to(0, 0, -50);
+        zeph::PhyxRayHit hit;
+        return m_pWorld->RaycastClosest(&from, &to, 0, &hit) && std::fabs(hit.point[2] - 1) < 1e-3f;
+    };
+    for (float scale : {0.0f, kNaN, kInf, -kInf, 1e-30f, -2.0f}) {
+        zeph::PhyxActorDesc desc;
+        desc.mesh = mesh;
+        desc.group = 2;
+        desc.scale = scale;
+        EXPECT_EQ(m_pWorld->CreatePhyxActor(desc), nullptr) << scale;
+        EXPECT_FALSE(m_pWorld->SetPhyxActorScale(mover, scale)) << scale;
+        EXPECT_TRUE(raysStillMeet()) << scale;
+    }
+    for (float bad : {kNaN, kInf, -kInf}) {
+        for (int i = 0; i < 7; ++i) {
+            zeph::PhyxActorDesc desc;
+            desc.mesh = mesh;
+            desc.group = 2;
+            float* slot = i < 3 ? &desc.position[i] : &desc.rotation[i - 3];
+            *slot = bad;
+            EXPECT_EQ(m_pWorld->CreatePhyxActor(desc), nullptr) << bad << " in " << i;
+            const Vector3 position(desc.position[0], desc.position[1], desc.position[2]);
+            EXPECT_FALSE(m_pWorld->SetPhyxActorPose(mover, &position, desc.rotation)) << bad << " in " << i;
+            EXPECT_EQ(m_pWorld->CreateGhostRegionFromMesh(mesh, &position, desc.rotation, 4, nullptr), nullptr);
+            EXPECT_TRUE(raysStillMeet()) << bad << " in " << i;
+        }
+        // Shapes whose sizes or vertices are not numbers are never made.
+        const float vertices[9] = {0, 0, 0, 1, 0, 0, 0, 1, bad};
+        const uint16_t triangle[3] = {0, 1, 2};
+        EXPECT_EQ(m_pWorld->CreateTriangleMesh(3, vertices, 3, triangle, nullptr), nullptr) << bad;
+        EXPECT_EQ(m_pWorld->CreateConvexMesh(3, vertices, 0), nullptr) << bad;
+        EXPECT_EQ(m_pWorld->CreateBoxMesh(1, bad, 1), nullptr) << bad;
+        EXPECT_EQ(m_pWorld->CreateSphereMesh(bad), nullptr) << bad;
+        EXPECT_EQ(m_pWorld->CreateCapsuleMeshFromExtent(0, 0, 0, 0, 0, bad, 0.5f), nullptr) << bad;
+        EXPECT_EQ(m_pWorld->CreateCapsuleMeshFromExtent(0, 0, 0, 0, 0, 2, bad), nullptr) << bad;
+        const Vector3 lo(-1, -1, -1), hi(1, 1, bad);
+        EXPECT_EQ(m_pWorld->CreateGhostRegion(&lo, &hi, 4, nullptr), nullptr) << bad;
+    }
+    // Bullet divides by the rotation's squared length: none of zero, or too small to square.
+    for (float tiny : {0.0f, 1e-30f}) {
+        const float rotation[4] = {tiny, tiny, tiny, tiny};
+        zeph::PhyxActorDesc desc;
+        desc.mesh = mesh;
+        desc.group = 2;
+        std::copy(rotation, rotation + 4, desc.rotation);
+        EXPECT_EQ(m_pWorld->CreatePhyxActor(desc), nullptr) << tiny;
+        EXPECT_FALSE(m_pWorld->SetPhyxActorPose(mover, &at, rotation)) << tiny;
+        EXPECT_TRUE(raysStillMeet()) << tiny;
+    }
+    EXPECT_TRUE(m_pWorld->SetPhyxActorPose(mover, &at, still));
+    EXPECT_EQ(m_pWorld->GetActorCount(), 2);
 }
 
 TEST_F(WorldTest, RemovingAnActorRemovesItsJointsAndAStaleJointIsRefused)

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "engine/src/phyXBullet/vq_BulletPhysics.h"
+#include "engine/src/phyXBullet/vq_PhyxValues.h"
 
 namespace zeph {
 
@@ -151,7 +152,7 @@ PhyxRegionRecord* AddRegion(VqRegionListener* listener, btDiscreteDynamicsWorld*
 HPHYXREGION VqBulletPhysics::CreateGhostRegion(const Vector3* min, const Vector3* max, uint32_t group,
                                                IRegionEvent* sink)
 {
-    if (!min || !max || group >= PHYX_GROUP_MAX) return nullptr;
+    if (!min || !max || group >= PHYX_GROUP_MAX || !PhyxFiniteVector(*min) || !PhyxFiniteVector(*max)) return nullptr;
     const btVector3 lo(min->x, min->y, min->z), hi(max->x, max->y, max->z);
     btTransform transform(btQuaternion::getIdentity(), (lo + hi) / 2);
     return AddRegion(m_pRegionListener, m_pDynamicsWorld, m_pGroupTable->m_Rows[group],
@@ -161,7 +162,8 @@ HPHYXREGION VqBulletPhysics::CreateGhostRegion(const Vector3* min, const Vector3
 HPHYXREGION VqBulletPhysics::CreateGhostRegionFromMesh(HPHYXMESH mesh, const Vector3* position,
                                                        const float rotation[4], uint32_t group, IRegionEvent* sink)
 {
-    if (!mesh || !m_mapMeshes.count(mesh->shape) || !position || !rotation || group >= PHYX_GROUP_MAX) return nullptr;
+    if (!KnownMesh(mesh) || !position || !rotation || group >= PHYX_GROUP_MAX || !PhyxUsablePose(*position, rotation))
+        return nullptr;
     PhyxRegionRecord* record = AddRegion(m_pRegionListener, m_pDynamicsWorld, m_pGroupTable->m_Rows[group],
                                          mesh->shape, Pose(*position, rotation), sink, false);
     // The region reads the mesh's shape: the mesh must stay while the region lives.
@@ -180,7 +182,7 @@ PhyxRegionRecord* VqBulletPhysics::KnownRegion(void* handle) const
 bool VqBulletPhysics::SetGhostRegionPose(HPHYXREGION region, const Vector3* position, const float rotation[4])
 {
     PhyxRegionRecord* record = KnownRegion(region);
-    if (!record || !position || !rotation) return false;
+    if (!record || !position || !rotation || !PhyxUsablePose(*position, rotation)) return false;
     record->ghost->setWorldTransform(Pose(*position, rotation));
     return true;
 }

@@ -68,6 +68,7 @@ void VqBulletPhysics::Release()
         delete entry.second;
     }
     m_mapMeshes.clear();
+    m_setMeshes.clear();
     delete m_pDynamicsWorld;
     delete m_pSolver;
     delete m_pBroadphase;

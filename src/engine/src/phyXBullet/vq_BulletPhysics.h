@@ -212,6 +212,7 @@ private:
     HPHYXMESH RegisterShape(btCollisionShape* shape, VQ_STRIDING_MESH_DATA* data);
     btCollisionShape* ScaledCopy(btCollisionShape* source, float s);
     PhyxActorRecord* ValidActor(void* handle) const;
+    PhyxMeshRecord* KnownMesh(HPHYXMESH handle) const;
     PhyxRegionRecord* KnownRegion(void* handle) const;
     btRigidBody* JointBody(void* handle) const;
     HPHYXJOINT AddJoint(btTypedConstraint* joint, bool disableCollision);
@@ -231,6 +232,7 @@ private:
     float m_fConvexMargin = 0.04f;
     float m_fConcaveMargin = 0.0f;
     std::map<btCollisionShape*, PhyxMeshRecord*> m_mapMeshes;
+    std::set<PhyxMeshRecord*> m_setMeshes;  // the live records, to test a handle without reading it
     std::set<PhyxActorRecord*> m_setActors;
     std::set<PhyxTerrainRecord*> m_setTerrains;
     std::set<btTypedConstraint*> m_setJoints;

@@ -5,6 +5,7 @@
 
 #include "engine/src/phyXBullet/vq_BulletPhysics.h"
 #include "engine/src/phyXBullet/vq_PhyxDiag.h"
+#include "engine/src/phyXBullet/vq_PhyxValues.h"
 
 namespace zeph {
 
@@ -13,6 +14,13 @@ namespace {
 constexpr float kScaleTolerance = 0.01f;
 
 btQuaternion FromWxyz(const float r[4]) { return btQuaternion(r[1], r[2], r[3], r[0]); }
+
+bool FiniteFloats(const float* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (!IsFiniteFloat(values[i])) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -36,14 +44,22 @@ HPHYXMESH VqBulletPhysics::RegisterShape(btCollisionShape* shape, VQ_STRIDING_ME
     record->shape = shape;
     record->meshData = data;
     m_mapMeshes[shape] = record;
+    m_setMeshes.insert(record);
     shape->setUserPointer(record);
     return record;
+}
+
+PhyxMeshRecord* VqBulletPhysics::KnownMesh(HPHYXMESH handle) const
+{
+    // A released handle points at freed memory: it is compared, never read.
+    return handle && m_setMeshes.count(handle) ? handle : nullptr;
 }
 
 HPHYXMESH VqBulletPhysics::CreateTriangleMesh(int nPolygonSoupVertices, const float* pVertices, int nTrianglePrims,
                                               const uint16_t* pTrianglePrims, const PhyxBvhData* prebuilt)
 {
-    if (!pVertices || !pTrianglePrims || nPolygonSoupVertices <= 0 || nTrianglePrims <= 0) {
+    if (!pVertices || !pTrianglePrims || nPolygonSoupVertices <= 0 || nTrianglePrims <= 0 ||
+        !FiniteFloats(pVertices, static_cast<size_t>(nPolygonSoupVertices) * 3)) {
         PhyxDiag("Bad param [pVertices/pTrianglePrims/nPolygonSoupVertices/nTrianglePrims] pass in CreateTriangleMesh!");
         return nullptr;
     }
@@ -86,6 +102,7 @@ HPHYXMESH VqBulletPhysics::CreateTriangleMesh(int nPolygonSoupVertices, const fl
 HPHYXMESH VqBulletPhysics::CreateConvexMesh(int nPolygonSoupVertices, const float* pVertices, int /*unused*/)
 {
     if (!pVertices || nPolygonSoupVertices <= 0) return nullptr;
+    if (!FiniteFloats(pVertices, static_cast<size_t>(nPolygonSoupVertices) * 3)) return nullptr;
     auto* shape = new btConvexHullShape(pVertices, nPolygonSoupVertices, 3 * sizeof(float));
     shape->setMargin(m_fConvexMargin);
     return RegisterShape(shape, nullptr);
@@ -93,13 +110,19 @@ HPHYXMESH VqBulletPhysics::CreateConvexMesh(int nPolygonSoupVertices, const floa
 
 HPHYXMESH VqBulletPhysics::CreateBoxMesh(float x, float y, float z)
 {
+    if (!PhyxFiniteVector(Vector3(x, y, z))) return nullptr;
     return RegisterShape(new btBoxShape(btVector3(x / 2, y / 2, z / 2)), nullptr);
 }
 
-HPHYXMESH VqBulletPhysics::CreateSphereMesh(float radius) { return RegisterShape(new btSphereShape(radius), nullptr); }
+HPHYXMESH VqBulletPhysics::CreateSphereMesh(float radius)
+{
+    if (!IsFiniteFloat(radius)) return nullptr;
+    return RegisterShape(new btSphereShape(radius), nullptr);
+}
 
 HPHYXMESH VqBulletPhysics::CreatePlaneMesh(float nx, float ny, float nz, float constant)
 {
+    if (!PhyxFiniteVector(Vector3(nx, ny, nz)) || !IsFiniteFloat(constant)) return nullptr;
     return RegisterShape(new btStaticPlaneShape(btVector3(nx, ny, nz), constant), nullptr);
 }
 
@@ -128,6 +151,8 @@ HPHYXMESH VqBulletPhysics::CreateCapsuleMesh(float height, float radius, int axi
 HPHYXMESH VqBulletPhysics::CreateCapsuleMeshFromExtent(float x0, float y0, float z0, float x1, float y1, float z1,
                                                        float radius)
 {
+    const float ends[6] = {x0, y0, z0, x1, y1, z1};
+    if (!FiniteFloats(ends, 6) || !IsFiniteFloat(radius)) return nullptr;
     int axis;
     float length;
     if (z0 > FLT_MIN || z1 > FLT_MIN) {
@@ -148,25 +173,28 @@ HPHYXMESH VqBulletPhysics::CreateCapsuleMeshFromExtent(float x0, float y0, float
 
 bool VqBulletPhysics::ReleasePhyxMesh(HPHYXMESH hPhyxMesh)
 {
-    if (!hPhyxMesh) return false;
-    auto found = m_mapMeshes.find(hPhyxMesh->shape);
-    if (found == m_mapMeshes.end() || found->second != hPhyxMesh) return false;
+    if (!KnownMesh(hPhyxMesh)) return false;
     if (hPhyxMesh->refCount > 0) {
         // Freed now, the shape would be read by the actors and regions still made from it.
         PhyxDiag("Some Actor still use this HPHYXMESH, be sure to RemovePhyxActor first!");
         return false;
     }
+    m_mapMeshes.erase(hPhyxMesh->shape);
+    m_setMeshes.erase(hPhyxMesh);
     delete hPhyxMesh->shape;
     delete hPhyxMesh->meshData;
     btAlignedFree(hPhyxMesh->ownedBvh);
-    m_mapMeshes.erase(found);
     delete hPhyxMesh;
     return true;
 }
 
 btCollisionShape* VqBulletPhysics::ScaledCopy(btCollisionShape* source, float s)
 {
-    if (!source) return nullptr;
+    // A mirrored primitive would turn its bounds inside out.
+    if (!source || !(s > 0) || !PhyxUsableScale(s)) {
+        PhyxDiag("Bad param [pSrcShape/fScale] pass in ScaledCopy!");
+        return nullptr;
+    }
     btCollisionShape* copy = nullptr;
     switch (source->getShapeType()) {
     case BOX_SHAPE_PROXYTYPE: {
@@ -211,9 +239,9 @@ btCollisionShape* VqBulletPhysics::ScaledCopy(btCollisionShape* source, float s)
 
 HPHYXACTOR VqBulletPhysics::CreatePhyxActor(PhyxActorDesc desc)
 {
-    if (!desc.mesh || !m_mapMeshes.count(desc.mesh->shape) || desc.group < 0 ||
-        static_cast<uint32_t>(desc.group) >= PHYX_GROUP_MAX) {
-        PhyxDiag("Bad param [hPhyxMesh/nGameGroup] pass in CreatePhyxActor!");
+    if (!KnownMesh(desc.mesh) || desc.group < 0 || static_cast<uint32_t>(desc.group) >= PHYX_GROUP_MAX ||
+        !PhyxUsablePose(desc.position, desc.rotation) || !(desc.scale > 0) || !PhyxUsableScale(desc.scale)) {
+        PhyxDiag("Bad param [hPhyxMesh/nGameGroup/position/rotation/fScale] pass in CreatePhyxActor!");
         return nullptr;
     }
     btCollisionShape* shape = desc.mesh->shape;
@@ -297,7 +325,7 @@ bool VqBulletPhysics::SetPhyxActorScale(HPHYXACTOR hPhyxActor, float scale)
 bool VqBulletPhysics::SetPhyxActorPose(HPHYXACTOR hPhyxActor, const Vector3* position, const float rotation[4])
 {
     PhyxActorRecord* actor = ValidActor(hPhyxActor);
-    if (!actor || !position || !rotation) return false;
+    if (!actor || !position || !rotation || !PhyxUsablePose(*position, rotation)) return false;
     const btTransform transform(FromWxyz(rotation), btVector3(position->x, position->y, position->z));
     actor->body->setWorldTransform(transform);
     if (actor->motionState) actor->motionState->setWorldTransform(transform);
