@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Ludrack/OverlayRender.h"
+#include "Ludrack/ScreenPixel.h"
 #include "windows.h"
 
 namespace {
@@ -127,7 +128,7 @@ void CAutoText::EmitRun(std::string& run, uint32_t colour, int flags, const std:
     item.xOffset = m_nWidth;
     item.font = font;
     item.flags = (flags | kText) & ~kImage;
-    m_nWidth += m_nCharAdvance * static_cast<int>(run.size());
+    m_nWidth = ScreenPixel(m_nWidth + static_cast<double>(m_nCharAdvance) * static_cast<double>(run.size()));
     item.text = std::move(run);
     run.clear();
     m_vItems.push_back(std::move(item));
@@ -174,7 +175,7 @@ void CAutoText::Layout(const std::string& text, const std::string& font, int siz
             image.font = font;
             image.flags = (flags | kImage) & ~kText;
             m_vItems.push_back(std::move(image));
-            m_nWidth += kImageGap;
+            m_nWidth = ScreenPixel(static_cast<double>(m_nWidth) + kImageGap);
             colour = m_uDefaultColour;
             break;
         }
@@ -189,8 +190,8 @@ void CAutoText::Layout(const std::string& text, const std::string& font, int siz
     if (!run.empty()) EmitRun(run, colour, flags, font, size);
 
     if (m_nWidth != 0) {
-        if (m_nAlignment == kRight) m_nX -= m_nWidth;
-        else if (m_nAlignment == kCentre) m_nX -= m_nWidth / 2;
+        if (m_nAlignment == kRight) m_nX = ScreenPixel(static_cast<double>(m_nX) - m_nWidth);
+        else if (m_nAlignment == kCentre) m_nX = ScreenPixel(static_cast<double>(m_nX) - m_nWidth / 2);
     }
 }
 
@@ -208,7 +209,8 @@ void CAutoText::Draw() const
     for (const Item& item : m_vItems) {
         // Image items only keep their gap: their names are not drawn.
         if (!(item.flags & kText)) continue;
-        overlay->DrawText(static_cast<float>(m_nX + item.xOffset), static_cast<float>(m_nY), DrawnColour(item, now), 1.0f,
-                          1.0f, kDrawFont, item.text.c_str());
+        const int left = ScreenPixel(static_cast<double>(m_nX) + item.xOffset);
+        overlay->DrawText(static_cast<float>(left), static_cast<float>(m_nY), DrawnColour(item, now), 1.0f, 1.0f, kDrawFont,
+                          item.text.c_str());
     }
 }
