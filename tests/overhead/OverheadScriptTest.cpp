@@ -50,6 +50,18 @@ TEST_F(OverheadScript, GlobalsSetTheDisplayAndAddItsTexts)
     EXPECT_EQ(Eval("SetGameTitleShow(0)"), "n=1:true");
     EXPECT_EQ(m_pHeadTops->m_nTitleSwitch, 0);
     EXPECT_EQ(Eval("SetGameTitleShow('x')"), "n=1:false");
+    // The sign of the number truncated to 64 bits decides; the switch takes that value.
+    struct TitleCase {
+        const char* value;
+        const char* shown;
+        int64_t titleSwitch;
+    };
+    for (const TitleCase& c : {TitleCase{"2^31", "n=1:true", 2147483648}, {"2^32", "n=1:true", 4294967296},
+                               {"-2^32", "n=1:false", 4294967296}, {"-1e300", "n=1:false", 4294967296},
+                               {"0/0", "n=1:true", 0}}) {
+        EXPECT_EQ(Eval(std::string("SetGameTitleShow(") + c.value + ")"), c.shown) << c.value;
+        EXPECT_EQ(m_pHeadTops->m_nTitleSwitch, c.titleSwitch) << c.value;
+    }
     EXPECT_EQ(Eval("SetGameTitleShow(1, 2)"), "n=0");
     Eval("SetIDShow(2)");
     EXPECT_EQ(m_pHeadTops->m_nDebugLabelMode, 2);
