@@ -3,8 +3,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "Ludrack/OverlayRender.h"
+#include "Ludrack/ScreenPixel.h"
 #include "windows.h"
 
 namespace {
@@ -24,29 +26,31 @@ struct Tag {
 };
 
 // A decimal number, optionally negative; saturates at the int range.
-bool ParseDecimal(const std::string& text, int& out)
+bool ParseDecimal(std::string_view text, int& out)
 {
-    size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
-    if (i >= text.size()) return false;
-    for (size_t k = i; k < text.size(); ++k)
+    const size_t sign = (!text.empty() && text[0] == '-') ? 1 : 0;
+    if (sign >= text.size()) return false;
+    for (size_t k = sign; k < text.size(); ++k)
         if (text[k] < '0' || text[k] > '9') return false;
+    const std::string digits(text);  // strtoll needs its end
     errno = 0;
-    const long long v = std::strtoll(text.c_str(), nullptr, 10);
-    out = (errno == ERANGE || v > INT_MAX) ? (text[0] == '-' ? INT_MIN : INT_MAX) : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+    const long long v = std::strtoll(digits.c_str(), nullptr, 10);
+    out = (errno == ERANGE || v > INT_MAX) ? (sign ? INT_MIN : INT_MAX) : v < INT_MIN ? INT_MIN : static_cast<int>(v);
     return true;
 }
 
-// The body is what lies between "</" and ">"; it is a copy, so nothing reads past the text.
-Tag ReadTag(const std::string& body)
+// The body is what lies between "</" and ">". It is looked at in place: a body that makes no tag
+// costs only the characters that tell so, and only a tag's own text is copied.
+Tag ReadTag(std::string_view body)
 {
     Tag tag;
     if (body.empty()) return tag;
-    const std::string rest = body.substr(1);
+    const std::string_view rest = body.substr(1);
     switch (body[0]) {
     case '#':
         if (rest.size() == kColourDigits) {
             tag.kind = TagKind::kColour;
-            tag.colour = static_cast<uint32_t>(std::strtoul(rest.c_str(), nullptr, 16));
+            tag.colour = static_cast<uint32_t>(std::strtoul(std::string(rest).c_str(), nullptr, 16));
         }
         break;
     case '%':
@@ -67,6 +71,28 @@ Tag ReadTag(const std::string& body)
         break;
     }
     return tag;
+}
+
+// The next tag the scan reads from position `from`, found in one walk over the text. The scan
+// tries the first "</" it has in view and, when the body is of no known kind, moves on by one
+// character; a "<" or "/" before the opener only delays it, and a tag with a body always leaves
+// the four characters the rule asks for. So the tag is the first "</" from `from` that has a ">"
+// after it and a body of a known kind. `close` caches the first ">" at or after the walk, so that
+// no character is searched twice in one layout. False when no tag is left.
+bool NextTag(const std::string& text, size_t from, size_t& close, size_t& h, size_t& g, Tag& tag)
+{
+    for (size_t i = from; i + 1 < text.size(); ++i) {
+        if (text[i] != '<' || text[i + 1] != '/') continue;
+        if (close != std::string::npos && close < i) close = text.find('>', i);
+        if (close == std::string::npos) return false;  // nor after any later opener
+        tag = ReadTag(std::string_view(text).substr(i + 2, close - i - 2));
+        if (tag.kind != TagKind::kNone) {
+            h = i;
+            g = close;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -102,7 +128,7 @@ void CAutoText::EmitRun(std::string& run, uint32_t colour, int flags, const std:
     item.xOffset = m_nWidth;
     item.font = font;
     item.flags = (flags | kText) & ~kImage;
-    m_nWidth += m_nCharAdvance * static_cast<int>(run.size());
+    m_nWidth = ScreenPixel(m_nWidth + static_cast<double>(m_nCharAdvance) * static_cast<double>(run.size()));
     item.text = std::move(run);
     run.clear();
     m_vItems.push_back(std::move(item));
@@ -117,21 +143,10 @@ void CAutoText::Layout(const std::string& text, const std::string& font, int siz
     uint32_t colour = m_uDefaultColour;
     int flags = m_nDefaultFlags;
     size_t lastEnd = 0;
-    size_t c = 0;
-    while (c < n) {
-        const size_t h = text.find('<', c);
-        const size_t slash = text.find('/', c);
-        const size_t g = h == std::string::npos ? std::string::npos : text.find('>', h);
-        const bool attempt = h != std::string::npos && slash == h + 1 && c + 3 < n && g != std::string::npos;
-        if (!attempt) {
-            ++c;
-            continue;
-        }
-        const Tag tag = ReadTag(text.substr(h + 2, g - h - 2));
-        if (tag.kind == TagKind::kNone) {
-            ++c;
-            continue;
-        }
+    size_t close = text.find('>');
+    size_t h = 0, g = 0;
+    Tag tag;
+    for (size_t c = 0; c < n && NextTag(text, c, close, h, g, tag); c = g + 1) {
         const bool textBefore = h != 0 && h != lastEnd;
         if (textBefore) run.append(text, lastEnd, h - lastEnd);
         switch (tag.kind) {
@@ -160,7 +175,7 @@ void CAutoText::Layout(const std::string& text, const std::string& font, int siz
             image.font = font;
             image.flags = (flags | kImage) & ~kText;
             m_vItems.push_back(std::move(image));
-            m_nWidth += kImageGap;
+            m_nWidth = ScreenPixel(static_cast<double>(m_nWidth) + kImageGap);
             colour = m_uDefaultColour;
             break;
         }
@@ -168,7 +183,6 @@ void CAutoText::Layout(const std::string& text, const std::string& font, int siz
             break;
         }
         lastEnd = g + 1;
-        c = g + 1;
     }
     // What is left after the last tag (ordinary text and would-be tags) is the last run; it is
     // emitted also when the text ends in a tag, so that no pending text is lost.
@@ -176,8 +190,8 @@ void CAutoText::Layout(const std::string& text, const std::string& font, int siz
     if (!run.empty()) EmitRun(run, colour, flags, font, size);
 
     if (m_nWidth != 0) {
-        if (m_nAlignment == kRight) m_nX -= m_nWidth;
-        else if (m_nAlignment == kCentre) m_nX -= m_nWidth / 2;
+        if (m_nAlignment == kRight) m_nX = ScreenPixel(static_cast<double>(m_nX) - m_nWidth);
+        else if (m_nAlignment == kCentre) m_nX = ScreenPixel(static_cast<double>(m_nX) - m_nWidth / 2);
     }
 }
 
@@ -195,7 +209,8 @@ void CAutoText::Draw() const
     for (const Item& item : m_vItems) {
         // Image items only keep their gap: their names are not drawn.
         if (!(item.flags & kText)) continue;
-        overlay->DrawText(static_cast<float>(m_nX + item.xOffset), static_cast<float>(m_nY), DrawnColour(item, now), 1.0f,
-                          1.0f, kDrawFont, item.text.c_str());
+        const int left = ScreenPixel(static_cast<double>(m_nX) + item.xOffset);
+        overlay->DrawText(static_cast<float>(left), static_cast<float>(m_nY), DrawnColour(item, now), 1.0f, 1.0f, kDrawFont,
+                          item.text.c_str());
     }
 }

@@ -14,6 +14,7 @@
 #include "Ludrack/HeadTopMgr.h"
 #include "units/LocalHero.h"
 #include "Ludrack/OverlayRender.h"
+#include "Ludrack/ScreenPixel.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
 #include "windows.h"
@@ -45,15 +46,15 @@ constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kDebugLabelColour = 0xFFFFD700u;
 constexpr uint32_t kTrailShrinkMs = 40;
 
-// A screen coordinate as a whole pixel; out-of-range and NaN values land off the screen.
-int ToPixel(float v)
-{
-    if (!(v > -1.0e9f)) return -1000000000;
-    if (v > 1.0e9f) return 1000000000;
-    return static_cast<int>(v);
-}
-
 int Truncate(double v) { return static_cast<int>(v); }
+
+// The left edge of a name: BloodWidthOffset + sx less the name's width at PerCharWidth, truncated
+// (the product in single precision, as the setting is).
+int NameLeft(int widthOffset, int sx, float perCharWidth, int length)
+{
+    const double width = std::trunc(static_cast<double>(perCharWidth * static_cast<float>(length)));
+    return ScreenPixel(static_cast<double>(widthOffset) + sx - width);
+}
 
 float BoxHeight(const CPlayer& unit)
 {
@@ -86,8 +87,8 @@ bool Anchor(const CPlayer& unit, int& sx, int& sy)
     if (!camera) return false;
     const zeph::Vector3 screen = camera->WorldToScreen(at);
     if (!(screen.z > 0)) return false;
-    sx = ToPixel(screen.x);
-    sy = ToPixel(screen.y);
+    sx = ScreenPixel(screen.x);
+    sy = ScreenPixel(screen.y);
     return true;
 }
 
@@ -169,8 +170,8 @@ void CHeadTopMgr::DrawUnitBar(CPlayer& unit, const View& view)
     if (sx < 0 || sy < 0 || maxLife == 0 || life <= 0) return;
     if (life > maxLife) life = maxLife;
     const double ratio = static_cast<double>(life) / maxLife;
-    const float X = static_cast<float>(sx + GetLayoutValue(7));
-    const float Y = static_cast<float>(sy + GetLayoutValue(8));
+    const float X = static_cast<float>(ScreenPixel(static_cast<double>(sx) + GetLayoutValue(7)));
+    const float Y = static_cast<float>(ScreenPixel(static_cast<double>(sy) + GetLayoutValue(8)));
     struct Row {
         int frame, fill;
         float frameX, frameY, fillX, fillY, fillHeight;
@@ -250,8 +251,8 @@ void CHeadTopMgr::DrawHeroHeadTop(CPlayer& unit, const View& view)
     const bool pointed = unit.GetID() == m_nPointedUnitId;
     if (m_nSwitch == 1 && pointed) {
         const String name = named.GetStringInfo(kNameKey);
-        const float left = static_cast<float>(m_nBloodWidthOffset + sx - Truncate(m_fPerCharWidth * name.Length()));
-        const float top = static_cast<float>(sy - m_nBloodHeightOffset);
+        const float left = static_cast<float>(NameLeft(m_nBloodWidthOffset, sx, m_fPerCharWidth, name.Length()));
+        const float top = static_cast<float>(ScreenPixel(static_cast<double>(sy) - m_nBloodHeightOffset));
         const int camp = unit.GetInfoInt(kCampKey);
         uint32_t colour = m_uOtherCampColor;
         float scale = 1.0f;
@@ -266,8 +267,8 @@ void CHeadTopMgr::DrawHeroHeadTop(CPlayer& unit, const View& view)
     if (m_nTitleSwitch != 0 && pointed) {
         const std::string title =
             std::string(named.GetStringInfo(kTitleFirstKey).c_str()) + " " + named.GetStringInfo(kTitleSecondKey).c_str();
-        const float left = static_cast<float>(Truncate(fsx - static_cast<double>(title.size()) * m_fPerCharWidth));
-        const float top = static_cast<float>(sy - m_nBloodHeightOffset - 15);
+        const float left = static_cast<float>(ScreenPixel(fsx - static_cast<double>(title.size()) * m_fPerCharWidth));
+        const float top = static_cast<float>(ScreenPixel(static_cast<double>(sy) - m_nBloodHeightOffset - 15));
         overlay->DrawText(left, top, m_uTitleNameColor, 0.5f, 0.5f, "DejaVuSans-20", title.c_str());
     }
 
@@ -282,7 +283,7 @@ void CHeadTopMgr::DrawHeroHeadTop(CPlayer& unit, const View& view)
         const int w = GetLayoutValue(10), h = w / 2;
         float left = barX + static_cast<float>(fill - h);
         if (fill < h) left = barX;
-        else if (fill > barWidth - h) left = barX + static_cast<float>(barWidth - w);
+        else if (fill > barWidth - h) left = barX + static_cast<float>(static_cast<double>(barWidth) - w);
         DrawImage(26, left, barY - 1, static_cast<float>(w), 10);
     }
     DrawImage(friendly ? 24 : 25, fsx + GetLayoutValue(3) - 1, fsy + GetLayoutValue(4) - 1, 22, 22);
@@ -331,9 +332,9 @@ void CHeadTopMgr::DrawUnitNameLabel(CPlayer& unit, int sx, int sy)
 {
     if (m_nSwitch != 1 || sx < 0 || sy < 0) return;
     const String name = unit.GetStringInfo(kNameKey);
-    const float left = static_cast<float>(m_nBloodWidthOffset + sx - Truncate(m_fPerCharWidth * name.Length()));
-    COverlayRender::GetInstance()->DrawText(left, static_cast<float>(sy - m_nBloodHeightOffset), m_uSelfCampColor, 1.0f,
-                                            1.0f, "Font-Edge", name.c_str());
+    const float left = static_cast<float>(NameLeft(m_nBloodWidthOffset, sx, m_fPerCharWidth, name.Length()));
+    const float top = static_cast<float>(ScreenPixel(static_cast<double>(sy) - m_nBloodHeightOffset));
+    COverlayRender::GetInstance()->DrawText(left, top, m_uSelfCampColor, 1.0f, 1.0f, "Font-Edge", name.c_str());
 }
 
 void CHeadTopMgr::DrawDebugLabel(CPlayer& unit, int sx, int sy)

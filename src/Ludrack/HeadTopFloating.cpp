@@ -6,6 +6,7 @@
 #include "Ludrack/AutoText.h"
 #include "Ludrack/HeadTopMgr.h"
 #include "Ludrack/OverlayRender.h"
+#include "Ludrack/ScreenPixel.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
 #include "windows.h"
@@ -195,8 +196,9 @@ void CHeadTopMgr::AddImageString(int kind, int x, int y, const std::string& text
     std::list<ScreenTextLine>& lines = m_mapTextLines[0];
     int r = y;
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (r - kLinePush < it->y) {
-            it->y = r - kLinePush;
+        const double above = static_cast<double>(r) - kLinePush;
+        if (above < it->y) {
+            it->y = ScreenPixel(above);
             r = it->y;
         }
     }
@@ -220,11 +222,11 @@ void CHeadTopMgr::DrawImageStrings()
                 const float left = static_cast<float>(line.x - 5 * static_cast<int64_t>(line.text.size()));
                 overlay->DrawText(left, static_cast<float>(line.y), base + static_cast<uint32_t>(line.colourShift), 1.0f,
                                   1.0f, "DejaVuSans-20", line.text.c_str());
-                line.y -= 3;
+                line.y = ScreenPixel(static_cast<double>(line.y) - 3);
                 line.colourShift += 20;
             } else if (line.kind == 3 || line.kind == 4) {
                 block.SetText(line.x, line.y, line.text, "", line.textSize, line.alignment);
-                line.y -= 2;
+                line.y = ScreenPixel(static_cast<double>(line.y) - 2);
             }
             ++it;
         }

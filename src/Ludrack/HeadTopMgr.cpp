@@ -153,7 +153,7 @@ void CHeadTopMgr::SetLayoutValues(const std::array<int, kLayoutValues>& values)
     for (int n = 1; n <= kLayoutValues; ++n) m_nLayout[n] = values[n - 1];
 }
 
-bool CHeadTopMgr::SetTitleSwitch(int value)
+bool CHeadTopMgr::SetTitleSwitch(int64_t value)
 {
     if (value < 0) return false;
     m_nTitleSwitch = value;

@@ -101,7 +101,7 @@ public:
     void SetLayoutValues(const std::array<int, kLayoutValues>& values);
     void SetDebugLabelMode(int mode) { m_nDebugLabelMode = mode; }
     // Refuses a negative value.
-    bool SetTitleSwitch(int value);
+    bool SetTitleSwitch(int64_t value);
     void SetShowBloodType(int value) { m_nShowBloodType = value; }
     void SetPointedUnitId(uint64_t id) { m_nPointedUnitId = id; }
 
@@ -110,7 +110,7 @@ public:
     String m_strFontGM;
     int m_nRefreshSpeed = 0;
     int m_nSwitch = 0;
-    int m_nTitleSwitch = 0;
+    int64_t m_nTitleSwitch = 0;  // the scripts set any 64-bit value
     int m_nCharSize = 0;
     int m_nTitleCharSize = 0;
     float m_fPerCharWidth = 0;

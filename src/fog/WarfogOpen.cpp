@@ -14,8 +14,6 @@ constexpr uint16_t kBlockingBit = 0x40;
 constexpr uint16_t kCoverBit = 0x800;
 constexpr DWORD kPollMs = 5;
 
-uint8_t LevelByte(float level) { return static_cast<uint8_t>(std::clamp(level, 0.0f, 1.0f) * 255.0f); }
-
 uint8_t ClassOf(uint16_t bits)
 {
     if (bits & kBlockingBit) return CWarfogOpen::CLASS_BLOCKING;
@@ -25,13 +23,19 @@ uint8_t ClassOf(uint16_t bits)
 
 }  // namespace
 
+uint8_t FogLevelByte(float level)
+{
+    if (!(level == level)) return 0;
+    return static_cast<uint8_t>(std::clamp(level, 0.0f, 1.0f) * 255.0f);
+}
+
 CWarfogOpen::CWarfogOpen(const zeph::CTerrain* terrain, float level0, float level1, float level2, int width,
                          int height)
     : m_nWidth(std::max(1, width)),
       m_nHeight(std::max(1, height)),
-      m_nLevel0(LevelByte(level0)),
-      m_nLevel1(LevelByte(level1)),
-      m_nLevel2(LevelByte(level2))
+      m_nLevel0(FogLevelByte(level0)),
+      m_nLevel1(FogLevelByte(level1)),
+      m_nLevel2(FogLevelByte(level2))
 {
     const zeph::CHeightMap* map = terrain ? terrain->GetHeightMap() : nullptr;
     const WarfogArea area = AreaOfTerrain(terrain);

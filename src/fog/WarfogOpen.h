@@ -17,6 +17,10 @@ namespace zeph {
 class CTerrain;
 }
 
+// The byte a fog level (0..1) stands for in the grids: the truncation of level x 255, with the
+// level clamped to 0..1 first. NaN, which the display refuses before (WarfogState), gives 0.
+uint8_t FogLevelByte(float level);
+
 class CWarfogOpen : public ThreadIf {
 public:
     // Terrain classes of a cell, from the height map's bits.

@@ -27,7 +27,13 @@ WarfogState* s_pState = nullptr;
 bool s_bPeriodStarted = false;
 uint32_t s_nPeriodStart = 0;
 
-uint8_t LevelByte(float level) { return static_cast<uint8_t>(std::clamp(level, 0.0f, 1.0f) * 255.0f); }
+// A level the map's script gave, or its default when it is no number.
+float FogLevel(float level, float fallback, int n)
+{
+    if (level == level) return level;
+    LogPrintf(LOG_MAIN, LOG_ERR, "fog level %d is no number, %g used", n, static_cast<double>(fallback));
+    return fallback;
+}
 
 int GridSize(int size, const char* axis)
 {
@@ -116,12 +122,15 @@ WarfogState::WarfogState(const zeph::CTerrain* terrain, const WarfogSettings& se
     m_fCellSizeX = mapWidth / static_cast<float>(m_nWidth);
     m_fCellSizeY = mapHeight / static_cast<float>(m_nHeight);
     m_nBlendTime = BlendTimeMs(settings.blendTime);
-    m_nLevel0 = LevelByte(settings.level0);
-    m_nLevel1 = LevelByte(settings.level1);
-    m_nLevel2 = LevelByte(settings.level2);
+    const WarfogSettings defaults;
+    const float level0 = FogLevel(settings.level0, defaults.level0, 0);
+    const float level1 = FogLevel(settings.level1, defaults.level1, 1);
+    const float level2 = FogLevel(settings.level2, defaults.level2, 2);
+    m_nLevel0 = FogLevelByte(level0);
+    m_nLevel1 = FogLevelByte(level1);
+    m_nLevel2 = FogLevelByte(level2);
 
-    m_pWorker = std::make_unique<CWarfogOpen>(terrain, settings.level0, settings.level1, settings.level2, m_nWidth,
-                                              m_nHeight);
+    m_pWorker = std::make_unique<CWarfogOpen>(terrain, level0, level1, level2, m_nWidth, m_nHeight);
     const size_t cells = static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight);
     m_pDisplayed = std::make_unique<uint8_t[]>(cells);
     m_pPrevious = std::make_unique<uint8_t[]>(cells);

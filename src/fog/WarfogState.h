@@ -35,8 +35,8 @@ public:
     static constexpr int kMaxGridSize = 2048;
 
     // Builds the grids and the textures, hands the fog to the scene and the GUI and starts the
-    // worker. Sizes of 0 or less and a blend time that is negative or not a number are refused
-    // with a log line and the defaults used.
+    // worker. Sizes of 0 or less, a blend time that is negative or not a number and levels that
+    // are not numbers are refused with a log line and the defaults used.
     WarfogState(const zeph::CTerrain* terrain, const WarfogSettings& settings);
     // Stops and joins the worker before anything it touches is freed.
     ~WarfogState();

@@ -1,4 +1,6 @@
 // Shape files: INI files that describe triangle meshes and capsules for the game physics layer.
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -26,6 +28,32 @@ std::vector<std::string> SplitFields(const std::string& value)
 
 std::string Section(const char* prefix, int k) { return prefix + std::to_string(k); }
 
+// The entry numbers below count whose section "data<k>" the file holds, ascending and each once.
+// An entry without its section has no type and is skipped, so only these are worth a look: the
+// count comes from the file and must not drive the loop past what the file holds.
+std::vector<int> PresentEntries(const IniFile& ini, int count)
+{
+    constexpr char kPrefix[] = "data";
+    constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+    std::vector<int> entries;
+    for (int i = 0; i < ini.GetSectionCount(); ++i) {
+        const std::string name = ini.GetSectionName(i).c_str();
+        if (name.size() <= kPrefixLength) continue;
+        bool prefix = true;
+        for (size_t c = 0; c < kPrefixLength; ++c)
+            prefix = prefix && std::tolower(static_cast<unsigned char>(name[c])) == kPrefix[c];
+        // Only the decimal form Section builds names an entry: no sign, no leading zero.
+        const std::string digits = name.substr(kPrefixLength);
+        if (!prefix || digits.size() > 10 || (digits.size() > 1 && digits[0] == '0')) continue;
+        long long k = 0;
+        for (const char d : digits) k = d >= '0' && d <= '9' && k >= 0 ? k * 10 + (d - '0') : -1;
+        if (k >= 0 && k < count) entries.push_back(static_cast<int>(k));
+    }
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    return entries;
+}
+
 }  // namespace
 
 bool CGamePhyX::LoadShapeFile(int* out, const char* path, const Vector3* scale)
@@ -34,7 +62,7 @@ bool CGamePhyX::LoadShapeFile(int* out, const char* path, const Vector3* scale)
     IniFile ini;
     if (!ini.Load(String(path))) return false;
     const int count = std::atoi(ini.GetValue(String("main"), String("totalnum")).c_str());
-    for (int k = 0; k < count; ++k) {
+    for (const int k : PresentEntries(ini, count)) {
         const std::string type = ini.GetValue(String(Section("data", k).c_str()), String("type")).c_str();
         HPHYXMESH mesh = nullptr;
         if (type == "ShapeConvexVertices") {

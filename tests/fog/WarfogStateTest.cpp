@@ -135,3 +135,26 @@ TEST_F(WarfogDisplay, BadGridSizesAndBlendTimesAreRefused)
         EXPECT_EQ(IsPointInWarfog(15.9f, 15.9f), 3);
     }
 }
+
+// The map's script gives the three levels as numbers: a level that is no number takes its
+// default (0.12, 0.4, 1.0), one beyond 0..1 the nearest end. Level 0 fills the grid; levels 1
+// and 2 put the visibility threshold halfway between them (178 with the defaults).
+TEST_F(WarfogDisplay, FogLevelsThatAreNoNumberTakeTheirDefaults)
+{
+    struct Case { float level0, level1, level2; uint8_t filled; int at177, at178; };
+    for (const Case c : {Case{NAN, 0.4f, 1.0f, 30, 3, 2}, {0.12f, NAN, 1.0f, 30, 3, 2}, {0.12f, 0.4f, NAN, 30, 3, 2},
+                         {NAN, NAN, NAN, 30, 3, 2}, {INFINITY, 0.4f, 1.0f, 255, 3, 2}, {-INFINITY, 0.4f, 1.0f, 0, 3, 2},
+                         {0.12f, 0.0f, 1.0f, 30, 2, 2}}) {
+        WarfogSettings s;
+        s.width = s.height = kCells;
+        s.level0 = c.level0;
+        s.level1 = c.level1;
+        s.level2 = c.level2;
+        SetWarfogState(new WarfogState(t.terrain.get(), s));
+        EXPECT_EQ(State().DisplayedGrid()[0], c.filled);
+        const std::vector<uint8_t> g = Grid({{{1, 1}, 177}, {{2, 1}, 178}});
+        State().TakeResult(g.data());
+        EXPECT_EQ(IsPointInWarfog(1.5f, 1.5f), c.at177) << c.level0 << " " << c.level1 << " " << c.level2;
+        EXPECT_EQ(IsPointInWarfog(2.5f, 1.5f), c.at178) << c.level0 << " " << c.level1 << " " << c.level2;
+    }
+}

@@ -121,6 +121,29 @@ TEST_F(LobbyFixture, RoomListIsCopiedAndItsGuidTextEntersTheRoom)
     EXPECT_EQ(Requests(), "EnumerateRoomUsers()");
 }
 
+// A room index is a 32-bit value: the low 32 bits of the truncated number.
+TEST_F(LobbyFixture, RoomIndexesAreThirtyTwoBitValues)
+{
+    LogIn();
+    const qlob::SZorvRoomInfo rooms[] = {Room(kRoom, 6, 3, u"First"), Room(kRoom, 10, 4, u"Second")};
+    Deliver([&](IZorvUserHandler& h) { h.OnEnumRooms(0, 3, 4, rooms, 2); });
+    struct Case {
+        const char* expression;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"PlayerGetRoomName(2^32)", "n=1:0"},
+        {"PlayerGetRoomName(2^32 + 2)", "n=1:Second"},
+        {"PlayerGetRoomMaxUsers(2^33 + 1)", "n=1:6"},
+        {"PlayerGetRoomName(1 - 2^32)", "n=1:First"},
+        {"PlayerGetRoomName(1e300)", "n=0"},
+        {"PlayerGetRoomName(0/0)", "n=1:0"},
+        {"PlayerGetRoomJudgeFlag(2^32)", "n=0"},
+        {"PlayerGetRoomJudgeFlag(2^32 + 2)", "n=1:1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Shown(c.expression), c.shown) << c.expression;
+}
+
 TEST_F(LobbyFixture, EnteringARoomFailsWithItsMessageOrUsesDefaultsForAnUnknownRoom)
 {
     LogIn();

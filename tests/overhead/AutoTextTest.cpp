@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,6 +99,168 @@ TEST(AutoText, EmptyTextIsRefusedAndKeepsNothing)
     block.Clear();
     EXPECT_TRUE(block.GetItems().empty());
     EXPECT_EQ(block.GetX(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The first layout, kept as the oracle of the one-pass one: at every scan position it searches
+// the rest of the text for "<", "/" and ">" and copies the would-be tag's body, which is plainly
+// the rule and quadratic in the text's length.
+struct OracleTag {
+    int kind = 0;  // 0 none, 1 colour, 2 blink off, 3 blink on, 4 image
+    uint32_t colour = 0;
+    int period = 0;
+    std::string name;
+};
+
+OracleTag OracleReadTag(const std::string& body)
+{
+    OracleTag tag;
+    if (body.empty()) return tag;
+    const std::string rest = body.substr(1);
+    if (body[0] == '#' && rest.size() == 10) {
+        tag.kind = 1;
+        tag.colour = static_cast<uint32_t>(std::strtoul(rest.c_str(), nullptr, 16));
+    } else if (body[0] == '%' && rest.empty()) {
+        tag.kind = 2;
+    } else if (body[0] == '%') {
+        const size_t sign = rest[0] == '-' ? 1 : 0;
+        if (sign >= rest.size() || rest.find_first_not_of("0123456789", sign) != std::string::npos) return tag;
+        errno = 0;
+        const long long v = std::strtoll(rest.c_str(), nullptr, 10);
+        tag.period = (errno == ERANGE || v > INT_MAX) ? (rest[0] == '-' ? INT_MIN : INT_MAX)
+                     : v < INT_MIN                   ? INT_MIN
+                                                     : static_cast<int>(v);
+        tag.kind = tag.period > 0 ? 3 : 2;
+    } else if (body[0] == '$' && !rest.empty()) {
+        tag.kind = 4;
+        tag.name = rest;
+    }
+    return tag;
+}
+
+struct OracleLayout {
+    std::vector<CAutoText::Item> items;
+    int width = 0;
+    int x = 0;
+    int blinkPeriod = 500;
+};
+
+OracleLayout Oracle(int x, const std::string& text, int size, int alignment)
+{
+    OracleLayout out;
+    const std::string font = "Fonts/trebucbd.ttf";
+    const int advance = size / 2;
+    const size_t n = text.size();
+    std::string run;
+    uint32_t colour = kRed;
+    int flags = kText;
+    auto emit = [&] {
+        out.items.push_back({colour, size, out.width, run, font, (flags | kText) & ~kImage});
+        out.width += advance * static_cast<int>(run.size());
+        run.clear();
+    };
+    size_t lastEnd = 0;
+    for (size_t c = 0; c < n;) {
+        const size_t h = text.find('<', c);
+        const size_t slash = text.find('/', c);
+        const size_t g = h == std::string::npos ? std::string::npos : text.find('>', h);
+        if (h == std::string::npos || slash != h + 1 || c + 3 >= n || g == std::string::npos) {
+            ++c;
+            continue;
+        }
+        const OracleTag tag = OracleReadTag(text.substr(h + 2, g - h - 2));
+        if (tag.kind == 0) {
+            ++c;
+            continue;
+        }
+        const bool textBefore = h != 0 && h != lastEnd;
+        if (textBefore) run.append(text, lastEnd, h - lastEnd);
+        if (tag.kind == 3) {
+            flags |= CAutoText::kBlink;
+            out.blinkPeriod = tag.period;
+        } else if (tag.kind == 2) {
+            flags &= ~CAutoText::kBlink;
+        } else if (tag.kind == 1) {
+            if (textBefore) emit();
+            if (textBefore || h == 0) colour = tag.colour;
+        } else {
+            if (!run.empty()) emit();
+            out.items.push_back({colour, size, out.width, tag.name, font, (flags | kImage) & ~kText});
+            out.width += 45;
+            colour = kRed;
+        }
+        lastEnd = g + 1;
+        c = g + 1;
+    }
+    if (lastEnd < n) run.append(text, lastEnd, n - lastEnd);
+    if (!run.empty()) emit();
+    out.x = x;
+    if (out.width != 0 && alignment == 2) out.x -= out.width;
+    if (out.width != 0 && alignment == 4) out.x -= out.width / 2;
+    return out;
+}
+
+void ExpectSameLayout(const CAutoText& block, const OracleLayout& want)
+{
+    const auto& items = block.GetItems();
+    ASSERT_EQ(items.size(), want.items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i].text, want.items[i].text) << i;
+        EXPECT_EQ(items[i].colour, want.items[i].colour) << i;
+        EXPECT_EQ(items[i].xOffset, want.items[i].xOffset) << i;
+        EXPECT_EQ(items[i].flags, want.items[i].flags) << i;
+        EXPECT_EQ(items[i].size, want.items[i].size) << i;
+        EXPECT_EQ(items[i].font, want.items[i].font) << i;
+    }
+    EXPECT_EQ(block.GetWidth(), want.width);
+    EXPECT_EQ(block.GetX(), want.x);
+    EXPECT_EQ(block.GetBlinkPeriod(), want.blinkPeriod);
+}
+
+TEST(AutoText, GeneratedMarkupIsLaidOutAsTheOracleLaysItOut)
+{
+    // Pieces that make tags, near-tags and the characters the scan looks for, in every order.
+    const char* const pieces[] = {"<", "/", ">", "</", "#", "%", "$", "-", "0", "7", "x", "a", " ", "0x",
+                                  "</#0xff00ff00>", "</#0x0000ff>", "</%>", "</%250>", "</%0>", "</%-3>", "</%x>", "</$img>",
+                                  "</$>", "<a/", "/<", "</</", "99999999999"};
+    std::mt19937 random(20240611u);
+    std::uniform_int_distribution<size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 14);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int k = length(random); k > 0; --k) text += pieces[piece(random)];
+        const int alignment = round % 3 == 0 ? 0 : round % 3 == 1 ? 2 : 4;
+        SCOPED_TRACE(text);
+        CAutoText block;
+        ASSERT_TRUE(block.SetText(300, 20, text, "", 22, alignment));
+        ExpectSameLayout(block, Oracle(300, text, 22, alignment));
+        if (HasFailure()) return;
+    }
+}
+
+// A megabyte of text in the shapes that made every scan position search the rest of the text:
+// plain text, openers without a close, and would-be tags sharing one far close. Each lays out
+// into the one run it is.
+TEST(AutoText, AMegabyteOfTextIsLaidOutInOnePass)
+{
+    constexpr size_t kBytes = 1 << 20;
+    const auto repeated = [](const std::string& unit, const std::string& tail) {
+        std::string text;
+        while (text.size() + unit.size() + tail.size() <= kBytes) text += unit;
+        return text + tail;
+    };
+    for (const std::string& text : {std::string(kBytes, 'a'), repeated("</", ""), repeated("</a", ">"),
+                                    repeated("</%1", "x>"), repeated("<a/", "")}) {
+        SCOPED_TRACE(text.substr(0, 8));
+        CAutoText block;
+        ASSERT_TRUE(block.SetText(0, 0, text, "", 22, 0));
+        ASSERT_EQ(block.GetItems().size(), 1u);
+        EXPECT_EQ(block.GetItems()[0].text.size(), text.size());
+        EXPECT_EQ(block.GetWidth(), static_cast<int>(11 * text.size()));
+    }
 }
 
 }  // namespace

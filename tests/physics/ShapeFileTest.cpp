@@ -82,6 +82,35 @@ TEST_F(ShapeFile, EntriesAreTriedInOrderAndBadItemsSkipped)
     EXPECT_FALSE(m_pLayer->LoadShapeFile(&shape, (m_strDir + "/missing.ini").c_str(), &unit));
 }
 
+// The entry count is read from the file: a huge one must cost no more than the sections the file
+// holds, and an entry far down the count is still found when its section is there.
+TEST_F(ShapeFile, AHugeEntryCountIsBoundedByTheSectionsPresent)
+{
+    const zeph::Vector3 unit(1, 1, 1);
+    const std::string capsule = "type=ShapeCapsule\n0=0 0 0.5 1\n1=0 0 2 1\nr=0.5\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"no_sections.ini", "[main]\ntotalnum=2000000000\n", false},
+        {"max_count.ini", "[main]\ntotalnum=2147483647\n[data0]\ntype=Sphere\n", false},
+        {"last_entry.ini", "[main]\ntotalnum=2000000000\n[data1999999999]\n" + capsule, true},
+        {"beyond_count.ini", "[main]\ntotalnum=2000000000\n[data2000000000]\n" + capsule, false},
+        {"sparse.ini", "[main]\ntotalnum=6\n[DATA5]\n" + capsule, true},
+        {"sparse_beyond.ini", "[main]\ntotalnum=5\n[data5]\n" + capsule, false},
+        // Only the decimal form names an entry, as the section names are built.
+        {"leading_zero.ini", "[main]\ntotalnum=6\n[data05]\n" + capsule, false},
+        {"signed.ini", "[main]\ntotalnum=6\n[data+5]\n" + capsule, false},
+        {"negative_count.ini", "[main]\ntotalnum=-1\n[data0]\n" + capsule, false},
+    };
+    for (const Case& c : cases) {
+        int shape = 0;
+        EXPECT_EQ(m_pLayer->LoadShapeFile(&shape, Write(c.name, c.text).c_str(), &unit), c.ok) << c.name;
+    }
+}
+
 TEST_F(ShapeFile, AMeshEntryKeepsOnlyWellFormedVerticesAndTrianglesInRange)
 {
     const zeph::Vector3 scale(2, 2, 2);

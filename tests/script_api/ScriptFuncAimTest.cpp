@@ -42,6 +42,14 @@ TEST_F(ScriptFuncAim, HeadingsRotationsAndBits)
         {"WorldRotate2RoleRotate(300)", "n=1:30"},
         // The sum does not wrap: 2147483600 + 90 is 2147483690, remainder 170.
         {"WorldRotate2RoleRotate(2147483600)", "n=1:170"},
+        // The angle is truncated to 64 bits (saturating), and the sum taken without wrapping.
+        {"WorldRotate2RoleRotate(2^53)", "n=1:122"},
+        {"RoleRotate2WorldRotate(2^62)", "n=1:274"},
+        {"WorldRotate2RoleRotate(-2^62)", "n=1:-94"},
+        {"WorldRotate2RoleRotate(1e300)", "n=1:97"},
+        {"WorldRotate2RoleRotate(-1e300)", "n=1:-278"},
+        {"WorldRotate2RoleRotate(-450)", "n=1:0"},
+        {"WorldRotate2RoleRotate(0/0)", "n=1:90"},
         {"WorldRotate2RoleRotate(1, 2)", "n=0"},
         {"r(GetWorldRotateByPoint(0, 0, 0, 1))", "n=1:90"},
         {"r(GetWorldRotateByPoint(0, 0, -1, 0))", "n=1:180"},

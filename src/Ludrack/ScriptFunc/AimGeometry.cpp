@@ -36,7 +36,13 @@ zeph::Vector3 PointTurnedToward(const zeph::Vector3& from, const zeph::Vector3& 
     return from + Direction(turn * (to - from)) * length;
 }
 
-int64_t QuarterTurnDegrees(int32_t angle) { return (static_cast<int64_t>(angle) + 90) % 360; }
+int64_t QuarterTurnDegrees(int64_t angle)
+{
+    // The remainder first, so that the sum cannot leave the range; it is congruent to angle + 90.
+    const int64_t sum = angle % 360 + 90;
+    if (angle >= -90) return sum % 360;  // the dividend is not negative
+    return sum > 0 ? sum - 360 : sum;    // a negative dividend gives a remainder of 0 or below
+}
 
 bool PointInPathByWinding(const IntPoint (&path)[5], IntPoint point)
 {

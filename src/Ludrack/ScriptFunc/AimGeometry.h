@@ -10,9 +10,9 @@
 zeph::Vector3 PointAhead(const zeph::Vector3& position, const zeph::Quaternion& rotation, float length);
 // from + length x the unit direction from -> to, turned by degrees about +z (from +x toward +y).
 zeph::Vector3 PointTurnedToward(const zeph::Vector3& from, const zeph::Vector3& to, float degrees, float length);
-// (angle + 90) remainder 360, the remainder taking the sign of the dividend; the sum cannot
-// overflow (it is formed in 64 bits).
-int64_t QuarterTurnDegrees(int32_t angle);
+// (angle + 90) remainder 360, the remainder taking the sign of the dividend (the exact sum, also
+// for angles near the ends of the 64-bit range).
+int64_t QuarterTurnDegrees(int64_t angle);
 
 struct IntPoint {
     int32_t x, y;

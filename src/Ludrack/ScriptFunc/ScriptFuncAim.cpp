@@ -189,8 +189,8 @@ static int GetWorldRotateByPoint(lua_State* L)
 static int WorldRotate2RoleRotate(lua_State* L)
 {
     ScriptArgs args(L);
-    int32_t angle = 0;
-    if (!args.Exactly(1) || !args.Int32(angle)) return 0;
+    int64_t angle = 0;
+    if (!args.Exactly(1) || !args.Int64(angle)) return 0;
     ScriptResults out(L);
     out.Number(static_cast<double>(QuarterTurnDegrees(angle)));
     return out.Count();

@@ -317,14 +317,14 @@ static int ShowBlood(lua_State* L)
     return 0;
 }
 
-// SetGameTitleShow(value) -> true when the title switch took the value; false for a negative
-// value or a non-number.
+// SetGameTitleShow(value) -> true when the title switch took the value (truncated to 64 bits);
+// false for a negative value or a non-number.
 static int SetGameTitleShow(lua_State* L)
 {
     ScriptArgs args(L);
     if (!args.Exactly(1)) return 0;
-    int32_t value = -1;
-    const bool number = args.Int32(value);
+    int64_t value = -1;
+    const bool number = args.Int64(value);
     ScriptResults out(L);
     out.Boolean(number && CHeadTopMgr::GetInstance()->SetTitleSwitch(value));
     return out.Count();

@@ -43,22 +43,22 @@ static int PlayerEnumRooms(lua_State* L)
     return out.Count();
 }
 
-// Reads the room index: null with the index 0 pushed as 0 or, for an index outside the list, no
-// value at all (the scripts only pass positions of the last list, anything else is refused).
+// Reads the room index, a 32-bit value: null with the index 0 pushed as 0 or, for an index outside
+// the list, no value at all (the scripts only pass positions of the last list).
 const SLobbyRoom* RoomArgument(lua_State* L, ScriptResults& out, bool& done)
 {
     ScriptArgs args(L);
-    int64_t index = 0;
+    uint32_t index = 0;
     done = true;
-    if (!args.Exactly(1) || !args.Int64(index)) return nullptr;
+    if (!args.Exactly(1) || !args.UInt32(index)) return nullptr;
     if (index == 0) {
         out.Integer(0);
         return nullptr;
     }
     const auto& rooms = CLobbyState::Instance().m_roomList;
-    if (index < 0 || static_cast<uint64_t>(index) > rooms.size()) return nullptr;
+    if (index > rooms.size()) return nullptr;
     done = false;
-    return &rooms[static_cast<size_t>(index - 1)];
+    return &rooms[index - 1];
 }
 
 template <void (*Push)(ScriptResults&, const SLobbyRoom&)>
