@@ -4,15 +4,17 @@
 
 #include "core/Log.h"
 
-DropBurstLog::DropBurstLog(int module, const char* what, const char* outcome)
-    : m_nModule(module), m_pWhat(what ? what : "bounded list"), m_pOutcome(outcome ? outcome : "items are dropped")
+DropBurstLog::DropBurstLog(int module, const char* what, const char* outcome, const char* counted)
+    : m_nModule(module), m_pWhat(what ? what : "bounded list"), m_pOutcome(outcome ? outcome : "items are dropped"),
+      m_pCounted(counted ? counted : "dropped")
 {
 }
 
 DropBurstLog::~DropBurstLog() { EndBurst(); }
 
 DropBurstLog::DropBurstLog(DropBurstLog&& other) noexcept
-    : m_nModule(other.m_nModule), m_pWhat(other.m_pWhat), m_pOutcome(other.m_pOutcome), m_nBound(other.m_nBound),
+    : m_nModule(other.m_nModule), m_pWhat(other.m_pWhat), m_pOutcome(other.m_pOutcome), m_pCounted(other.m_pCounted),
+      m_nBound(other.m_nBound),
       m_nBurst(std::exchange(other.m_nBurst, 0)), m_nTotal(other.m_nTotal)
 {
 }
@@ -24,6 +26,7 @@ DropBurstLog& DropBurstLog::operator=(DropBurstLog&& other) noexcept
     m_nModule = other.m_nModule;
     m_pWhat = other.m_pWhat;
     m_pOutcome = other.m_pOutcome;
+    m_pCounted = other.m_pCounted;
     m_nBound = other.m_nBound;
     m_nBurst = std::exchange(other.m_nBurst, 0);
     m_nTotal = other.m_nTotal;
@@ -45,7 +48,7 @@ void DropBurstLog::Drop(size_t bound, uint64_t count)
 void DropBurstLog::EndBurst()
 {
     if (m_nBurst == 0) return;
-    LogPrintf(m_nModule, LOG_ERR, "%s: burst at the bound of %zu ended, %llu dropped", m_pWhat, m_nBound,
-              static_cast<unsigned long long>(m_nBurst));
+    LogPrintf(m_nModule, LOG_ERR, "%s: burst at the bound of %zu ended, %llu %s", m_pWhat, m_nBound,
+              static_cast<unsigned long long>(m_nBurst), m_pCounted);
     m_nBurst = 0;
 }

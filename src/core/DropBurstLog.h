@@ -14,6 +14,10 @@
 //     if (list.size() >= bound) { list.pop_front(); drops.Drop(bound); } else { drops.EndBurst(); }
 //     list.push_back(item);
 //
+//     // a cap on what one step may lay: each capped step counts once
+//     DropBurstLog capped{LOG_MAIN, "links laid in one update", "the rest wait", "updates capped"};
+//     if (due > cap) { capped.Drop(cap); due = cap; } else { capped.EndBurst(); }
+//
 // A burst ends when the container has room again (EndBurst), when it is emptied (EndBurst) or
 // when the log goes (its destructor). The counter takes no lock: keep it under whatever guards the
 // container it counts. It moves with its container but is not copied, so a burst is told once.
@@ -26,9 +30,10 @@ inline constexpr size_t kDefaultOutsideBound = 4096;
 
 class DropBurstLog {
 public:
-    // module: a LogModule. what names the container ("parked battle frames") and outcome what
-    // happens at the bound ("new frames are dropped"); both are kept by pointer, so literals.
-    DropBurstLog(int module, const char* what, const char* outcome);
+    // module: a LogModule. what names the container ("parked battle frames"), outcome what
+    // happens at the bound ("new frames are dropped") and counted what the summary's number
+    // counts; all are kept by pointer, so literals.
+    DropBurstLog(int module, const char* what, const char* outcome, const char* counted = "dropped");
     // Ends a burst in progress.
     ~DropBurstLog();
     DropBurstLog(DropBurstLog&& other) noexcept;
@@ -52,6 +57,7 @@ private:
     int m_nModule;
     const char* m_pWhat;
     const char* m_pOutcome;
+    const char* m_pCounted;
     size_t m_nBound = 0;  // the bound of the burst in progress
     uint64_t m_nBurst = 0;
     uint64_t m_nTotal = 0;

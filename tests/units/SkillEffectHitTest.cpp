@@ -4,6 +4,7 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/MainTick.h"
 #include "SkillEffectFixture.h"
+#include "support/LogCapture.h"
 #include "units/LocalHero.h"
 #include "Ludrack/SkillEffectHit.h"
 #include "zeph_effect.h"
@@ -44,6 +45,25 @@ TEST_F(SweepTest, SegmentsFollowTheClockAndLeaveWithTheirSweep)
     EXPECT_FALSE(sweep->IsRunning());
     for (const ref_ptr<zeph::CEffect>& segment : laid) EXPECT_EQ(segment->GetParent(), nullptr) << "plays for ever";
     EXPECT_TRUE(sweep->Update(16));
+}
+
+TEST_F(SweepTest, OneUpdateLaysAtMostItsCapWithOneLogLinePerBurstOfCappedUpdates)
+{
+    gctest::LogCapture log;
+    {
+        // A thousand segments a millisecond.
+        ref_ptr<CSkillEffectHit> sweep = StartSweep(1, 100000, 1, 1e6f);
+        EXPECT_FALSE(sweep->Update(10));
+        EXPECT_EQ(sweep->GetSegments().size(), 256u);
+        EXPECT_FALSE(sweep->Update(1));
+        ASSERT_EQ(sweep->GetSegments().size(), 512u);
+        EXPECT_FLOAT_EQ(sweep->GetSegments().back()->GetPos().x, 511.5f) << "the wave goes on from its last segment";
+    }  // the sweep's end ends the burst
+    const std::string text = log.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("hit sweep"); at != std::string::npos; at = text.find("hit sweep", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << text;
+    EXPECT_NE(text.find("burst at the bound of 256 ended, 2 updates capped"), std::string::npos) << text;
 }
 
 TEST_F(SweepTest, OnlyTheLocalHerosSweepReportsUnitsWithinReach)
