@@ -67,8 +67,7 @@ void CSkillEffectHit::Clear()
 
 void CSkillEffectHit::DropSegments()
 {
-    // A segment whose effect plays for ever would otherwise stay in the scene after its sweep.
-    for (ref_ptr<zeph::CEffect>& segment : m_vSegments) Detach(segment.get());
+    // The wave stays on screen after the run: each segment's effect ends by itself.
     m_vSegments.clear();
 }
 

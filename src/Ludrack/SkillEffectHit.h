@@ -46,7 +46,7 @@ protected:
 
 private:
     void Clear();
-    // Detaches the laid segments from the scene and forgets them.
+    // Forgets the laid segments; they stay in the scene until their effects end.
     void DropSegments();
     void LaySegment();
     void HitTest();
