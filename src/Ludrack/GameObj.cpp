@@ -122,13 +122,17 @@ CGameObj::~CGameObj()
 void CGameObj::QueueFrameMessage(const RawFrameRecord& record)
 {
     if (m_dequeRawFrames.size() >= m_nMaxParkedFrames) {
-        FrameHeader header;
-        ReadFrameHeader(std::span<const uint8_t>(record.m_frame, kFrameHeaderSize), header);
-        LogPrintf(LOG_NETWORK, LOG_ERR, "QueueFrameMessage: %zu frames already parked, frame of id %u dropped",
-                  m_dequeRawFrames.size(), static_cast<unsigned>(header.id));
+        m_parkedDrops.Drop(m_nMaxParkedFrames);
         return;
     }
+    m_parkedDrops.EndBurst();
     m_dequeRawFrames.push_back(record);
+}
+
+void CGameObj::ClearParkedFrames()
+{
+    m_dequeRawFrames.clear();
+    m_parkedDrops.EndBurst();
 }
 
 void CGameObj::ProcessQueuedMessages(unsigned frameNumber)

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "core/DropBurstLog.h"
+#include "core/Log.h"
 #include "core/types/Colour.h"
 #include "core/types/EngineString.h"
 #include "core/types/MathTypes.h"
@@ -135,9 +137,11 @@ public:
     void AddPlayerJump(uint64_t unitId, float speed, unsigned durationMs);
 
     // Parks a battle frame until the navigation library announces its lock-step frame. A full
-    // queue refuses the frame with a log line, so that a server that never announces the frame
-    // cannot grow it without end.
+    // queue refuses the frame, so that a server that never announces the frame cannot grow it
+    // without end; a burst of refused frames is logged once at its start and once at its end.
     void QueueFrameMessage(const RawFrameRecord& record);
+    // Drops every parked frame (they belong to the battle that ends).
+    void ClearParkedFrames();
     // Hands the parked frames, oldest first, to the parser with the gate on and this frame
     // number; stops at the first one not yet due, which stays parked with all behind it.
     void ProcessQueuedMessages(unsigned frameNumber);
@@ -212,7 +216,8 @@ public:
     bool m_bClickRangeEffect = false;
     ref_ptr<zeph::CPhysOper> m_pPhysOper;
     std::deque<RawFrameRecord> m_dequeRawFrames;  // parked lock-step frames, arrival order
-    size_t m_nMaxParkedFrames = 4096;             // a setting: about 4 MiB of parked frames
+    size_t m_nMaxParkedFrames = kDefaultOutsideBound;  // a setting: about 4 MiB of parked frames
+    DropBurstLog m_parkedDrops{LOG_NETWORK, "parked battle frames", "new frames are dropped"};
     uint32_t m_uServerTick = 0;
     uint32_t m_uTickSendTime = 0;
     int m_nClientDelay = 0;

@@ -101,7 +101,7 @@ void CGameObj::RtsMapDestroy()
     m_pMaskData2 = nullptr;
     if (m_pMaskData) m_pMaskData->Release();
     m_pMaskData = nullptr;
-    m_dequeRawFrames.clear();
+    ClearParkedFrames();
 }
 
 void CGameObj::SetMoveTarget(uint64_t unitId, float x, float y, float z)

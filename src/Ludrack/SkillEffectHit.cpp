@@ -62,12 +62,12 @@ void CSkillEffectHit::Clear()
     Detach(m_pSweepNode.get());
     m_pSweepNode = nullptr;
     DropSegments();
+    m_cappedUpdates.EndBurst();
 }
 
 void CSkillEffectHit::DropSegments()
 {
-    // A segment whose effect plays for ever would otherwise stay in the scene after its sweep.
-    for (ref_ptr<zeph::CEffect>& segment : m_vSegments) Detach(segment.get());
+    // The wave stays on screen after the run: each segment's effect ends by itself.
     m_vSegments.clear();
 }
 
@@ -119,8 +119,15 @@ bool CSkillEffectHit::Update(double elapsedMs)
         if (static_cast<int64_t>(n) >= static_cast<int64_t>(m_nSegmentCount) + 1) {
             m_bRunning = 0;
             m_dElapsed = 0.0;
+            m_cappedUpdates.EndBurst();
         } else {
-            const int k = n - static_cast<int>(m_vSegments.size());
+            int k = n - static_cast<int>(m_vSegments.size());
+            if (k > kMaxSegmentsPerUpdate) {
+                m_cappedUpdates.Drop(kMaxSegmentsPerUpdate);
+                k = kMaxSegmentsPerUpdate;
+            } else {
+                m_cappedUpdates.EndBurst();
+            }
             for (int i = 0; i < k; ++i) {
                 if (i > 0) HitTest();
                 LaySegment();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/DropBurstLog.h"
+#include "core/Log.h"
 #include "core/types/EngineString.h"
 #include "core/types/MathTypes.h"
 #include "core/types/Referenced.h"
@@ -19,6 +21,10 @@ class CPlayer;
 
 class CSkillEffectHit : public CReferenced {
 public:
+    // Segments one update lays at most; a script's speed could otherwise ask for millions in one
+    // frame. The rest wait for later updates while the run lasts.
+    static constexpr int kMaxSegmentsPerUpdate = 256;
+
     CSkillEffectHit() = default;
 
     // False (a log line, nothing made) when the segment length or the speed is not above 0: such
@@ -40,7 +46,7 @@ protected:
 
 private:
     void Clear();
-    // Detaches the laid segments from the scene and forgets them.
+    // Forgets the laid segments; they stay in the scene until their effects end.
     void DropSegments();
     void LaySegment();
     void HitTest();
@@ -66,4 +72,6 @@ private:
     int m_nTag = 0;
     std::vector<ref_ptr<zeph::CEffect>> m_vSegments;
     ref_ptr<zeph::CNode> m_pSweepNode;
+    DropBurstLog m_cappedUpdates{LOG_MAIN, "hit sweep segments laid in one update", "the rest wait for later updates",
+                                 "updates capped"};
 };

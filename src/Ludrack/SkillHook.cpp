@@ -64,6 +64,7 @@ void CSkillHook::Clear()
     ReleaseHead();
     for (ref_ptr<zeph::CEntity>& link : m_vLinks) Detach(link.get());
     m_vLinks.clear();
+    m_cappedUpdates.EndBurst();
 }
 
 bool CSkillHook::Start(const zeph::Vector3& target, const zeph::Vector3& start, float extendSpeed, float maxLength,
@@ -126,10 +127,17 @@ bool CSkillHook::Update(double elapsedMs)
     m_dElapsed += elapsedMs;
     if (m_bExtending) {
         const int due = SaturatedInt(std::ceil(m_dElapsed * (m_fExtendSpeed / m_fSpacing) * 0.001));
-        const int n = due - GetLinkCount();
+        int n = due - GetLinkCount();
+        if (n > kMaxLinksPerUpdate) {
+            m_cappedUpdates.Drop(kMaxLinksPerUpdate);
+            n = kMaxLinksPerUpdate;
+        } else {
+            m_cappedUpdates.EndBurst();
+        }
         for (int i = 0; i < n && m_bExtending; ++i) AddLink();
     }
     if (!m_bExtending) {
+        m_cappedUpdates.EndBurst();
         const int m = SaturatedInt(std::floor(m_dElapsed * (m_fRetractSpeed / m_fSpacing) * 0.001));
         const int keep = std::max(0, m_nLinksAtTurn - m);
         while (GetLinkCount() > keep) RemoveLink();

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/DropBurstLog.h"
+#include "core/Log.h"
 #include "core/types/MathTypes.h"
 #include "core/types/Referenced.h"
 
@@ -23,6 +25,10 @@ inline constexpr float kHookLinkSpacing = 0.32f;
 
 class CSkillHook : public CReferenced {
 public:
+    // Links one update lays at most; a script's speed could otherwise ask for millions in one
+    // frame. The rest wait for later updates while the hook flies out.
+    static constexpr int kMaxLinksPerUpdate = 256;
+
     CSkillHook() = default;
 
     // False (nothing left in the scene) when the head model cannot be made, and, with a log
@@ -72,4 +78,6 @@ private:
     ref_ptr<zeph::CEntity> m_pHead;
     std::vector<ref_ptr<zeph::CEntity>> m_vLinks;
     ref_ptr<zeph::CNode> m_pHitNode;
+    DropBurstLog m_cappedUpdates{LOG_MAIN, "hook links laid in one update", "the rest wait for later updates",
+                                 "updates capped"};
 };

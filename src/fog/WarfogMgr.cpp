@@ -1,5 +1,6 @@
 #include "fog/WarfogMgr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -25,6 +26,12 @@ constexpr uint32_t kRevealMs = 2000;
 constexpr float kTrailRadius = 10.0f;
 constexpr float kSeeAll = 9999.0f;
 constexpr uint16_t kWaterBit = 0x80;
+
+uint32_t ScriptDurationMs(int duration)
+{
+    if (duration <= 0) return 0;
+    return std::min(static_cast<uint32_t>(duration), kMaxVisionDurationMs);
+}
 
 CWarfogMgr* s_pMgr = nullptr;
 std::vector<WarfogRequest> s_vRequests;
@@ -163,7 +170,7 @@ int CWarfogMgr::SetBulletVisionSource(int camp, int duration, float x, float y, 
 {
     BulletVisionSource source;
     source.node = node;
-    source.duration = static_cast<uint32_t>(duration);
+    source.duration = ScriptDurationMs(duration);
     source.camp = camp;
     source.targetX = x;
     source.targetY = y;
@@ -178,7 +185,7 @@ int CWarfogMgr::SetEffectVisionSource(zeph::CNode* node, int camp, int duration,
 {
     EffectVisionSource source;
     source.node = node;
-    source.duration = static_cast<uint32_t>(duration);
+    source.duration = ScriptDurationMs(duration);
     source.camp = camp;
     source.startTime = timeGetTime();
     source.radius = radius;
@@ -209,6 +216,15 @@ void CWarfogMgr::CollectBullets(bool observer, int localCamp)
         if (at.x == s.targetX && at.y == s.targetY && at.z == s.targetZ) {
             AddVisionCircle(here);
             if (s.arrivalTime == 0) s.arrivalTime = now;
+        }
+        if (s.trail.count(now) == 0) {
+            const size_t bound = std::max<size_t>(m_nMaxTrailPoints, 1);
+            if (s.trail.size() >= bound) {
+                s.trail.erase(s.trail.begin());
+                s.trailDrops.Drop(bound);
+            } else {
+                s.trailDrops.EndBurst();
+            }
         }
         s.trail[now] = at;
         if (s.arrivalTime != 0 && now - s.arrivalTime > s.duration)

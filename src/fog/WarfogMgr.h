@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "core/DropBurstLog.h"
+#include "core/Log.h"
 #include "core/types/MathTypes.h"
 #include "core/types/Referenced.h"
 #include "fog/WarfogRequest.h"
@@ -28,6 +30,10 @@ struct WarfogVisionLinks {
 };
 WarfogVisionLinks& GetWarfogVisionLinks();
 
+// Durations given by the scripts are kept within 0 and this: a negative one would otherwise
+// read as about 49.7 days.
+inline constexpr uint32_t kMaxVisionDurationMs = 3600000;
+
 struct BulletVisionSource {
     ref_ptr<zeph::CNode> node;
     uint32_t duration = 0;
@@ -36,6 +42,7 @@ struct BulletVisionSource {
     uint32_t arrivalTime = 0;
     float extra1 = 0, extra2 = 0;
     std::map<uint32_t, zeph::Vector3> trail;
+    DropBurstLog trailDrops{LOG_MAIN, "bullet vision trail points", "the oldest points are dropped"};
 };
 
 struct EffectVisionSource {
@@ -53,6 +60,7 @@ public:
     static void DestroyInstance();
 
     void Clear();
+    // duration: ms, kept within 0 and kMaxVisionDurationMs.
     int SetBulletVisionSource(int camp, int duration, float x, float y, float z, float extra1, float extra2,
                               zeph::CNode* node);
     int SetEffectVisionSource(zeph::CNode* node, int camp, int duration, float radius);
@@ -64,6 +72,10 @@ public:
 
     size_t BulletSourceCount() const { return m_mapBullets.size(); }
     size_t EffectSourceCount() const { return m_mapEffects.size(); }
+
+    // A setting: the points one bullet's trail keeps, the newest (a frame rate or a blend period
+    // the duration does not foresee cannot grow it without end).
+    size_t m_nMaxTrailPoints = kDefaultOutsideBound;
 
 private:
     std::map<zeph::CNode*, BulletVisionSource> m_mapBullets;

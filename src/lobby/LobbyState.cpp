@@ -1,5 +1,7 @@
 #include "lobby/LobbyState.h"
 
+#include <algorithm>
+
 #include "core/Log.h"
 #include "core/TextUtil.h"
 #include "lobby/LoginThread.h"
@@ -94,9 +96,50 @@ void CLobbyState::ReleaseSocial()
 
 _roomuserinfo* CLobbyState::FindRoomUser(uint32_t userId)
 {
-    for (_roomuserinfo& user : m_roomUsers)
-        if (user.m_uUserId == userId) return &user;
-    return nullptr;
+    const auto found = m_roomUserIndex.find(userId);
+    return found != m_roomUserIndex.end() ? &m_roomUsers[found->second] : nullptr;
+}
+
+void CLobbyState::IndexRoomUsers()
+{
+    m_roomUserIndex.clear();
+    for (size_t i = 0; i < m_roomUsers.size(); ++i) m_roomUserIndex.emplace(m_roomUsers[i].m_uUserId, i);
+}
+
+void CLobbyState::AddRoomUser(const _roomuserinfo& user)
+{
+    const size_t bound = std::max<size_t>(m_nMaxRoomUsers, 1);
+    if (m_roomUsers.size() >= bound) {
+        // A list from the server: its newest users are the ones that matter.
+        while (m_roomUsers.size() >= bound) {
+            RemoveRoomUser(m_roomUsers.front().m_uUserId);
+            m_roomUserDrops.Drop(bound);
+        }
+    } else {
+        m_roomUserDrops.EndBurst();
+    }
+    m_roomUsers.push_back(user);
+    m_roomUserIndex.emplace(user.m_uUserId, m_roomUsers.size() - 1);
+}
+
+bool CLobbyState::RemoveRoomUser(uint32_t userId)
+{
+    const auto found = m_roomUserIndex.find(userId);
+    if (found == m_roomUserIndex.end()) return false;
+    const auto at = m_roomUsers.begin() + static_cast<std::ptrdiff_t>(found->second);
+    const int32_t camp = at->m_nCamp;
+    // A count already at 0 stays there: a notice out of step must not wrap it.
+    if (camp >= 0 && camp <= 2 && m_campCounts[static_cast<size_t>(camp)] > 0) --m_campCounts[static_cast<size_t>(camp)];
+    m_roomUsers.erase(at);
+    IndexRoomUsers();
+    return true;
+}
+
+void CLobbyState::ClearRoomUsers()
+{
+    m_roomUsers.clear();
+    m_roomUserIndex.clear();
+    m_roomUserDrops.EndBurst();
 }
 
 void CLobbyState::RecountCamps()

@@ -9,8 +9,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "core/DropBurstLog.h"
+#include "core/Log.h"
 #include "lobby/LobbyRecords.h"
 #include "qlob.h"
 
@@ -75,8 +78,15 @@ public:
     int OffLineRestore();
     int OffLineDenyRestore();
 
-    // The room user whose id is given, or null.
+    // The first room user whose id is given, or null; by the id index, not a walk.
     _roomuserinfo* FindRoomUser(uint32_t userId);
+    // Appends a room user. At the bound the oldest user goes first, with its camp count; a
+    // burst of such drops is logged once.
+    void AddRoomUser(const _roomuserinfo& user);
+    // Removes the first room user with the id and takes one off the count of its camp (a count
+    // at 0 stays there); false when no user has the id.
+    bool RemoveRoomUser(uint32_t userId);
+    void ClearRoomUsers();
     void RecountCamps();
 
     CQlobCallBack* m_pHandler = nullptr;     // owned
@@ -91,7 +101,10 @@ public:
     std::optional<qlob::SGuid> m_currentRoom;
     uint32_t m_uJudgeOption = 0;
     std::array<uint32_t, 3> m_campCounts = {0, 0, 0};
+    // Delivery order; changed only through AddRoomUser, RemoveRoomUser and ClearRoomUsers,
+    // which keep the id index.
     std::vector<_roomuserinfo> m_roomUsers;
+    size_t m_nMaxRoomUsers = kDefaultOutsideBound;  // a setting
     // Role.
     SLobbyRoleInfo m_localRole;
     uint32_t m_uLocalRoleId = 0;
@@ -115,6 +128,11 @@ private:
     ~CLobbyState();
     bool HasBoth() const { return m_pUser && m_pSocial; }
 
+    void IndexRoomUsers();
+
     bool m_bInsidePump = false;
+    // User id -> position of the first room user with it.
+    std::unordered_map<uint32_t, size_t> m_roomUserIndex;
+    DropBurstLog m_roomUserDrops{LOG_MAIN, "room users", "the oldest users are dropped"};
     qlob::IZorvSocial* m_pReleaseAfterPump = nullptr;
 };

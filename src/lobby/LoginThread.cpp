@@ -19,6 +19,9 @@ constexpr int kWaitSliceMs = 50;
 // Fields of the login requests hold at most this many bytes of a secret (and a NUL).
 constexpr size_t kSecretFieldBytes = 128;
 
+// Refusal notices a server may repeat without end, waiting for the game window to take them.
+constexpr size_t kMaxWaitingNotices = kDefaultOutsideBound;
+
 // The read error logged when the body of a message of this type is cut short.
 const char* BodyReadError(uint16_t type)
 {
@@ -116,6 +119,7 @@ void LoginThread::PostLoginResult(const std::string& text, WPARAM wParam)
         std::lock_guard<std::mutex> lock(m_resultMutex);
         m_strResultText = text;
         m_pendingTexts.push_back(text);
+        m_noticeDrops.EndBurst();
     }
     if (LoginResultPoster poster = m_pfnPoster.load()) {
         poster(kLoginResultMessage, wParam, 0);
@@ -131,6 +135,21 @@ void LoginThread::PostLoginResult(const std::string& text, WPARAM wParam)
         }
         LogPrintf(LOG_MAIN, LOG_ERR, "login result not delivered: no game window");
     }
+}
+
+void LoginThread::PostRefusalNotice(const char* text)
+{
+    {
+        // Each posted message takes its own text, so a waiting one cannot be replaced: past the
+        // bound the new notice goes.
+        std::lock_guard<std::mutex> lock(m_resultMutex);
+        if (m_pendingTexts.size() >= kMaxWaitingNotices) {
+            m_noticeDrops.Drop(kMaxWaitingNotices);
+            return;
+        }
+    }
+    LogPrintf(LOG_NETWORK, LOG_ERR, "%s", text);
+    PostLoginResult(text, 1);
 }
 
 void LoginThread::GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
@@ -327,10 +346,7 @@ LoginThread::Step LoginThread::HandleOne(CEncryptClient& enc, const RunSetup& se
     case ACCOUNT_MSG_REFUSAL: {
         uint16_t code = 0;
         ParseRefusalCode(whole, code);
-        if (const char* text = RefusalCodeText(code)) {
-            LogPrintf(LOG_NETWORK, LOG_ERR, "%s", text);
-            PostLoginResult(text, 1);
-        }
+        if (const char* text = RefusalCodeText(code)) PostRefusalNotice(text);
         return Step::NextMessage;
     }
     default:

@@ -9,7 +9,9 @@
 #include <mutex>
 #include <string>
 
+#include "core/DropBurstLog.h"
 #include "core/IniFile.h"
+#include "core/Log.h"
 #include "core/ThreadIf.h"
 #include "lobby/CEncryptClient.h"
 #include "lobby/LoginSettings.h"
@@ -47,6 +49,10 @@ public:
     void Stop();
 
     void PostLoginResult(const std::string& text, WPARAM wParam);
+    // A refusal notice's text, logged and posted as a failed result, unless the notices still
+    // waiting for the game window have reached their bound: then it is dropped, and a burst of
+    // dropped notices is logged once.
+    void PostRefusalNotice(const char* text);
     void GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
                         uint32_t& dataValue) const;
     // The text of the last result posted.
@@ -92,6 +98,7 @@ private:
     std::atomic<LoginResultPoster> m_pfnPoster{nullptr};
     std::string m_strResultText;
     std::deque<std::string> m_pendingTexts;  // one per posted result not yet handled
+    DropBurstLog m_noticeDrops{LOG_NETWORK, "refusal notices", "new notices are dropped"};
     std::string m_strAccount;
     SealedText m_password;  // never logged; held sealed
     std::string m_strLobbyAddress;

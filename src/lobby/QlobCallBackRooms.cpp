@@ -116,7 +116,7 @@ void CQlobCallBack::OnRoomUserJoined(const qlob::SUserInfo_Join* user, const qlo
         joined.m_uValue5 = extra->extra2;
         joined.m_fValue6 = extra->extra3;
     }
-    state.m_roomUsers.push_back(joined);
+    state.AddRoomUser(joined);
 }
 
 void CQlobCallBack::OnLeaveRoom(int32_t result)
@@ -130,18 +130,7 @@ void CQlobCallBack::OnRoomUserLeft(uint32_t userId)
 {
     CLobbyState& state = CLobbyState::Instance();
     if (userId == 0) return;
-    if (state.m_currentRoom) {
-        auto& users = state.m_roomUsers;
-        const auto found = std::find_if(users.begin(), users.end(),
-                                        [userId](const _roomuserinfo& user) { return user.m_uUserId == userId; });
-        if (found != users.end()) {
-            const int32_t camp = found->m_nCamp;
-            // A count already at 0 stays there: a notice out of step must not wrap it.
-            if (camp >= 0 && camp <= 2 && state.m_campCounts[static_cast<size_t>(camp)] > 0)
-                --state.m_campCounts[static_cast<size_t>(camp)];
-            users.erase(found);
-        }
-    }
+    if (state.m_currentRoom) state.RemoveRoomUser(userId);
     RoomUpdateEvent();
 }
 
@@ -310,7 +299,7 @@ void CQlobCallBack::OnEnumRoomUsers(int32_t result, const qlob::SUserInfo_EnumUs
 {
     CLobbyState& state = CLobbyState::Instance();
     if (result != 0 || !records || count < 1) return;
-    state.m_roomUsers.clear();
+    state.ClearRoomUsers();
     state.m_campCounts = {0, 0, 0};
     bool judgeHere = false;
     for (int32_t i = 0; i < count; ++i) {
@@ -329,10 +318,10 @@ void CQlobCallBack::OnEnumRoomUsers(int32_t result, const qlob::SUserInfo_EnumUs
         user.m_uValue4 = record->value4;
         user.m_uValue5 = record->value5;
         user.m_fValue6 = record->value6;
-        state.m_roomUsers.push_back(user);
+        if (record->camp >= 0 && record->camp <= 2) ++state.m_campCounts[static_cast<size_t>(record->camp)];
+        state.AddRoomUser(user);
         if (i == ownerIndex) state.m_uOwnerId = record->userId;
         if (record->userId == state.m_uUserId && record->camp == 2) judgeHere = true;
-        if (record->camp >= 0 && record->camp <= 2) ++state.m_campCounts[static_cast<size_t>(record->camp)];
     }
     RoomUpdateEvent();
     state.SetReady(state.m_uOwnerId == state.m_uUserId || judgeHere);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "core/LogOut.h"
 #include "lobby/LoginThread.h"
 #include "peers/AccountPeer.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackSockets.h"
 
 using accountpeer::AccountPeer;
@@ -277,6 +280,43 @@ TEST_F(LoginThreadTest, RefusalsShowTheirTextsAndTheThreadReadsOn)
     login.GetLoginResult(id, uin, address, port, data);
     EXPECT_EQ(id, 0u);
     EXPECT_EQ(address, "");
+}
+
+// A game window that has not handled its messages yet: posts are counted, no text is taken.
+std::atomic<int> g_untakenPosts{0};
+void CountPost(UINT, WPARAM, LPARAM) { ++g_untakenPosts; }
+
+TEST_F(LoginThreadTest, RefusalNoticesWaitingForTheWindowAreBoundedWithOneLogLinePerBurst)
+{
+    std::vector<Step> script(4096 + 10, Refusal(2));
+    script.insert(script.end(), {Code(1), Expect(), Reply(0, 0, 0, 0, "refused here")});
+    AccountPeer peer({script});
+    WriteIni(ServerSection("z", peer.Port()));
+    gctest::LogCapture log;
+    g_untakenPosts = 0;
+    LoginThread& login = Make(false);
+    login.SetResultPoster(CountPost);
+    login.SetupNormalLogin("user", "pw", "z");
+    login.Start();
+    ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }));
+
+    // Each message still finds its own text: the notices kept, then the login's answer.
+    EXPECT_EQ(g_untakenPosts.load(), 4096 + 1);
+    std::vector<std::string> texts;
+    for (int n = 0; n < g_untakenPosts.load(); ++n) texts.push_back(login.TakeLoginResultText());
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "同一IP登陆太频繁"), 4096);
+    EXPECT_EQ(texts.back(), "refused here");
+
+    const std::string text = log.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("refusal notices"); at != std::string::npos; at = text.find("refusal notices", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << text.substr(0, 2000);
+    EXPECT_NE(text.find("refusal notices: burst at the bound of 4096 ended, 10 dropped"), std::string::npos);
+    size_t noticeLines = 0;
+    for (size_t at = text.find("同一IP登陆太频繁"); at != std::string::npos; at = text.find("同一IP登陆太频繁", at + 1))
+        ++noticeLines;
+    EXPECT_EQ(noticeLines, 4096u) << "a dropped notice writes no line of its own";
 }
 
 TEST_F(LoginThreadTest, BrokenConnectionsAreDroppedAndTheLoginRetried)

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <thread>
 
 #include "FogFixture.h"
 #include "fog/WarfogMgr.h"
 #include "fog/WarfogQuery.h"
 #include "fog/WarfogState.h"
+#include "support/LogCapture.h"
 #include "units/LocalHero.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
@@ -252,4 +254,58 @@ TEST_F(WarfogVision, EffectAndBulletSources)
     Cycle();
     EXPECT_EQ(mgr->BulletSourceCount(), 0u) << "its duration passed after arrival";
     mgr->Clear();
+}
+
+TEST_F(WarfogVision, ScriptDurationsSaturateAtZeroAndAtAnHour)
+{
+    constexpr int kHourMs = 3600000;
+    const struct {
+        int duration;
+        DWORD after;  // ms after the arrival (bullet) or the setting (effect)
+        bool stays;
+    } cases[] = {
+        {-1, 1, false}, {INT_MIN, 1, false}, {0, 1, false}, {INT_MAX, kHourMs, true}, {INT_MAX, kHourMs + 1, false},
+    };
+    Hero();
+    CWarfogMgr* mgr = CWarfogMgr::GetInstance();
+    for (const auto& c : cases) {
+        mgr->Clear();
+        ref_ptr<zeph::CNode> bullet = zeph::CreateNode();
+        bullet->SetPos(8.5f, 8.5f, 0.0f);
+        ref_ptr<zeph::CNode> effect = zeph::CreateNode();
+        mgr->SetBulletVisionSource(1, c.duration, 8.5f, 8.5f, 0.0f, 0, 0, bullet.get());
+        Cycle();  // the bullet arrives
+        mgr->SetEffectVisionSource(effect.get(), 1, c.duration, 2.0f);
+        s_nNow += c.after;
+        Cycle();
+        EXPECT_EQ(mgr->BulletSourceCount(), c.stays ? 1u : 0u) << c.duration << " after " << c.after;
+        EXPECT_EQ(mgr->EffectSourceCount(), c.stays ? 1u : 0u) << c.duration << " after " << c.after;
+    }
+    mgr->Clear();
+}
+
+TEST_F(WarfogVision, ABulletTrailKeepsItsNewestPointsWithOneLogLinePerBurst)
+{
+    Hero();
+    CWarfogMgr* mgr = CWarfogMgr::GetInstance();
+    mgr->m_nMaxTrailPoints = 3;
+    gctest::LogCapture log;
+    ref_ptr<zeph::CNode> bullet = zeph::CreateNode();
+    mgr->SetBulletVisionSource(1, 100000, 50.0f, 50.0f, 0.0f, 0, 0, bullet.get());
+    std::vector<float> trail;
+    for (int n = 0; n < 8; ++n) {
+        bullet->SetPos(1.0f + static_cast<float>(n), 2.0f, 0.0f);
+        s_nNow += 10;
+        trail.clear();
+        for (const WarfogRequest& r : Cycle())
+            if (r.x != bullet->GetPos().x) trail.push_back(r.x);
+    }
+    EXPECT_EQ(trail, (std::vector<float>{5.0f, 6.0f, 7.0f})) << "the points of the last three collections";
+    mgr->Clear();
+
+    const std::string text = log.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("trail"); at != std::string::npos; at = text.find("trail", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << text;
+    EXPECT_NE(text.find("burst at the bound of 3 ended, 5 dropped"), std::string::npos) << text;
 }

@@ -1,6 +1,9 @@
 // The lobby's results as the scripts see them: events in order with their arguments, the caches
 // they fill and the follow-up requests they make.
+#include <array>
+
 #include "LobbyFixture.h"
+#include "support/LogCapture.h"
 
 namespace {
 using qlob::IZorvUserHandler;
@@ -202,6 +205,51 @@ TEST_F(LobbyFixture, RoomUsersAreListedCountedAndAskedToGetReady)
     EXPECT_EQ(Calls(), "20020:12:1:0:1:0:0");
     Deliver([](IZorvUserHandler& h) { h.OnRoomUserLeft(qlob::SUserLeftNotice{99}); });
     EXPECT_EQ(Calls(), "20020:12:1:0:1:0:0");
+}
+
+TEST_F(LobbyFixture, UsersJoiningPastTheBoundPushOutTheOldestWithOneLogLinePerBurst)
+{
+    gctest::LogCapture log;
+    LogIn();
+    State().m_currentRoom = kRoom;
+    qlob::SZorvUserInfo_EnumUser first;
+    first.userId = 1;
+    first.name = u"First";
+    first.camp = 0;
+    const qlob::SUserInfo_EnumUser* listed[] = {&first};
+    Deliver([&](IZorvUserHandler& h) { h.OnEnumRoomUsers(0, listed, 1, 0); });
+    const auto join = [&](uint32_t id) {
+        qlob::SUserInfo_Join user;
+        user.userId = id;
+        user.name = u"Joiner";
+        Handler().OnRoomUserJoined(&user, nullptr);
+    };
+    for (uint32_t id = 2; id <= 4096 + 10; ++id) join(id);
+    join(11);  // already listed: refused, not a drop
+    const auto& users = State().m_roomUsers;
+    ASSERT_EQ(users.size(), 4096u);
+    EXPECT_EQ(users.front().m_uUserId, 11u);
+    EXPECT_EQ(users.back().m_uUserId, 4106u);
+    EXPECT_EQ(State().m_campCounts, (std::array<uint32_t, 3>{0, 0, 0})) << "the listed user went with its camp";
+    Calls();
+    Deliver([](IZorvUserHandler& h) { h.OnRoomTalk(1, u"gone"); });
+    Deliver([](IZorvUserHandler& h) { h.OnRoomTalk(4106, u"here"); });
+    Deliver([](IZorvUserHandler& h) { h.OnRoomUserCampChanged(2000, 1); });
+    EXPECT_EQ(Calls(), "20025:Joiner:here 20020:1:4096:0:0:1:0");
+    EXPECT_EQ(State().FindRoomUser(2000), &users[2000 - 11]);
+
+    Deliver([](IZorvUserHandler& h) { h.OnRoomUserLeft(4106); });
+    join(5000);  // room again: the burst ends
+    join(11);
+    EXPECT_EQ(users.size(), 4096u);
+    EXPECT_EQ(State().FindRoomUser(5000), &users.back());
+    EXPECT_EQ(State().FindRoomUser(4106), nullptr);
+
+    const std::string text = log.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("room users"); at != std::string::npos; at = text.find("room users", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << text;
+    EXPECT_NE(text.find("room users: burst at the bound of 4096 ended, 10 dropped"), std::string::npos) << text;
 }
 
 TEST_F(LobbyFixture, StartupFailuresAreReportedOnceByTheStartupNotice)

@@ -69,16 +69,24 @@ TEST_F(ParkedFramesTest, AFrameOfOneBattleNeverComesOutInTheNext)
     EXPECT_EQ(Calls(), "");
 }
 
-TEST_F(ParkedFramesTest, AFullQueueDropsTheNewFrameWithALogLine)
+TEST_F(ParkedFramesTest, AFullQueueDropsNewFramesWithOneLineAtTheStartAndOneAtTheEndOfTheBurst)
 {
     MakeMap();
     CGameObj::Instance()->m_nMaxParkedFrames = 2;
-    for (uint32_t n : {5u, 6u, 7u}) Receive(n);
+    for (uint32_t n = 5; n < 5 + 2 + 1000; ++n) Receive(n);
     EXPECT_EQ(Parked(), 2u);
-    EXPECT_NE(m_pLog->Text().find("frame of id 10008 dropped"), std::string::npos);
-
     CGameObj::Instance()->m_RtsMapCallBack.OnFrame(10);
     EXPECT_EQ(Calls(), "msg:5 msg:6");
+    Receive(20);  // room again: the burst ends
+    EXPECT_EQ(Parked(), 1u);
+
+    const std::string text = m_pLog->Text();
+    size_t lines = 0;
+    for (size_t at = text.find("parked"); at != std::string::npos; at = text.find("parked", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << text;
+    EXPECT_NE(text.find("parked battle frames: at the bound of 2, new frames are dropped"), std::string::npos) << text;
+    EXPECT_NE(text.find("parked battle frames: burst at the bound of 2 ended, 1000 dropped"), std::string::npos)
+        << text;
 }
 
 }  // namespace

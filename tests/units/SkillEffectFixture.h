@@ -1,6 +1,6 @@
 #pragma once
 // The units fixture with what the skill effect objects load: a level ground, an effect named
-// "wave" that plays for ever, the hook's head and link models, and script handlers that record
+// "wave" that plays for ever, one named "ebb" that plays once for 100 ms, the hook's head and link models, and script handlers that record
 // the hit events.
 #include "UnitsFixture.h"
 #include "core/SystemEventMgr.h"
@@ -17,9 +17,11 @@ protected:
         UnitsTest::SetUp();
         gctest::SetLevelGround(0.0f);
         gctest::WriteFile(m_strWork + "data/engine/fx/wave.eff", "[effect]\nlife = 0\nloops = 0\n");
-        WriteIni("ini/EngineData/Effect.ini", "7=fx/wave.eff\n");
+        gctest::WriteFile(m_strWork + "data/engine/fx/ebb.eff", "[effect]\nlife = 100\nloops = 1\n");
+        WriteIni("ini/EngineData/Effect.ini", "7=fx/wave.eff\n8=fx/ebb.eff\n");
         WriteIni("ini/EngineData/EffectCombin.ini",
-                 "[wave]\nEffectAmount=1\nEffect0=7\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n");
+                 "[wave]\nEffectAmount=1\nEffect0=7\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n"
+                 "[ebb]\nEffectAmount=1\nEffect0=8\nOffset0=0 0 0\nScale0=1 1 1\nRotate0=0 0 0\n");
         ASSERT_TRUE(LoadEffectConfig());
         const std::string hook = m_strWork + "data/engine/zorv/character/hero/hero_31/hook/";
         gctest::WriteFile(hook + "body.xml", "[model]\nbox = -0.2 -0.2 -0.5 0.2 0.2 0\n");

@@ -4,26 +4,29 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/MainTick.h"
 #include "SkillEffectFixture.h"
+#include "support/LogCapture.h"
 #include "units/LocalHero.h"
 #include "Ludrack/SkillEffectHit.h"
 #include "zeph_effect.h"
+#include "zeph_scene.h"
 
 namespace unitstest {
 namespace {
 
 using SweepTest = SkillEffectTest;
 
-ref_ptr<CSkillEffectHit> StartSweep(uint64_t owner, float distance, float segment, float speed, float extra = 0.0f)
+ref_ptr<CSkillEffectHit> StartSweep(uint64_t owner, float distance, float segment, float speed, float extra = 0.0f,
+                                    const char* effect = "wave")
 {
     ref_ptr<CSkillEffectHit> sweep(new CSkillEffectHit());
-    EXPECT_TRUE(sweep->Start(zeph::Vector3(0, 0, 0), zeph::Vector3(100, 0, 0), speed, distance, owner, "wave", segment,
+    EXPECT_TRUE(sweep->Start(zeph::Vector3(0, 0, 0), zeph::Vector3(100, 0, 0), speed, distance, owner, effect, segment,
                              77, 0, 0, extra));
     return sweep;
 }
 
-TEST_F(SweepTest, SegmentsFollowTheClockAndLeaveWithTheirSweep)
+TEST_F(SweepTest, SegmentsFollowTheClockAndStayAfterTheirSweepUntilTheyEnd)
 {
-    ref_ptr<CSkillEffectHit> sweep = StartSweep(1, 10, 3, 6);
+    ref_ptr<CSkillEffectHit> sweep = StartSweep(1, 10, 3, 6, 0.0f, "ebb");
     ASSERT_EQ(sweep->GetSegmentCount(), 4);
     // Laid on the first update after 0, 500, 1000 and 1500 ms.
     const struct {
@@ -42,8 +45,40 @@ TEST_F(SweepTest, SegmentsFollowTheClockAndLeaveWithTheirSweep)
 
     EXPECT_FALSE(sweep->Update(2));  // 2001 ms: the run stops
     EXPECT_FALSE(sweep->IsRunning());
-    for (const ref_ptr<zeph::CEffect>& segment : laid) EXPECT_EQ(segment->GetParent(), nullptr) << "plays for ever";
+    EXPECT_TRUE(sweep->GetSegments().empty());
     EXPECT_TRUE(sweep->Update(16));
+    sweep = nullptr;
+    // A sweep destroyed while it runs leaves its segments too.
+    ref_ptr<CSkillEffectHit> cut = StartSweep(1, 10, 3, 6, 0.0f, "ebb");
+    cut->Update(1);
+    laid.push_back(cut->GetSegments().front());
+    cut = nullptr;
+
+    zeph::CNode* root = zeph::GetSceneManager(0)->GetRootNode();
+    for (const ref_ptr<zeph::CEffect>& segment : laid) EXPECT_EQ(segment->GetParent(), root) << "the wave stays";
+    Frame(50);
+    for (const ref_ptr<zeph::CEffect>& segment : laid) EXPECT_EQ(segment->GetParent(), root) << "still playing";
+    Frame(60);
+    for (const ref_ptr<zeph::CEffect>& segment : laid) EXPECT_EQ(segment->GetParent(), nullptr) << "ended by itself";
+}
+
+TEST_F(SweepTest, OneUpdateLaysAtMostItsCapWithOneLogLinePerBurstOfCappedUpdates)
+{
+    gctest::LogCapture log;
+    {
+        // A thousand segments a millisecond.
+        ref_ptr<CSkillEffectHit> sweep = StartSweep(1, 100000, 1, 1e6f);
+        EXPECT_FALSE(sweep->Update(10));
+        EXPECT_EQ(sweep->GetSegments().size(), 256u);
+        EXPECT_FALSE(sweep->Update(1));
+        ASSERT_EQ(sweep->GetSegments().size(), 512u);
+        EXPECT_FLOAT_EQ(sweep->GetSegments().back()->GetPos().x, 511.5f) << "the wave goes on from its last segment";
+    }  // the sweep's end ends the burst
+    const std::string text = log.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("hit sweep"); at != std::string::npos; at = text.find("hit sweep", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << text;
+    EXPECT_NE(text.find("burst at the bound of 256 ended, 2 updates capped"), std::string::npos) << text;
 }
 
 TEST_F(SweepTest, OnlyTheLocalHerosSweepReportsUnitsWithinReach)

@@ -5,6 +5,7 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/MainTick.h"
 #include "SkillEffectFixture.h"
+#include "support/LogCapture.h"
 #include "units/LocalHero.h"
 #include "Ludrack/SkillHook.h"
 #include "zeph_entity.h"
@@ -29,6 +30,24 @@ TEST_F(HookTest, OneLongFrameLaysElevenLinks)
     EXPECT_TRUE(hook->IsExtending());
     EXPECT_NEAR(hook->GetHead()->GetPos().x, 10 * 0.32f, 1e-4f) << "the head rides the newest link";
     EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(HookTest, OneUpdateLaysAtMostItsCapOfLinksWithOneLogLinePerBurstOfCappedUpdates)
+{
+    gctest::LogCapture log;
+    {
+        ref_ptr<CSkillHook> hook = StartHook(1e6f, 1, 3200.0f);  // ten links a millisecond
+        EXPECT_FALSE(hook->Update(100));
+        EXPECT_EQ(hook->GetLinkCount(), 256);
+        EXPECT_FALSE(hook->Update(1));
+        EXPECT_EQ(hook->GetLinkCount(), 512);
+        EXPECT_NEAR(hook->GetHead()->GetPos().x, 511 * 0.32f, 1e-2f);
+    }
+    const std::string text = log.Text();
+    size_t lines = 0;
+    for (size_t at = text.find("hook links"); at != std::string::npos; at = text.find("hook links", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << text;
+    EXPECT_NE(text.find("burst at the bound of 256 ended, 2 updates capped"), std::string::npos) << text;
 }
 
 TEST_F(HookTest, FullLengthIsToldOnceThenTheLinksComeBackAndTheHeadGoes)

@@ -248,7 +248,7 @@ static int BackToPlatformClearData(lua_State* /*L*/)
     CGameObj* world = CGameObj::Instance();
     world->m_mapMoveTarget.clear();
     world->m_bClipArmed = false;
-    world->m_dequeRawFrames.clear();
+    world->ClearParkedFrames();
     ClipCursor(nullptr);
     CSkillRangeMgr::GetInstance()->ReleaseIndicator();
     GetCameraCtrl()->SetFollowNode(nullptr);
