@@ -110,7 +110,7 @@ TEST_F(LobbyFixture, RoomListIsCopiedAndItsGuidTextEntersTheRoom)
     EXPECT_EQ(Shown("PlayerGetRoomJudgeFlag(3)"), "n=0");
 
     Lua("PlayerJionRoom(PlayerGetRoomGuidString(1), 'secret')");
-    EXPECT_EQ(Requests(), "EnterRoom(00ABCDEF01020A0BF0010203040506FF,secret)");
+    EXPECT_EQ(Requests(), "EnterRoom(00ABCDEF01020A0BF0010203040506FF," + Mark("secret") + ")");
     Lua("PlayerJionRoom('nope', 'x')");
     EXPECT_EQ(Requests(), "");
 
@@ -135,7 +135,7 @@ TEST_F(LobbyFixture, EnteringARoomFailsWithItsMessageOrUsesDefaultsForAnUnknownR
     Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(3, &kRoom, u"pw"); });
     EXPECT_EQ(Calls(), "20147:3");
     EXPECT_EQ(State().EnterInviteRoom(), 1);
-    EXPECT_EQ(Requests(), "EnterRoom(00ABCDEF01020A0BF0010203040506FF,pw)");
+    EXPECT_EQ(Requests(), "EnterRoom(00ABCDEF01020A0BF0010203040506FF," + Mark("pw") + ")");
     EXPECT_TRUE(State().m_strInvitePassword.empty());
     Deliver([](IZorvUserHandler& h) { h.OnEnterRoom(0); });
     EXPECT_EQ(State().m_uJudgeOption, 0u);

@@ -13,7 +13,7 @@
 namespace {
 
 struct RequestCase {
-    const char* expected;  // the operation and its arguments as the layer records them
+    std::string expected;  // the operation and its arguments as the layer records them
     std::function<int(CLobbyState&)> call;
 };
 
@@ -33,7 +33,7 @@ const std::vector<RequestCase>& Cases()
         {"QuerySelfInfo()", [](CLobbyState& s) { return s.QuerySelfInfo(); }},
         {"QueryRoleInfo(77)", [](CLobbyState& s) { return s.QueryRoleInfo(77); }},
         {"QueryRoleQlobState()", [](CLobbyState& s) { return s.QueryRoleQlobState(); }},
-        {"CreateRoom(R,pw,100000005,2,1,5,1,6,0.5,1)",
+        {"CreateRoom(R," + LobbyFixture::Mark("pw") + ",100000005,2,1,5,1,6,0.5,1)",
          [](CLobbyState& s) { return s.CreateRoom("R", "pw", 100000005, 2, 9, 5, 1, 6, 0.5f, 1); }},
         {"EnumRooms(1,11,20)", [](CLobbyState& s) { return s.EnumRooms(11, 20, 1); }},
         {"EnterRoom(0102A0B0030405060708090A0B0C0D0E,null)", [](CLobbyState& s) { return s.EnterRoom(kGuid, nullptr); }},
@@ -49,7 +49,7 @@ const std::vector<RequestCase>& Cases()
         {"LoadMapComplete(4)", [](CLobbyState& s) { return s.LoadMapComplete(4); }},
         {"Restore()", [](CLobbyState& s) { return s.OffLineRestore(); }},
         {"DenyRestore()", [](CLobbyState& s) { return s.OffLineDenyRestore(); }},
-        {"EnterRoom(0102A0B0030405060708090A0B0C0D0E,pw)",
+        {"EnterRoom(0102A0B0030405060708090A0B0C0D0E," + LobbyFixture::Mark("pw") + ")",
          [](CLobbyState& s) {
              const std::string password = "pw";
              return s.EnterRoom(kGuid, &password);
