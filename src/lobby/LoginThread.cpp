@@ -63,7 +63,7 @@ bool LoginThread::IsWebLogin() const
     return m_bWebLogin;
 }
 
-void LoginThread::SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server)
+void LoginThread::SetupNormalLogin(const std::string& account, std::string_view password, const std::string& server)
 {
     {
         std::lock_guard<std::mutex> lock(m_setupMutex);
@@ -74,7 +74,7 @@ void LoginThread::SetupNormalLogin(const std::string& account, const std::string
     LogPrintf(LOG_MAIN, LOG_ERR, "normal login accound ip:%s", server.c_str());
 }
 
-void LoginThread::SetupWebLogin(const std::string& account, const std::string& webToken, const std::string& server)
+void LoginThread::SetupWebLogin(const std::string& account, std::string_view webToken, const std::string& server)
 {
     {
         std::lock_guard<std::mutex> lock(m_setupMutex);
@@ -408,11 +408,11 @@ void LoginThread::Run()
 void SetLoginResultWindow(HWND window) { LoginThread::Instance().SetLoginResultWindow(window); }
 void SelectAccountServer(const std::string& name) { LoginThread::Instance().SelectAccountServer(name); }
 std::string GetSelectedAccountServer() { return LoginThread::Instance().GetSelectedAccountServer(); }
-void SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server)
+void SetupNormalLogin(const std::string& account, std::string_view password, const std::string& server)
 {
     LoginThread::Instance().SetupNormalLogin(account, password, server);
 }
-void SetupWebLogin(const std::string& account, const std::string& webToken, const std::string& server)
+void SetupWebLogin(const std::string& account, std::string_view webToken, const std::string& server)
 {
     LoginThread::Instance().SetupWebLogin(account, webToken, server);
 }

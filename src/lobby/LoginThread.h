@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/IniFile.h"
 #include "core/ThreadIf.h"
@@ -37,8 +38,10 @@ public:
     void SetResultPoster(LoginResultPoster poster) { m_pfnPoster.store(poster); }
     void SelectAccountServer(const std::string& name);
     std::string GetSelectedAccountServer() const;
-    void SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server);
-    void SetupWebLogin(const std::string& account, const std::string& webToken, const std::string& server);
+    // The password and the web token are sealed at once and never copied in clear; callers hand
+    // them over from a SecretText (lobby/SecretText.h) or the host's own buffer.
+    void SetupNormalLogin(const std::string& account, std::string_view password, const std::string& server);
+    void SetupWebLogin(const std::string& account, std::string_view webToken, const std::string& server);
 
     void Run() override;
     void RequestStop() override { Stop(); }
@@ -117,8 +120,8 @@ private:
 void SetLoginResultWindow(HWND window);
 void SelectAccountServer(const std::string& name);
 std::string GetSelectedAccountServer();
-void SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server);
-void SetupWebLogin(const std::string& account, const std::string& webToken, const std::string& server);
+void SetupNormalLogin(const std::string& account, std::string_view password, const std::string& server);
+void SetupWebLogin(const std::string& account, std::string_view webToken, const std::string& server);
 void PostLoginResult(const std::string& text, WPARAM wParam);
 void GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
                     uint32_t& dataValue);

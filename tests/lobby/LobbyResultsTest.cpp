@@ -136,7 +136,7 @@ TEST_F(LobbyFixture, EnteringARoomFailsWithItsMessageOrUsesDefaultsForAnUnknownR
     EXPECT_EQ(Calls(), "20147:3");
     EXPECT_EQ(State().EnterInviteRoom(), 1);
     EXPECT_EQ(Requests(), "EnterRoom(00ABCDEF01020A0BF0010203040506FF," + Mark("pw") + ")");
-    EXPECT_TRUE(State().m_strInvitePassword.empty());
+    EXPECT_TRUE(State().m_invitePassword.Empty());
     Deliver([](IZorvUserHandler& h) { h.OnEnterRoom(0); });
     EXPECT_EQ(State().m_uJudgeOption, 0u);
 }
