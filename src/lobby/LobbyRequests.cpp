@@ -144,8 +144,9 @@ int CLobbyState::EnterInviteRoom()
         const WideSecret widePassword(m_invitePassword);
         accepted = m_pUser->EnterRoom(&room, widePassword.CStr());
     }
-    // The invitation's password has done its job.
-    m_invitePassword.Clear();
+    // Once the library took the entry the password has done its job; a refused entry may be
+    // tried again and needs it. A new invitation replaces it in any case.
+    if (accepted) m_invitePassword.Clear();
     return Answer(accepted);
 }
 

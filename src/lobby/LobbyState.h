@@ -61,7 +61,8 @@ public:
     int EnumRooms(int32_t first, int32_t last, uint16_t selector);
     // A null password enters without one (the library gets null).
     int EnterRoom(const qlob::SGuid& room, const SecretText* password);
-    // Enters the room of the last invitation with its password.
+    // Enters the room of the last invitation with its password, which stays for a retry until the
+    // library accepts the entry.
     int EnterInviteRoom();
     int LeaveRoom();
     int EnumerateRoomUsers();
@@ -107,7 +108,7 @@ public:
     uint8_t m_bRequestedReady = 0;
     uint8_t m_bJudgeOptionWanted = 0;
     qlob::SGuid m_inviteRoom{};
-    SecretText m_invitePassword;  // the last invitation's; cleared once its room is entered
+    SecretText m_invitePassword;  // the last invitation's; cleared once the library takes its entry
     uint32_t m_uCreatedJudgeOption = 0;
     // Role request memory.
     std::string m_strPendingNickName;

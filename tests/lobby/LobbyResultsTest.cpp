@@ -141,6 +141,28 @@ TEST_F(LobbyFixture, EnteringARoomFailsWithItsMessageOrUsesDefaultsForAnUnknownR
     EXPECT_EQ(State().m_uJudgeOption, 0u);
 }
 
+TEST_F(LobbyFixture, AnInvitationsPasswordStaysUntilTheLibraryAcceptsTheEntry)
+{
+    LogIn();
+    const std::string enter = "EnterRoom(00ABCDEF01020A0BF0010203040506FF,";
+    Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(3, &kRoom, u"pw"); });
+    qlob::test::SetAccept(false);
+    EXPECT_EQ(State().EnterInviteRoom(), 0);
+    qlob::test::SetAccept(true);
+    EXPECT_EQ(State().EnterInviteRoom(), 1);  // the retry
+    EXPECT_EQ(Requests(), enter + Mark("pw") + ") " + enter + Mark("pw") + ")");
+    EXPECT_TRUE(State().m_invitePassword.Empty());
+
+    // A later invitation replaces the password of an earlier one.
+    Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(4, &kRoom, u"first"); });
+    Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(5, &kRoom, u"second"); });
+    EXPECT_EQ(State().EnterInviteRoom(), 1);
+    Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(6, &kRoom, u"third"); });
+    Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(7, &kRoom, nullptr); });
+    EXPECT_EQ(State().EnterInviteRoom(), 1);
+    EXPECT_EQ(Requests(), enter + Mark("second") + ") " + enter + Mark("") + ")");
+}
+
 TEST_F(LobbyFixture, RoomUsersAreListedCountedAndAskedToGetReady)
 {
     LogIn();
