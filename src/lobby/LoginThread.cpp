@@ -104,6 +104,14 @@ void LoginThread::Stop()
     m_link.Close();
 }
 
+void LoginThread::Shutdown()
+{
+    Stop();
+    std::lock_guard<std::mutex> lock(m_resultMutex);
+    m_pendingTexts.clear();
+    m_strResultText.clear();
+}
+
 void LoginThread::Pause(int ms)
 {
     std::unique_lock<std::mutex> lock(m_pauseMutex);

@@ -48,6 +48,10 @@ public:
     // Asks the thread to stop, wakes it from any wait on the network or a pause, waits for it
     // to end.
     void Stop();
+    // The engine's shutdown: Stop, then the result texts are forgotten. The messages of results
+    // not handled yet went to the game window that shutdown destroys, so a text left waiting
+    // would be taken by the next session's first result.
+    void Shutdown();
 
     void PostLoginResult(const std::string& text, WPARAM wParam);
     void GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
