@@ -45,14 +45,11 @@ void* ZeroFilled(void* block)
     return block;
 }
 
-// Neither inlined nor left by a sibling call, so that an observer finds the freeing code's frame
-// at a fixed depth: the observer, this, the replaced delete, then the code that freed the block.
-__attribute__((noinline)) void Show(const DeleteScope& scope, const void* block, size_t bytes)
+void Show(const DeleteScope& scope, const void* block, size_t bytes)
 {
     if (!scope.Outer()) return;
     if (FreedBlockObserver observer = s_observer.load(std::memory_order_acquire); observer && block)
         observer(block, bytes ? bytes : malloc_usable_size(const_cast<void*>(block)));
-    asm volatile("" ::: "memory");
 }
 
 }  // namespace

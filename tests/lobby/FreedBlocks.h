@@ -6,5 +6,6 @@
 
 using FreedBlockObserver = void (*)(const void* block, size_t bytes);
 
-// One observer at a time; null stops the observing. It must not allocate.
+// One observer at a time; null stops the observing. It must not allocate. It runs inside the
+// replaced delete, whose frame a backtrace names (_ZdlPv, _ZdlPvm, _ZdaPv, _ZdaPvm).
 void SetFreedBlockObserver(FreedBlockObserver observer);

@@ -64,9 +64,12 @@ bool IsRuntime(const Dl_info& info)
            StartsWithAny(info.dli_sname, {"_ZNSt", "_ZNKSt", "_ZSt", "_ZN9__gnu_cxx", "_ZNK9__gnu_cxx"});
 }
 
-// The owner of a freed block: the first frame outside the runtime, below the observer (depth 0),
-// FreedBlocks' Show (1) and the replaced delete (2). The module is linked into this executable.
-__attribute__((noinline)) void ScanFreed(const void* block, size_t bytes)
+bool IsDelete(const Dl_info& info) { return StartsWithAny(info.dli_sname, {"_ZdlPv", "_ZdaPv"}); }
+
+// The owner of a freed block: the first frame outside the runtime below the replaced delete (the
+// executable exports it, so its frame carries its name). The module is linked into this
+// executable.
+void ScanFreed(const void* block, size_t bytes)
 {
     if (!Contains(block, bytes, kSecret, sizeof kSecret - 1) &&
         !Contains(block, bytes, kWideSecret, sizeof kWideSecret - sizeof(char16_t)))
@@ -77,9 +80,15 @@ __attribute__((noinline)) void ScanFreed(const void* block, size_t bytes)
     dladdr(reinterpret_cast<void*>(&ScanFreed), &self);
     Owner owner = OWNER_OTHER;
     const char* otherPath = "unknown";
-    for (int i = 3; i < count; ++i) {
+    bool belowDelete = false;
+    for (int i = 0; i < count; ++i) {
         Dl_info info{};
-        if (!dladdr(frames[i], &info) || IsRuntime(info)) continue;
+        if (!dladdr(frames[i], &info)) continue;
+        if (!belowDelete) {
+            belowDelete = IsDelete(info);
+            continue;
+        }
+        if (IsRuntime(info) || IsDelete(info)) continue;
         if (info.dli_fname && self.dli_fname && std::strcmp(info.dli_fname, self.dli_fname) == 0)
             owner = OWNER_MODULE;
         else if (info.dli_fname && std::strstr(info.dli_fname, "libQlobClientLib"))
