@@ -39,9 +39,11 @@ F Next(std::atomic<F>& slot, const char* symbol)
     return next;
 }
 
-void* ZeroFilled(void* block)
+// The whole usable block, so that no byte of it shows an earlier owner's data when it is freed
+// (an unsized delete is scanned over its usable size). A block of no bytes has nothing to fill.
+void* ZeroFilled(void* block, std::size_t size)
 {
-    if (block) std::memset(block, 0, malloc_usable_size(block));
+    if (block && size > 0) std::memset(block, 0, malloc_usable_size(block));
     return block;
 }
 
@@ -59,12 +61,12 @@ void SetFreedBlockObserver(FreedBlockObserver observer) { s_observer.store(obser
 void* operator new(std::size_t size)
 {
     static std::atomic<void* (*)(std::size_t)> next{nullptr};
-    return ZeroFilled(Next(next, "_Znwm")(size));
+    return ZeroFilled(Next(next, "_Znwm")(size), size);
 }
 void* operator new[](std::size_t size)
 {
     static std::atomic<void* (*)(std::size_t)> next{nullptr};
-    return ZeroFilled(Next(next, "_Znam")(size));
+    return ZeroFilled(Next(next, "_Znam")(size), size);
 }
 void operator delete(void* p) noexcept
 {

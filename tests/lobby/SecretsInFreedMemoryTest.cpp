@@ -211,6 +211,7 @@ protected:
         CLobbyState::Destroy();
         qlob::test::Reset();
         SetFreedBlockObserver(nullptr);
+        sink.reset();  // joined before the child leaves
 
         bool clean = true;
         for (int owner = 0; owner < OWNER_COUNT; ++owner) {
