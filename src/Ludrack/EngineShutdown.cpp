@@ -101,7 +101,7 @@ bool EngineShutdown()
         g_pLuaState = nullptr;
     }
 
-    LoginThread::Instance().Stop();
+    LoginThread::Instance().Shutdown();
     SetLoginResultWindow(nullptr);
 
     // The map's ground leaves the physics world before the layer goes.

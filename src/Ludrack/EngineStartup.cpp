@@ -157,7 +157,9 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
 
 void GameInit(const char* account, const char* key, const char* serverAddress)
 {
-    SetupWebLogin(account ? account : "", key ? key : "", serverAddress ? serverAddress : "");
+    // The token is read where the host keeps it and sealed there: no copy of it is made.
+    SetupWebLogin(account ? account : "", key ? std::string_view(key) : std::string_view(),
+                  serverAddress ? serverAddress : "");
     CGameObj::Instance()->m_bWebLogin = true;
 }
 

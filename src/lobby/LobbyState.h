@@ -15,6 +15,7 @@
 #include "core/DropBurstLog.h"
 #include "core/Log.h"
 #include "lobby/LobbyRecords.h"
+#include "lobby/SecretText.h"
 #include "qlob.h"
 
 class CQlobCallBack;
@@ -56,11 +57,15 @@ public:
     int QuerySelfInfo();
     int QueryRoleInfo(uint32_t roleId);
     int QueryRoleQlobState();
-    // Rooms.
-    int CreateRoom(const std::string& name, const std::string& password, int32_t a, int32_t b, int32_t c, int32_t d,
+    // Rooms. Passwords come and go only as SecretText (lobby/SecretText.h): the request makes
+    // the UTF-16 copy the library gets and wipes it when the call returns.
+    int CreateRoom(const std::string& name, const SecretText& password, int32_t a, int32_t b, int32_t c, int32_t d,
                    int32_t e, int32_t f, float g, uint16_t h);
     int EnumRooms(int32_t first, int32_t last, uint16_t selector);
-    int EnterRoom(const qlob::SGuid& room, const std::string* password);
+    // A null password enters without one (the library gets null).
+    int EnterRoom(const qlob::SGuid& room, const SecretText* password);
+    // Enters the room of the last invitation with its password, which stays for a retry until the
+    // library accepts the entry.
     int EnterInviteRoom();
     int LeaveRoom();
     int EnumerateRoomUsers();
@@ -116,7 +121,7 @@ public:
     uint8_t m_bRequestedReady = 0;
     uint8_t m_bJudgeOptionWanted = 0;
     qlob::SGuid m_inviteRoom{};
-    std::string m_strInvitePassword;  // cleared once the invitation room is entered
+    SecretText m_invitePassword;  // the last invitation's; cleared once the library takes its entry
     uint32_t m_uCreatedJudgeOption = 0;
     // Role request memory.
     std::string m_strPendingNickName;

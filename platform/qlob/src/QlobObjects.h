@@ -8,9 +8,11 @@
 
 namespace qlob {
 
-// Records a request and returns the library's answer.
+// Records a request (while a test asks for the record) and returns the library's answer.
 bool Record(const char* op, std::vector<std::string> args);
 std::string Utf8(const char16_t* text);
+// A password as the record shows it: a mark, never the text (see test::SecretMark).
+std::string SecretArg(const char16_t* text);
 std::string GuidText(const SGuid* guid);
 
 class ZorvUserImpl;
