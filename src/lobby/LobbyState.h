@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "lobby/LobbyCacheRecords.h"
+#include "lobby/LobbyLists.h"
 #include "lobby/LobbyRecords.h"
 #include "qlob.h"
 
@@ -109,11 +111,24 @@ public:
     std::string m_strPendingNickName;
     uint32_t m_uKeptTitle = 0;
     std::string m_strKeptSignature;
+    // A setting: the most entries any list the server fills may hold (the newest are kept).
+    size_t m_nMaxListEntries = 4096;
 
 private:
     CLobbyState() = default;
     ~CLobbyState();
     bool HasBoth() const { return m_pUser && m_pSocial; }
+    // The request convention for requests that need both objects: the library's answer as 1 or 0.
+    template <class Call>
+    int UserRequest(Call call)
+    {
+        return HasBoth() && call(*m_pUser) ? 1 : 0;
+    }
+    template <class Call>
+    int SocialRequest(Call call)
+    {
+        return HasBoth() && call(*m_pSocial) ? 1 : 0;
+    }
 
     bool m_bInsidePump = false;
     qlob::IZorvSocial* m_pReleaseAfterPump = nullptr;

@@ -7,6 +7,9 @@
 //
 // The library calls the handler only from inside IZorvSocial::Pump, on the calling thread.
 #include <cstdint>
+#include <vector>
+
+#include "qlob_records.h"
 
 namespace qlob {
 

@@ -12,6 +12,10 @@ namespace qlob {
 bool Record(const char* op, std::vector<std::string> args);
 std::string Utf8(const char16_t* text);
 std::string GuidText(const SGuid* guid);
+// A request's arguments as recorded: numbers in decimal, floats as %g, texts as UTF-8 or "null".
+std::string N(long long value);
+std::string F(float value);
+std::string T(const char16_t* text);
 
 class ZorvUserImpl;
 
