@@ -41,4 +41,22 @@ constexpr int kPursueToEnter = 20149;
 constexpr int kEvent20150 = 20150;
 constexpr int kEvent20166 = 20166;
 constexpr int kEvent20175 = 20175;
+// Friends, talk and reports.
+constexpr int kFriendRequest = 20026;
+constexpr int kFriendList = 20027;
+constexpr int kEvent20028 = 20028;
+constexpr int kFriendTalk = 20029;
+constexpr int kFriendStatus = 20035;
+constexpr int kEvent20046 = 20046;
+constexpr int kEvent20067 = 20067;
+constexpr int kEvent20068 = 20068;
+constexpr int kEvent20096 = 20096;
+constexpr int kEvent20138 = 20138;
+constexpr int kBreakFriend = 20139;
+constexpr int kEvent20142 = 20142;
+constexpr int kEvent20143 = 20143;
+constexpr int kEvent20145 = 20145;
+constexpr int kReportPlayer = 20153;
+constexpr int kGmForbidTalk = 20155;
+constexpr int kMakeFriend = 20165;
 }  // namespace lobbyevent

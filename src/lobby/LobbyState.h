@@ -76,6 +76,16 @@ public:
     int LoadMapComplete(int32_t value);
     int OffLineRestore();
     int OffLineDenyRestore();
+    // Friends, talk and reports.
+    int MakeOrBreakFriend(uint32_t roleId, bool make);
+    int MakeFriendByName(const std::string& name);
+    int LookUpUserByName(const std::string& name);
+    int AnswerFriendRequest(uint32_t roleId, bool accept);
+    int EnumerateFriends();
+    int TalkToFriend(uint32_t roleId, const std::string& text);
+    int WorldTalk(const std::string& text);
+    int GmForbidTalk(const std::string& text, uint32_t value);
+    int ReportPlayer(uint32_t a, uint32_t b, const std::string& text);
 
     // The room user whose id is given, or null.
     _roomuserinfo* FindRoomUser(uint32_t userId);
@@ -113,6 +123,8 @@ public:
     std::string m_strKeptSignature;
     // A setting: the most entries any list the server fills may hold (the newest are kept).
     size_t m_nMaxListEntries = 4096;
+    // Friends.
+    LobbyBoundedList<SLobbyRoleInfo> m_friendList{"friend list"};
 
 private:
     CLobbyState() = default;

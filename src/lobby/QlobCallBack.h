@@ -18,28 +18,28 @@ public:
     void OnOffline() override;
     void OnNotifyResetUser() override;
     void Unused3() override {}
-    void OnMakeFriend() override {}
-    void OnBreakFriend() override {}
-    void OnFriendRequest() override {}
+    void OnMakeFriend(int32_t result, uint32_t value) override;
+    void OnBreakFriend(int32_t result) override;
+    void OnFriendRequest(uint32_t requesterId, int32_t value, const char16_t* name) override;
     void Unused7() override {}
-    void OnAcceptToMakeFriend() override {}
-    void OnMakeFriendResult() override {}
-    void OnEvent20028() override {}
-    void OnFriendStatus() override {}
-    void OnFriendTalk() override {}
-    void OnEvent20046() override {}
+    void OnAcceptToMakeFriend(int32_t result, uint32_t a, uint32_t b, uint32_t c) override;
+    void OnMakeFriendResult(int32_t result, uint32_t a, uint32_t b) override;
+    void OnEvent20028(uint32_t roleId) override;
+    void OnFriendStatus(uint32_t roleId, uint8_t status) override;
+    void OnFriendTalk(uint32_t roleId, const char16_t* text) override;
+    void OnEvent20046(int32_t value) override;
     void Unused14() override {}
-    void OnEnumerateFriends() override {}
+    void OnEnumerateFriends(int32_t result, const qlob::SFriendInfo* entries, int32_t count) override;
     void OnValidGameApps(const qlob::SGameAppInfo* records, int32_t count) override;
     void OnLoginGameApp(int32_t result) override;
-    void OnEvent20067() override {}
-    void OnEvent20068() override {}
-    void OnEvent20145() override {}
-    void OnEvent20096() override {}
-    void OnEvent20138() override {}
-    void OnEvent20143() override {}
-    void OnEvent20142() override {}
-    void OnGmForbidTalk() override {}
+    void OnEvent20067(int32_t value) override;
+    void OnEvent20068(int32_t value) override;
+    void OnEvent20145(int32_t a, int32_t b) override;
+    void OnEvent20096(int32_t a, int32_t b, int32_t c) override;
+    void OnEvent20138(const qlob::SNameInfo* const* entries, int32_t count) override;
+    void OnEvent20143(const char16_t* text) override;
+    void OnEvent20142(const char16_t* first, const char16_t* second) override;
+    void OnGmForbidTalk(int32_t result) override;
     void OnRestoreGame(int32_t result, uint32_t value, const qlob::SServerAddr* address) override;
     void OnRequerySelf() override;
     void OnCreateRoom(int32_t result, const qlob::SGuid* room) override;
@@ -183,7 +183,7 @@ public:
     void OnEvent20135() override {}
     void OnEvent20170() override {}
     void OnEvent20148() override {}
-    void OnReportPlayer() override {}
+    void OnReportPlayer(int32_t result, uint32_t userId) override;
     void OnEvent20156() override {}
     void OnEvent20157() override {}
     void OnEvent20158() override {}

@@ -25,15 +25,15 @@ public:
     ~SocialImpl() = default;
     bool Release() override;
     bool Pump() override;
-    bool MakeFriend() override { return Record("MakeFriend", {}); }
-    bool MakeFriendByName() override { return Record("MakeFriendByName", {}); }
-    bool LookUpUserByName() override { return Record("LookUpUserByName", {}); }
-    bool BreakFriend() override { return Record("BreakFriend", {}); }
-    bool AcceptToMakeFriend() override { return Record("AcceptToMakeFriend", {}); }
-    bool EnumerateFriends() override { return Record("EnumerateFriends", {}); }
-    bool FriendTalk() override { return Record("FriendTalk", {}); }
-    bool WorldTalk() override { return Record("WorldTalk", {}); }
-    bool GmForbidTalk() override { return Record("GmForbidTalk", {}); }
+    bool MakeFriend(uint32_t roleId) override;
+    bool MakeFriendByName(const char16_t* name) override;
+    bool LookUpUserByName(const char16_t* name) override;
+    bool BreakFriend(uint32_t roleId) override;
+    bool AcceptToMakeFriend(uint32_t roleId, bool accept) override;
+    bool EnumerateFriends() override;
+    bool FriendTalk(uint32_t roleId, const char16_t* text) override;
+    bool WorldTalk(const char16_t* text) override;
+    bool GmForbidTalk(const char16_t* text, uint32_t value) override;
     bool QueryValidGames() override;
     bool LoginGameApp(const SGameAppId* app) override;
 
@@ -148,7 +148,7 @@ public:
     bool ExchgGold() override { return Record("ExchgGold", {}); }
     bool ExchgGoldBatch() override { return Record("ExchgGoldBatch", {}); }
     bool CollectGift() override { return Record("CollectGift", {}); }
-    bool ReportPlayer() override { return Record("ReportPlayer", {}); }
+    bool ReportPlayer(uint32_t a, uint32_t b, const char16_t* text) override;
     bool CreateChannel() override { return Record("CreateChannel", {}); }
     bool BreakChannel() override { return Record("BreakChannel", {}); }
     bool ChangeChannel() override { return Record("ChangeChannel", {}); }

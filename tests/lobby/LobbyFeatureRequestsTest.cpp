@@ -1,0 +1,61 @@
+// The requests of friends, teams, storage, heroes, spirits, records and channels: refused
+// without the platform objects, otherwise one call with the arguments in order and the
+// library's answer as 1 or 0.
+#include <functional>
+
+#include "LobbyFixture.h"
+
+namespace {
+
+struct RequestCase {
+    const char* expected;  // as the layer records it; "" for a request that never calls
+    std::function<int(CLobbyState&)> call;
+};
+
+const std::vector<RequestCase>& Cases()
+{
+    using S = CLobbyState;
+    static const std::vector<RequestCase> cases = {
+        // Friends, talk and reports.
+        {"MakeFriend(4294967295)", [](S& s) { return s.MakeOrBreakFriend(0xFFFFFFFFu, true); }},
+        {"BreakFriend(3)", [](S& s) { return s.MakeOrBreakFriend(3, false); }},
+        {"MakeFriendByName(Ann)", [](S& s) { return s.MakeFriendByName("Ann"); }},
+        {"LookUpUserByName(Bo)", [](S& s) { return s.LookUpUserByName("Bo"); }},
+        {"AcceptToMakeFriend(5,1)", [](S& s) { return s.AnswerFriendRequest(5, true); }},
+        {"AcceptToMakeFriend(5,0)", [](S& s) { return s.AnswerFriendRequest(5, false); }},
+        {"EnumerateFriends()", [](S& s) { return s.EnumerateFriends(); }},
+        {"FriendTalk(6,hi)", [](S& s) { return s.TalkToFriend(6, "hi"); }},
+        {"WorldTalk()", [](S& s) { return s.WorldTalk(""); }},
+        {"GmForbidTalk(Cy,7)", [](S& s) { return s.GmForbidTalk("Cy", 7); }},
+        {"ReportPlayer(1,2,bad)", [](S& s) { return s.ReportPlayer(1, 2, "bad"); }},
+    };
+    return cases;
+}
+
+}  // namespace
+
+TEST_F(LobbyFixture, FeatureRequestsAreRefusedWithoutThePlatformObjectsAndForwardedInOrderWithThem)
+{
+    State().Init();
+    for (const RequestCase& c : Cases()) EXPECT_EQ(c.call(State()), 0) << c.expected;
+    EXPECT_EQ(Requests(), "");
+
+    LogIn();
+    for (bool accept : {true, false}) {
+        qlob::test::SetAccept(accept);
+        for (const RequestCase& c : Cases()) {
+            const bool calls = c.expected[0] != '\0';
+            EXPECT_EQ(c.call(State()), accept && calls ? 1 : 0) << c.expected;
+            EXPECT_EQ(Requests(), c.expected);
+        }
+    }
+}
+
+TEST_F(LobbyFixture, FriendRequestsAreRefusedOnceTheSocialObjectIsReleased)
+{
+    LogIn();
+    Lua("ReleaseQlobZorvUser()");
+    EXPECT_EQ(State().EnumerateFriends(), 0);
+    EXPECT_EQ(State().WorldTalk("hi"), 0);
+    EXPECT_EQ(Requests(), "");
+}
