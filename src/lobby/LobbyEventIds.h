@@ -59,4 +59,24 @@ constexpr int kEvent20145 = 20145;
 constexpr int kReportPlayer = 20153;
 constexpr int kGmForbidTalk = 20155;
 constexpr int kMakeFriend = 20165;
+// Teams and matchmaking.
+constexpr int kJoinMatch = 20052;
+constexpr int kLeaveMatch = 20053;
+constexpr int kEvent20066 = 20066;
+constexpr int kEvent20167 = 20167;
+constexpr int kTeamInvitation = 20168;
+constexpr int kAcceptJoinTeamAck = 20169;
+constexpr int kEvent20171 = 20171;
+constexpr int kEvent20172 = 20172;
+constexpr int kEvent20173 = 20173;
+constexpr int kEvent20174 = 20174;
+constexpr int kTeamMemberInfo = 20176;
+constexpr int kEvent20177 = 20177;
+constexpr int kEvent20178 = 20178;
+constexpr int kEvent20179 = 20179;
+constexpr int kEvent20180 = 20180;
+constexpr int kEvent20181 = 20181;
+constexpr int kEvent20182 = 20182;
+constexpr int kEvent20189 = 20189;
+constexpr int kEvent20190 = 20190;
 }  // namespace lobbyevent

@@ -86,6 +86,28 @@ public:
     int WorldTalk(const std::string& text);
     int GmForbidTalk(const std::string& text, uint32_t value);
     int ReportPlayer(uint32_t a, uint32_t b, const std::string& text);
+    // Teams and matchmaking.
+    int JoinMatch(uint32_t a);
+    int LeaveMatch();
+    int QueryMatchRoles();
+    int InviteJoinTeam(uint32_t roleId);
+    // Refused without a team GUID: the library is never asked to join no team.
+    int AcceptJoinTeam(const qlob::SGuid* team);
+    // With the kept invitation; 0 and no call before any invitation arrived.
+    int AcceptJoinTeam();
+    int RefuseJoinTeam(uint32_t a);
+    int LeaveTeam();
+    int CreateTeam(uint32_t a);
+    int KickRoleTeam(uint32_t roleId);
+    int BeginTeamMatch();
+    int CancelTeamMatch();
+    int TeamTalk(const std::string& text);
+    int LoadTeamMap(uint32_t a);
+    int SetTeamReady(bool ready);
+    // The room of the last pursue answer, with its password; 0 and no call before any such answer.
+    int EnterPursuedRoom(const std::string& password);
+    // The cached member list, as the script getter of that name reads it.
+    const std::vector<SLobbyTeamMember>& GetAcceptJoinTeamAck() const { return m_teamMembers.Items(); }
 
     // The room user whose id is given, or null.
     _roomuserinfo* FindRoomUser(uint32_t userId);
@@ -109,7 +131,7 @@ public:
     uint32_t m_uLocalRoleId = 0;
     std::vector<SLobbyGameApp> m_gameApps;
     // Room request memory.
-    qlob::SGuid m_pursuedRoom{};
+    std::optional<qlob::SGuid> m_pursuedRoom;  // absent until a pursue answer named a room
     int32_t m_nRequestedCamp = 0;
     std::string m_strEnteringRoomKey;
     uint8_t m_bRequestedReady = 0;
@@ -125,6 +147,9 @@ public:
     size_t m_nMaxListEntries = 4096;
     // Friends.
     LobbyBoundedList<SLobbyRoleInfo> m_friendList{"friend list"};
+    // Teams.
+    LobbyBoundedList<SLobbyTeamMember> m_teamMembers{"team member list"};
+    std::optional<qlob::SGuid> m_teamInvitation;  // absent until an invitation arrived
 
 private:
     CLobbyState() = default;

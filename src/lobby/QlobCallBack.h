@@ -77,25 +77,25 @@ public:
     void OnChangeUnderwrite(int32_t result) override;
     void OnChangeTitle(int32_t result) override;
     void OnEnumTitles(int32_t result, const uint32_t* titles, int32_t count) override;
-    void OnJoinMatch() override {}
-    void OnLeaveMatch() override {}
-    void OnEvent20066() override {}
-    void OnEvent20167() override {}
-    void OnTeamInvitation() override {}
-    void OnEvent20171() override {}
-    void OnEvent20172() override {}
-    void OnEvent20173() override {}
-    void OnEvent20174() override {}
-    void OnTeamMemberInfo() override {}
-    void OnEvent20177() override {}
-    void OnEvent20178() override {}
-    void OnEvent20179() override {}
-    void OnEvent20180() override {}
-    void OnEvent20181() override {}
-    void OnEvent20182() override {}
-    void OnEvent20189() override {}
-    void OnEvent20190() override {}
-    void OnAcceptJoinTeamAck() override {}
+    void OnJoinMatch(int32_t result) override;
+    void OnLeaveMatch(int32_t result) override;
+    void OnEvent20066() override;
+    void OnEvent20167(int32_t value) override;
+    void OnTeamInvitation(int32_t a, const qlob::SGuid* team, int32_t b) override;
+    void OnEvent20171(uint32_t roleId) override;
+    void OnEvent20172(int32_t value) override;
+    void OnEvent20173() override;
+    void OnEvent20174(uint32_t roleId) override;
+    void OnTeamMemberInfo(uint32_t roleId, int32_t v1, int32_t v2, int32_t v3, int32_t v4, int32_t v5, uint8_t flag, const char16_t* name) override;
+    void OnEvent20177(uint32_t roleId) override;
+    void OnEvent20178(int32_t value) override;
+    void OnEvent20179() override;
+    void OnEvent20180(int32_t value) override;
+    void OnEvent20181(uint32_t roleId, int32_t value) override;
+    void OnEvent20182(uint32_t roleId, const char16_t* text) override;
+    void OnEvent20189(uint32_t roleId, uint8_t flag) override;
+    void OnEvent20190(uint32_t roleId, int32_t value) override;
+    void OnAcceptJoinTeamAck(int32_t result, uint32_t id, int32_t value, const qlob::STeamMemberInfo* members, int32_t count) override;
     void OnQueryBattleProfile() override {}
     void OnQueryZorvHistory() override {}
     void OnFrequecyHero() override {}

@@ -12,6 +12,8 @@ struct RequestCase {
     std::function<int(CLobbyState&)> call;
 };
 
+const qlob::SGuid kTeam = {0x0102A0B0u, 0x0304, 0x0506, {7, 8, 9, 10, 11, 12, 13, 14}};
+
 const std::vector<RequestCase>& Cases()
 {
     using S = CLobbyState;
@@ -28,6 +30,21 @@ const std::vector<RequestCase>& Cases()
         {"WorldTalk()", [](S& s) { return s.WorldTalk(""); }},
         {"GmForbidTalk(Cy,7)", [](S& s) { return s.GmForbidTalk("Cy", 7); }},
         {"ReportPlayer(1,2,bad)", [](S& s) { return s.ReportPlayer(1, 2, "bad"); }},
+        // Teams and matchmaking.
+        {"JoinMatch(1)", [](S& s) { return s.JoinMatch(1); }},
+        {"LeaveMatch()", [](S& s) { return s.LeaveMatch(); }},
+        {"QueryMatchRoles()", [](S& s) { return s.QueryMatchRoles(); }},
+        {"InviteJoinTeam(8)", [](S& s) { return s.InviteJoinTeam(8); }},
+        {"AcceptJoinTeam(0102A0B0030405060708090A0B0C0D0E)", [](S& s) { return s.AcceptJoinTeam(&kTeam); }},
+        {"RefuseJoinTeam(9)", [](S& s) { return s.RefuseJoinTeam(9); }},
+        {"LeaveTeam()", [](S& s) { return s.LeaveTeam(); }},
+        {"CreateTeam(10)", [](S& s) { return s.CreateTeam(10); }},
+        {"KickRoleTeam(11)", [](S& s) { return s.KickRoleTeam(11); }},
+        {"BeginTeamMatch()", [](S& s) { return s.BeginTeamMatch(); }},
+        {"CancelTeamMatch()", [](S& s) { return s.CancelTeamMatch(); }},
+        {"TeamTalk(go)", [](S& s) { return s.TeamTalk("go"); }},
+        {"LoadTeamMap(12)", [](S& s) { return s.LoadTeamMap(12); }},
+        {"SetTeamReady(1)", [](S& s) { return s.SetTeamReady(true); }},
     };
     return cases;
 }
@@ -57,5 +74,6 @@ TEST_F(LobbyFixture, FriendRequestsAreRefusedOnceTheSocialObjectIsReleased)
     Lua("ReleaseQlobZorvUser()");
     EXPECT_EQ(State().EnumerateFriends(), 0);
     EXPECT_EQ(State().WorldTalk("hi"), 0);
+    EXPECT_EQ(State().JoinMatch(1), 0);
     EXPECT_EQ(Requests(), "");
 }

@@ -72,21 +72,21 @@ public:
     bool ChangeUnderwrite(const char16_t* text) override;
     bool ChangeTitle(uint32_t title) override;
     bool EnumTitles() override;
-    bool JoinMatch() override { return Record("JoinMatch", {}); }
-    bool LeaveMatch() override { return Record("LeaveMatch", {}); }
-    bool QueryMatchRoles() override { return Record("QueryMatchRoles", {}); }
-    bool InviteJoinTeam() override { return Record("InviteJoinTeam", {}); }
-    bool AcceptJoinTeam() override { return Record("AcceptJoinTeam", {}); }
-    bool RefuseJoinTeam() override { return Record("RefuseJoinTeam", {}); }
-    bool LeaveTeam() override { return Record("LeaveTeam", {}); }
-    bool CreateTeam() override { return Record("CreateTeam", {}); }
-    bool KickRoleTeam() override { return Record("KickRoleTeam", {}); }
-    bool BeginTeamMatch() override { return Record("BeginTeamMatch", {}); }
-    bool CancelTeamMatch() override { return Record("CancelTeamMatch", {}); }
+    bool JoinMatch(uint32_t a) override;
+    bool LeaveMatch() override;
+    bool QueryMatchRoles() override;
+    bool InviteJoinTeam(uint32_t roleId) override;
+    bool AcceptJoinTeam(const SGuid* team) override;
+    bool RefuseJoinTeam(uint32_t a) override;
+    bool LeaveTeam() override;
+    bool CreateTeam(uint32_t a) override;
+    bool KickRoleTeam(uint32_t roleId) override;
+    bool BeginTeamMatch() override;
+    bool CancelTeamMatch() override;
     bool Unused36() override { return Record("Unused36", {}); }
-    bool TeamTalk() override { return Record("TeamTalk", {}); }
-    bool LoadTeamMap() override { return Record("LoadTeamMap", {}); }
-    bool SetTeamReady() override { return Record("SetTeamReady", {}); }
+    bool TeamTalk(const char16_t* text) override;
+    bool LoadTeamMap(uint32_t a) override;
+    bool SetTeamReady(bool ready) override;
     bool QuerySelfInfo() override;
     bool QueryRoleInfo(uint32_t roleId) override;
     bool ChangeSelfNickName(const char16_t* name) override;
