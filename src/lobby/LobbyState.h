@@ -108,6 +108,22 @@ public:
     int EnterPursuedRoom(const std::string& password);
     // The cached member list, as the script getter of that name reads it.
     const std::vector<SLobbyTeamMember>& GetAcceptJoinTeamAck() const { return m_teamMembers.Items(); }
+    // Storage, store, items and gold.
+    int QueryRoleStorage();
+    int UseStorageItem(uint32_t item);
+    int DropStorageItem(uint32_t a, uint32_t b);
+    int MergeStorageItem(uint32_t a, uint32_t b);
+    int QueryWares();
+    int QueryWarePrice();  // sends nothing: always 0
+    int BuyWare(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+    int QueryRoleAltar();
+    int QueryRoleAltarItem();
+    int ComposeFragment(uint32_t a);
+    int ComposeGem(uint32_t a);
+    int UplevHero(uint32_t a, uint32_t b, uint32_t c);
+    int ExchgGold();
+    int ExchgGoldBatch();
+    int CollectGift(uint32_t a);
 
     // The room user whose id is given, or null.
     _roomuserinfo* FindRoomUser(uint32_t userId);
@@ -147,6 +163,8 @@ public:
     size_t m_nMaxListEntries = 4096;
     // Friends.
     LobbyBoundedList<SLobbyRoleInfo> m_friendList{"friend list"};
+    // Storage: the keys of the keyed records, in arrival order.
+    LobbyBoundedList<uint32_t> m_keyedRecords{"keyed record list"};
     // Teams.
     LobbyBoundedList<SLobbyTeamMember> m_teamMembers{"team member list"};
     std::optional<qlob::SGuid> m_teamInvitation;  // absent until an invitation arrived

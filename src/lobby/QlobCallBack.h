@@ -103,29 +103,29 @@ public:
     void OnRoleInfo(int32_t result, const qlob::SRoleInfo* record) override;
     void OnChangeNickName(int32_t result) override;
     void OnRoleState(int32_t state, uint32_t roleId) override;
-    void OnEvent20054() override {}
-    void OnEvent20055() override {}
-    void OnStorageItemList() override {}
-    void OnAddStorageItem() override {}
-    void OnUpdateStorageItem() override {}
-    void OnEvent20081() override {}
-    void OnUseStorageItem() override {}
-    void OnEvent20144() override {}
-    void OnComposeItem() override {}
-    void OnEvent20086() override {}
-    void OnEvent20080() override {}
-    void OnEvent20079() override {}
-    void OnEvent20078() override {}
-    void OnEvent20057() override {}
-    void OnEvent20058() override {}
-    void OnUpLevHero() override {}
-    void OnComposeFragment() override {}
-    void OnComposeGem() override {}
-    void OnEvent20073() override {}
-    void OnEvent20062() override {}
-    void OnQueryPrice() override {}
-    void OnBuyWare() override {}
-    void OnEvent20064() override {}
+    void OnEvent20054(int32_t value) override;
+    void OnEvent20055(int32_t a, int32_t b) override;
+    void OnStorageItemList(const qlob::SStorageItem* records, int32_t count) override;
+    void OnAddStorageItem(const qlob::SStorageItem* record) override;
+    void OnUpdateStorageItem(int32_t a, int32_t b) override;
+    void OnEvent20081(int32_t value) override;
+    void OnUseStorageItem(int32_t result, int32_t a, int32_t b) override;
+    void OnEvent20144(int32_t a, int32_t b, int32_t c) override;
+    void OnComposeItem(uint32_t a, int32_t b, int32_t c) override;
+    void OnEvent20086(uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4, uint32_t v5, int32_t value) override;
+    void OnEvent20080(uint32_t key) override;
+    void OnEvent20079(const qlob::SKeyedRecord* record) override;
+    void OnEvent20078(const qlob::SKeyedRecord* records, int32_t count) override;
+    void OnEvent20057(const qlob::SValuePair* pairs, int32_t count) override;
+    void OnEvent20058(const qlob::SValueTriple* triples, int32_t count) override;
+    void OnUpLevHero(int32_t result, int32_t value) override;
+    void OnComposeFragment(int32_t result) override;
+    void OnComposeGem(int32_t result) override;
+    void OnEvent20073(const qlob::SWareInfo* ware) override;
+    void OnEvent20062(const std::vector<qlob::SWareInfo>& wares) override;
+    void OnQueryPrice(const qlob::SWarePrice* price) override;
+    void OnBuyWare(const qlob::SWarePurchase* purchase) override;
+    void OnEvent20064(int32_t value) override;
     void OnEvent20102() override {}
     void OnEvent20083() override {}
     void OnEvent20084() override {}
@@ -172,17 +172,17 @@ public:
     void OnEvent20119() override {}
     void OnEvent20120() override {}
     void OnEvent20121() override {}
-    void OnEvent20130() override {}
-    void OnEvent20131() override {}
-    void OnEvent20136() override {}
-    void OnEvent20137() override {}
-    void OnEvent20132() override {}
-    void OnExchgGold() override {}
-    void OnEvent20133() override {}
-    void OnEvent20134() override {}
-    void OnEvent20135() override {}
-    void OnEvent20170() override {}
-    void OnEvent20148() override {}
+    void OnEvent20130(int32_t value) override;
+    void OnEvent20131(int32_t value) override;
+    void OnEvent20136(int32_t value) override;
+    void OnEvent20137(int32_t value) override;
+    void OnEvent20132(int32_t value) override;
+    void OnExchgGold(int32_t result) override;
+    void OnEvent20133(int32_t a, int32_t b, int32_t c) override;
+    void OnEvent20134(int32_t value) override;
+    void OnEvent20135(int32_t value) override;
+    void OnEvent20170(const uint32_t* values, int32_t count) override;
+    void OnEvent20148(int32_t value) override;
     void OnReportPlayer(int32_t result, uint32_t userId) override;
     void OnEvent20156() override {}
     void OnEvent20157() override {}

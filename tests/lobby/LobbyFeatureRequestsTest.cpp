@@ -45,6 +45,22 @@ const std::vector<RequestCase>& Cases()
         {"TeamTalk(go)", [](S& s) { return s.TeamTalk("go"); }},
         {"LoadTeamMap(12)", [](S& s) { return s.LoadTeamMap(12); }},
         {"SetTeamReady(1)", [](S& s) { return s.SetTeamReady(true); }},
+        // Storage, store, items and gold.
+        {"QueryRoleStorage()", [](S& s) { return s.QueryRoleStorage(); }},
+        {"UseStorageItem(13)", [](S& s) { return s.UseStorageItem(13); }},
+        {"DropStorageItem(14,15)", [](S& s) { return s.DropStorageItem(14, 15); }},
+        {"MergeStorageItem(16,17)", [](S& s) { return s.MergeStorageItem(16, 17); }},
+        {"QueryWares()", [](S& s) { return s.QueryWares(); }},
+        {"", [](S& s) { return s.QueryWarePrice(); }},
+        {"BuyWare(1,2,3,4)", [](S& s) { return s.BuyWare(1, 2, 3, 4); }},
+        {"QueryRoleAltar()", [](S& s) { return s.QueryRoleAltar(); }},
+        {"QueryRoleAltarItem()", [](S& s) { return s.QueryRoleAltarItem(); }},
+        {"ComposeFragment(18)", [](S& s) { return s.ComposeFragment(18); }},
+        {"ComposeGem(19)", [](S& s) { return s.ComposeGem(19); }},
+        {"UplevHero(12,12,12)", [](S& s) { return s.UplevHero(12, 12, 12); }},
+        {"ExchgGold()", [](S& s) { return s.ExchgGold(); }},
+        {"ExchgGoldBatch()", [](S& s) { return s.ExchgGoldBatch(); }},
+        {"CollectGift(20)", [](S& s) { return s.CollectGift(20); }},
     };
     return cases;
 }

@@ -92,19 +92,19 @@ public:
     bool ChangeSelfNickName(const char16_t* name) override;
     bool CheckNickName(const char16_t* name) override;
     bool GetRoleState() override;
-    bool QueryRoleStorage() override { return Record("QueryRoleStorage", {}); }
-    bool UseStorageItem() override { return Record("UseStorageItem", {}); }
-    bool DropStorageItem() override { return Record("DropStorageItem", {}); }
-    bool MergeStorageItem() override { return Record("MergeStorageItem", {}); }
+    bool QueryRoleStorage() override;
+    bool UseStorageItem(uint32_t item) override;
+    bool DropStorageItem(uint32_t a, uint32_t b) override;
+    bool MergeStorageItem(uint32_t a, uint32_t b) override;
     bool QueryRoleQlobState() override;
-    bool QueryWares() override { return Record("QueryWares", {}); }
+    bool QueryWares() override;
     bool Unused51() override { return Record("Unused51", {}); }
-    bool BuyWare() override { return Record("BuyWare", {}); }
-    bool QueryRoleAltar() override { return Record("QueryRoleAltar", {}); }
-    bool QueryRoleAltarItem() override { return Record("QueryRoleAltarItem", {}); }
-    bool ComposeFragment() override { return Record("ComposeFragment", {}); }
-    bool ComposeGem() override { return Record("ComposeGem", {}); }
-    bool UplevHero() override { return Record("UplevHero", {}); }
+    bool BuyWare(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
+    bool QueryRoleAltar() override;
+    bool QueryRoleAltarItem() override;
+    bool ComposeFragment(uint32_t a) override;
+    bool ComposeGem(uint32_t a) override;
+    bool UplevHero(uint32_t a, uint32_t b, uint32_t c) override;
     bool QueryRoleNameplate() override { return Record("QueryRoleNameplate", {}); }
     bool ChangeNameplate() override { return Record("ChangeNameplate", {}); }
     bool BuyNameplate() override { return Record("BuyNameplate", {}); }
@@ -145,9 +145,9 @@ public:
     bool DevourSpirit() override { return Record("DevourSpirit", {}); }
     bool DevourSpiritOneKey() override { return Record("DevourSpiritOneKey", {}); }
     bool FuseSpirit() override { return Record("FuseSpirit", {}); }
-    bool ExchgGold() override { return Record("ExchgGold", {}); }
-    bool ExchgGoldBatch() override { return Record("ExchgGoldBatch", {}); }
-    bool CollectGift() override { return Record("CollectGift", {}); }
+    bool ExchgGold() override;
+    bool ExchgGoldBatch() override;
+    bool CollectGift(uint32_t a) override;
     bool ReportPlayer(uint32_t a, uint32_t b, const char16_t* text) override;
     bool CreateChannel() override { return Record("CreateChannel", {}); }
     bool BreakChannel() override { return Record("BreakChannel", {}); }
