@@ -114,4 +114,19 @@ constexpr int kEvent20148 = 20148;
 constexpr int kComposeItem = 20152;
 constexpr int kExchgGold = 20154;
 constexpr int kEvent20170 = 20170;
+// Heroes, skins, talents and nameplates.
+constexpr int kEvent20083 = 20083;
+constexpr int kEvent20084 = 20084;
+constexpr int kEvent20085 = 20085;
+constexpr int kEvent20087 = 20087;
+constexpr int kEvent20088 = 20088;
+constexpr int kEvent20089 = 20089;
+constexpr int kEvent20090 = 20090;
+constexpr int kEvent20091 = 20091;
+constexpr int kEvent20092 = 20092;
+constexpr int kEvent20093 = 20093;
+constexpr int kEvent20094 = 20094;
+constexpr int kEvent20097 = 20097;
+constexpr int kEvent20101 = 20101;
+constexpr int kEvent20102 = 20102;
 }  // namespace lobbyevent

@@ -124,6 +124,24 @@ public:
     int ExchgGold();
     int ExchgGoldBatch();
     int CollectGift(uint32_t a);
+    // Heroes, skins, talents and nameplates.
+    int QueryRoleNameplate();
+    int ChangeNameplate(uint32_t a);
+    int BuyNameplate(uint32_t a, uint32_t days, bool flag);
+    int QueryRoleHero();
+    int BuyHero(uint32_t a, uint32_t b);
+    int InstallItem(uint32_t a, uint32_t b);
+    int UninstallItem(uint32_t a, uint32_t b);
+    int ChangeItemPosition(uint32_t a, uint32_t b);
+    int QuerySoulItem();
+    int IncSoulExp();  // sends nothing: always 0
+    int QueryRoleTalent();
+    int ChangeTalent(uint32_t a, uint32_t position);
+    int BuyTalent(uint32_t a, uint32_t b);
+    int UplevTalent(uint32_t a, uint32_t b);
+    int QueryHeroSkinInfo();
+    int ChangeHeroSkin(uint32_t a);
+    int BuyHeroSkin(uint32_t a, uint32_t b);
 
     // The room user whose id is given, or null.
     _roomuserinfo* FindRoomUser(uint32_t userId);

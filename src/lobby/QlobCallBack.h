@@ -126,19 +126,19 @@ public:
     void OnQueryPrice(const qlob::SWarePrice* price) override;
     void OnBuyWare(const qlob::SWarePurchase* purchase) override;
     void OnEvent20064(int32_t value) override;
-    void OnEvent20102() override {}
-    void OnEvent20083() override {}
-    void OnEvent20084() override {}
-    void OnEvent20085() override {}
-    void OnEvent20101() override {}
-    void OnEvent20097() override {}
-    void OnEvent20087() override {}
-    void OnEvent20088() override {}
-    void OnEvent20089() override {}
-    void OnEvent20090() override {}
-    void OnEvent20091() override {}
-    void OnEvent20093() override {}
-    void OnEvent20094() override {}
+    void OnEvent20102(int32_t a, int32_t b) override;
+    void OnEvent20083(const qlob::SFourValues* records, int32_t count) override;
+    void OnEvent20084(int32_t a, int32_t b) override;
+    void OnEvent20085(int32_t a, int32_t b, int32_t c) override;
+    void OnEvent20101(const uint32_t* values, int32_t count) override;
+    void OnEvent20097(int32_t value) override;
+    void OnEvent20087(const uint32_t* values, int32_t count) override;
+    void OnEvent20088(int32_t a, int32_t b, int32_t c) override;
+    void OnEvent20089(int32_t a, int32_t b) override;
+    void OnEvent20090(int32_t a, int32_t b) override;
+    void OnEvent20091(const uint32_t* values, int32_t count, const uint32_t* values2, int32_t count2) override;
+    void OnEvent20093(int32_t a, int32_t b) override;
+    void OnEvent20094(int32_t a, int32_t b) override;
     void OnQueryLadderTops() override {}
     void OnQueryMVPTops() override {}
     void OnQueryWinTops() override {}

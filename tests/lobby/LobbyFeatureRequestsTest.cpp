@@ -61,6 +61,24 @@ const std::vector<RequestCase>& Cases()
         {"ExchgGold()", [](S& s) { return s.ExchgGold(); }},
         {"ExchgGoldBatch()", [](S& s) { return s.ExchgGoldBatch(); }},
         {"CollectGift(20)", [](S& s) { return s.CollectGift(20); }},
+        // Heroes, skins, talents and nameplates.
+        {"QueryRoleNameplate()", [](S& s) { return s.QueryRoleNameplate(); }},
+        {"ChangeNameplate(21)", [](S& s) { return s.ChangeNameplate(21); }},
+        {"BuyNameplate(22,30,1)", [](S& s) { return s.BuyNameplate(22, 30, true); }},
+        {"QueryRoleHero()", [](S& s) { return s.QueryRoleHero(); }},
+        {"BuyHero(0,0)", [](S& s) { return s.BuyHero(0, 0); }},
+        {"InstallItem(1,2)", [](S& s) { return s.InstallItem(1, 2); }},
+        {"UninstallItem(3,4)", [](S& s) { return s.UninstallItem(3, 4); }},
+        {"ChangeItemPosition(5,6)", [](S& s) { return s.ChangeItemPosition(5, 6); }},
+        {"QuerySoulItem()", [](S& s) { return s.QuerySoulItem(); }},
+        {"", [](S& s) { return s.IncSoulExp(); }},
+        {"QueryRoleTalent()", [](S& s) { return s.QueryRoleTalent(); }},
+        {"ChangeTalent(7,8)", [](S& s) { return s.ChangeTalent(7, 8); }},
+        {"BuyTalent(9,10)", [](S& s) { return s.BuyTalent(9, 10); }},
+        {"UplevTalent(11,12)", [](S& s) { return s.UplevTalent(11, 12); }},
+        {"QueryHeroSkinInfo()", [](S& s) { return s.QueryHeroSkinInfo(); }},
+        {"ChangeHeroSkin(13)", [](S& s) { return s.ChangeHeroSkin(13); }},
+        {"BuyHeroSkin(14,15)", [](S& s) { return s.BuyHeroSkin(14, 15); }},
     };
     return cases;
 }

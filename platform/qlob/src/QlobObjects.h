@@ -105,28 +105,28 @@ public:
     bool ComposeFragment(uint32_t a) override;
     bool ComposeGem(uint32_t a) override;
     bool UplevHero(uint32_t a, uint32_t b, uint32_t c) override;
-    bool QueryRoleNameplate() override { return Record("QueryRoleNameplate", {}); }
-    bool ChangeNameplate() override { return Record("ChangeNameplate", {}); }
-    bool BuyNameplate() override { return Record("BuyNameplate", {}); }
+    bool QueryRoleNameplate() override;
+    bool ChangeNameplate(uint32_t a) override;
+    bool BuyNameplate(uint32_t a, uint32_t b, bool flag) override;
     bool LoadMapComplete(int32_t value) override;
     bool AddRobot(const SGuid* room, int32_t value) override;
     bool QueryRoleTask() override { return Record("QueryRoleTask", {}); }
     bool AcceptTask() override { return Record("AcceptTask", {}); }
     bool CommitTask() override { return Record("CommitTask", {}); }
-    bool QueryRoleHero() override { return Record("QueryRoleHero", {}); }
-    bool BuyHero() override { return Record("BuyHero", {}); }
-    bool InstallItem() override { return Record("InstallItem", {}); }
-    bool UninstallItem() override { return Record("UninstallItem", {}); }
-    bool ChangeItemPosition() override { return Record("ChangeItemPosition", {}); }
-    bool QuerySoulItem() override { return Record("QuerySoulItem", {}); }
+    bool QueryRoleHero() override;
+    bool BuyHero(uint32_t a, uint32_t b) override;
+    bool InstallItem(uint32_t a, uint32_t b) override;
+    bool UninstallItem(uint32_t a, uint32_t b) override;
+    bool ChangeItemPosition(uint32_t a, uint32_t b) override;
+    bool QuerySoulItem() override;
     bool Unused72() override { return Record("Unused72", {}); }
-    bool QueryRoleTalent() override { return Record("QueryRoleTalent", {}); }
-    bool ChangeTalent() override { return Record("ChangeTalent", {}); }
-    bool BuyTalent() override { return Record("BuyTalent", {}); }
-    bool UplevTalent() override { return Record("UplevTalent", {}); }
-    bool QueryHeroSkinInfo() override { return Record("QueryHeroSkinInfo", {}); }
-    bool ChangeHeroSkin() override { return Record("ChangeHeroSkin", {}); }
-    bool BuyHeroSkin() override { return Record("BuyHeroSkin", {}); }
+    bool QueryRoleTalent() override;
+    bool ChangeTalent(uint32_t a, uint32_t position) override;
+    bool BuyTalent(uint32_t a, uint32_t b) override;
+    bool UplevTalent(uint32_t a, uint32_t b) override;
+    bool QueryHeroSkinInfo() override;
+    bool ChangeHeroSkin(uint32_t a) override;
+    bool BuyHeroSkin(uint32_t a, uint32_t b) override;
     bool QueryLadderTops() override { return Record("QueryLadderTops", {}); }
     bool QueryMVPTops() override { return Record("QueryMVPTops", {}); }
     bool QueryWinTops() override { return Record("QueryWinTops", {}); }
