@@ -129,4 +129,21 @@ constexpr int kEvent20094 = 20094;
 constexpr int kEvent20097 = 20097;
 constexpr int kEvent20101 = 20101;
 constexpr int kEvent20102 = 20102;
+// Spirits.
+constexpr int kRoleSpirit = 20106;
+constexpr int kSearchSpiritArea = 20107;
+constexpr int kSearchSpiritAreaOneKey = 20108;
+constexpr int kSellSpirit = 20109;
+constexpr int kSellSpiritOneKey = 20110;
+constexpr int kPickupSpirit = 20111;
+constexpr int kPickupSpiritOneKey = 20112;
+constexpr int kUnLockSpiritBagCell = 20113;
+constexpr int kEquipSpirit = 20114;
+constexpr int kUnEquipSpirit = 20115;
+constexpr int kDevourSpirit = 20116;
+constexpr int kDevourSpiritOneKey = 20117;
+constexpr int kFuseSpirit = 20118;
+constexpr int kEvent20119 = 20119;
+constexpr int kEvent20120 = 20120;
+constexpr int kEvent20121 = 20121;
 }  // namespace lobbyevent

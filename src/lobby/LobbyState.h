@@ -142,6 +142,22 @@ public:
     int QueryHeroSkinInfo();
     int ChangeHeroSkin(uint32_t a);
     int BuyHeroSkin(uint32_t a, uint32_t b);
+    // Spirits.
+    int QueryRoleSpirit();
+    int SearchSpiritArea(uint32_t a);
+    int SearchSpiritAreaOneKey();
+    int SellSpirit(uint32_t a);
+    int SellSpiritOneKey();
+    int PickupSpirit(uint32_t a);
+    int PickupSpiritOneKey();
+    int UnLockSpiritBagCell(uint32_t a, uint32_t b);
+    int EquipSpirit(uint32_t a, uint32_t b, uint32_t c);
+    int UnEquipSpirit(uint32_t a, uint32_t b);
+    int DevourSpirit(uint32_t a, uint32_t b, uint32_t c, uint32_t d);
+    int DevourSpiritOneKey();
+    int FuseSpirit(uint32_t a);
+    // The cached spirit list, as the script getter of that name reads it.
+    const std::vector<SLobbySpirit>& GetOnQueryRoleSpirit() const { return m_spirits.Items(); }
 
     // The room user whose id is given, or null.
     _roomuserinfo* FindRoomUser(uint32_t userId);
@@ -186,6 +202,8 @@ public:
     // Teams.
     LobbyBoundedList<SLobbyTeamMember> m_teamMembers{"team member list"};
     std::optional<qlob::SGuid> m_teamInvitation;  // absent until an invitation arrived
+    // Spirits.
+    LobbyBoundedList<SLobbySpirit> m_spirits{"spirit list"};
 
 private:
     CLobbyState() = default;

@@ -156,22 +156,22 @@ public:
     void OnEvent20126() override {}
     void OnEvent20128() override {}
     void OnEvent20129() override {}
-    void OnQueryRoleSpirit() override {}
-    void OnSearchSpiritArea() override {}
-    void OnSearchSpiritAreaOneKey() override {}
-    void OnSellSpirit() override {}
-    void OnSellSpiritOneKey() override {}
-    void OnPickupSpirit() override {}
-    void OnPickupSpiritOneKey() override {}
-    void OnUnLockSpiritBagCell() override {}
-    void OnEquipSpirit() override {}
-    void OnUnEquipSpirit() override {}
-    void OnDevourSpirit() override {}
-    void OnDevourSpiritOneKey() override {}
-    void OnFuseSpirit() override {}
-    void OnEvent20119() override {}
-    void OnEvent20120() override {}
-    void OnEvent20121() override {}
+    void OnQueryRoleSpirit(const qlob::SSpiritInfo* records, int32_t count) override;
+    void OnSearchSpiritArea(const qlob::SSpiritSearch* record) override;
+    void OnSearchSpiritAreaOneKey(const qlob::SSpiritSearch* records, int32_t count) override;
+    void OnSellSpirit(int32_t result, uint32_t spiritId) override;
+    void OnSellSpiritOneKey(int32_t result, const uint32_t* ids, int32_t count) override;
+    void OnPickupSpirit(int32_t result, uint32_t spiritId) override;
+    void OnPickupSpiritOneKey(int32_t result, const uint32_t* ids, int32_t count) override;
+    void OnUnLockSpiritBagCell(int32_t a, int32_t b, int32_t c) override;
+    void OnEquipSpirit(int32_t result, uint32_t spiritId, int32_t c, int32_t d) override;
+    void OnUnEquipSpirit(int32_t result, uint32_t spiritId, int32_t c) override;
+    void OnDevourSpirit(int32_t a, uint32_t b, int32_t c, uint32_t d, int32_t e, const qlob::SSpiritInfo* spirit) override;
+    void OnDevourSpiritOneKey(int32_t a, const qlob::SSpiritInfo* spirit, const uint32_t* ids, int32_t count) override;
+    void OnFuseSpirit(int32_t a, int32_t b, uint32_t c) override;
+    void OnEvent20119(int32_t value) override;
+    void OnEvent20120(int32_t value) override;
+    void OnEvent20121(int32_t value) override;
     void OnEvent20130(int32_t value) override;
     void OnEvent20131(int32_t value) override;
     void OnEvent20136(int32_t value) override;

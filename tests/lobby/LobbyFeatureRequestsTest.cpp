@@ -79,6 +79,20 @@ const std::vector<RequestCase>& Cases()
         {"QueryHeroSkinInfo()", [](S& s) { return s.QueryHeroSkinInfo(); }},
         {"ChangeHeroSkin(13)", [](S& s) { return s.ChangeHeroSkin(13); }},
         {"BuyHeroSkin(14,15)", [](S& s) { return s.BuyHeroSkin(14, 15); }},
+        // Spirits.
+        {"QueryRoleSpirit()", [](S& s) { return s.QueryRoleSpirit(); }},
+        {"SearchSpiritArea(1)", [](S& s) { return s.SearchSpiritArea(1); }},
+        {"SearchSpiritAreaOneKey()", [](S& s) { return s.SearchSpiritAreaOneKey(); }},
+        {"SellSpirit(2)", [](S& s) { return s.SellSpirit(2); }},
+        {"SellSpiritOneKey()", [](S& s) { return s.SellSpiritOneKey(); }},
+        {"PickupSpirit(3)", [](S& s) { return s.PickupSpirit(3); }},
+        {"PickupSpiritOneKey()", [](S& s) { return s.PickupSpiritOneKey(); }},
+        {"UnLockSpiritBagCell(4,5)", [](S& s) { return s.UnLockSpiritBagCell(4, 5); }},
+        {"EquipSpirit(6,7,8)", [](S& s) { return s.EquipSpirit(6, 7, 8); }},
+        {"UnEquipSpirit(9,10)", [](S& s) { return s.UnEquipSpirit(9, 10); }},
+        {"DevourSpirit(1,2,3,4)", [](S& s) { return s.DevourSpirit(1, 2, 3, 4); }},
+        {"DevourSpiritOneKey()", [](S& s) { return s.DevourSpiritOneKey(); }},
+        {"FuseSpirit(5)", [](S& s) { return s.FuseSpirit(5); }},
     };
     return cases;
 }

@@ -132,19 +132,19 @@ public:
     bool QueryWinTops() override { return Record("QueryWinTops", {}); }
     bool QueryTotalGamesTops() override { return Record("QueryTotalGamesTops", {}); }
     bool RiseRank() override { return Record("RiseRank", {}); }
-    bool QueryRoleSpirit() override { return Record("QueryRoleSpirit", {}); }
-    bool SearchSpiritArea() override { return Record("SearchSpiritArea", {}); }
-    bool SearchSpiritAreaOneKey() override { return Record("SearchSpiritAreaOneKey", {}); }
-    bool SellSpirit() override { return Record("SellSpirit", {}); }
-    bool SellSpiritOneKey() override { return Record("SellSpiritOneKey", {}); }
-    bool PickupSpirit() override { return Record("PickupSpirit", {}); }
-    bool PickupSpiritOneKey() override { return Record("PickupSpiritOneKey", {}); }
-    bool UnLockSpiritBagCell() override { return Record("UnLockSpiritBagCell", {}); }
-    bool EquipSpirit() override { return Record("EquipSpirit", {}); }
-    bool UnEquipSpirit() override { return Record("UnEquipSpirit", {}); }
-    bool DevourSpirit() override { return Record("DevourSpirit", {}); }
-    bool DevourSpiritOneKey() override { return Record("DevourSpiritOneKey", {}); }
-    bool FuseSpirit() override { return Record("FuseSpirit", {}); }
+    bool QueryRoleSpirit() override;
+    bool SearchSpiritArea(uint32_t a) override;
+    bool SearchSpiritAreaOneKey() override;
+    bool SellSpirit(uint32_t a) override;
+    bool SellSpiritOneKey() override;
+    bool PickupSpirit(uint32_t a) override;
+    bool PickupSpiritOneKey() override;
+    bool UnLockSpiritBagCell(uint32_t a, uint32_t b) override;
+    bool EquipSpirit(uint32_t a, uint32_t b, uint32_t c) override;
+    bool UnEquipSpirit(uint32_t a, uint32_t b) override;
+    bool DevourSpirit(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
+    bool DevourSpiritOneKey() override;
+    bool FuseSpirit(uint32_t a) override;
     bool ExchgGold() override;
     bool ExchgGoldBatch() override;
     bool CollectGift(uint32_t a) override;
