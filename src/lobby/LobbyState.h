@@ -158,6 +158,32 @@ public:
     int FuseSpirit(uint32_t a);
     // The cached spirit list, as the script getter of that name reads it.
     const std::vector<SLobbySpirit>& GetOnQueryRoleSpirit() const { return m_spirits.Items(); }
+    // Tasks, rankings and battle records.
+    int QueryBattleProfile(uint32_t roleId);
+    int QueryZorvHistory(uint32_t a);
+    int FrequecyHero(uint32_t a, uint32_t b);
+    int QueryZorvScore(uint32_t a);
+    int QueryRoleTask();
+    int AcceptTask(uint32_t a);
+    int CommitTask(uint32_t a);
+    int QueryLadderTops(uint32_t a);
+    int QueryMVPTops(uint32_t a);
+    int QueryWinTops(uint32_t a);
+    int QueryTotalGamesTops(uint32_t a);
+    int RiseRank();
+    // The cached lists, as the script getters of the same names read them.
+    const std::vector<qlob::STaskInfo>& GetOnQueryRoleTask() const { return m_tasks.Items(); }
+    const std::vector<qlob::SHistoryRecord>& PlayerGetHistoryBattleInfo() const { return m_battleHistory.Items(); }
+    // The first war record of the mode, when the kept records are the role's; else null.
+    const qlob::SWarRecord* GetPlayerWarRecord(uint32_t roleId, int32_t gameMode) const;
+    // Every kept war record when they are the role's; else an empty list.
+    const std::vector<qlob::SWarRecord>& GetPlayerAllModeWarRecord(uint32_t roleId) const;
+    const std::vector<qlob::SHeroUsage>& PlayerGetFreqUseHero() const { return m_freqHeroes.Items(); }
+    const std::vector<qlob::SScoreRecord>& PlayerGetScoreInfo() const { return m_scores.Items(); }
+    const std::vector<SLobbyTopEntry>& GetQueryLadderTops() const { return m_ladderTops.Items(); }
+    const std::vector<SLobbyTopEntry>& GetQueryMVPTops() const { return m_mvpTops.Items(); }
+    const std::vector<SLobbyTopEntry>& GetQueryWinTops() const { return m_winTops.Items(); }
+    const std::vector<SLobbyTopEntry>& GetQueryTotalGamesTops() const { return m_totalGamesTops.Items(); }
 
     // The room user whose id is given, or null.
     _roomuserinfo* FindRoomUser(uint32_t userId);
@@ -204,6 +230,17 @@ public:
     std::optional<qlob::SGuid> m_teamInvitation;  // absent until an invitation arrived
     // Spirits.
     LobbyBoundedList<SLobbySpirit> m_spirits{"spirit list"};
+    // Tasks, rankings and battle records.
+    LobbyBoundedList<qlob::SWarRecord> m_warRecords{"war record list"};
+    uint32_t m_uWarRecordRoleId = 0;  // whose the war records are
+    LobbyBoundedList<qlob::SHistoryRecord> m_battleHistory{"battle history"};
+    LobbyBoundedList<qlob::SHeroUsage> m_freqHeroes{"most-used hero list"};
+    LobbyBoundedList<qlob::SScoreRecord> m_scores{"score list"};
+    LobbyBoundedList<SLobbyTopEntry> m_ladderTops{"ladder ranking"};
+    LobbyBoundedList<SLobbyTopEntry> m_mvpTops{"MVP ranking"};
+    LobbyBoundedList<SLobbyTopEntry> m_winTops{"wins ranking"};
+    LobbyBoundedList<SLobbyTopEntry> m_totalGamesTops{"games ranking"};
+    LobbyBoundedList<qlob::STaskInfo> m_tasks{"task list"};
 
 private:
     CLobbyState() = default;

@@ -96,10 +96,10 @@ public:
     void OnEvent20189(uint32_t roleId, uint8_t flag) override;
     void OnEvent20190(uint32_t roleId, int32_t value) override;
     void OnAcceptJoinTeamAck(int32_t result, uint32_t id, int32_t value, const qlob::STeamMemberInfo* members, int32_t count) override;
-    void OnQueryBattleProfile() override {}
-    void OnQueryZorvHistory() override {}
-    void OnFrequecyHero() override {}
-    void OnQueryZorvScore() override {}
+    void OnQueryBattleProfile(int32_t result, uint32_t roleId, const qlob::SWarRecord* records, int32_t count) override;
+    void OnQueryZorvHistory(int32_t result, uint32_t roleId, const qlob::SHistoryRecord* records, int32_t count) override;
+    void OnFrequecyHero(int32_t result, uint32_t roleId, int32_t value, const qlob::SHeroUsage* records, int32_t count) override;
+    void OnQueryZorvScore(int32_t result, uint32_t roleId, const qlob::SScoreRecord* records, int32_t count) override;
     void OnRoleInfo(int32_t result, const qlob::SRoleInfo* record) override;
     void OnChangeNickName(int32_t result) override;
     void OnRoleState(int32_t state, uint32_t roleId) override;
@@ -139,23 +139,23 @@ public:
     void OnEvent20091(const uint32_t* values, int32_t count, const uint32_t* values2, int32_t count2) override;
     void OnEvent20093(int32_t a, int32_t b) override;
     void OnEvent20094(int32_t a, int32_t b) override;
-    void OnQueryLadderTops() override {}
-    void OnQueryMVPTops() override {}
-    void OnQueryWinTops() override {}
-    void OnQueryTotalGamesTops() override {}
-    void OnQueryRoleTask() override {}
-    void OnEvent20099() override {}
-    void OnEvent20100() override {}
-    void OnEvent20103() override {}
-    void OnEvent20127() override {}
-    void OnEvent20105() override {}
-    void OnEvent20122() override {}
-    void OnEvent20123() override {}
-    void OnEvent20124() override {}
-    void OnEvent20125() override {}
-    void OnEvent20126() override {}
-    void OnEvent20128() override {}
-    void OnEvent20129() override {}
+    void OnQueryLadderTops(int32_t result, int32_t value, const qlob::STopInfo* const* entries, int32_t count) override;
+    void OnQueryMVPTops(int32_t result, int32_t value, const qlob::STopInfo* const* entries, int32_t count) override;
+    void OnQueryWinTops(int32_t result, int32_t value, const qlob::STopInfo* const* entries, int32_t count) override;
+    void OnQueryTotalGamesTops(int32_t result, int32_t value, const qlob::STopInfo* const* entries, int32_t count) override;
+    void OnQueryRoleTask(const qlob::STaskInfo* records, int32_t count) override;
+    void OnEvent20099(int32_t a, int32_t b) override;
+    void OnEvent20100(int32_t a, int32_t b) override;
+    void OnEvent20103(int32_t value) override;
+    void OnEvent20127(const qlob::SFourValues* records, int32_t count, const uint32_t* values, int32_t count2) override;
+    void OnEvent20105(int32_t a, int32_t b) override;
+    void OnEvent20122(int32_t a, int32_t b) override;
+    void OnEvent20123(int32_t a, int32_t b) override;
+    void OnEvent20124(int32_t a, int32_t b, int32_t c) override;
+    void OnEvent20125(const qlob::SFourValues* record) override;
+    void OnEvent20126(int32_t a, int32_t b, int32_t c, int32_t d) override;
+    void OnEvent20128(const qlob::SSevenValues* records, int32_t count) override;
+    void OnEvent20129(const qlob::SSevenValues* records, int32_t count) override;
     void OnQueryRoleSpirit(const qlob::SSpiritInfo* records, int32_t count) override;
     void OnSearchSpiritArea(const qlob::SSpiritSearch* record) override;
     void OnSearchSpiritAreaOneKey(const qlob::SSpiritSearch* records, int32_t count) override;

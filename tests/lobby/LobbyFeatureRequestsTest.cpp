@@ -93,6 +93,19 @@ const std::vector<RequestCase>& Cases()
         {"DevourSpirit(1,2,3,4)", [](S& s) { return s.DevourSpirit(1, 2, 3, 4); }},
         {"DevourSpiritOneKey()", [](S& s) { return s.DevourSpiritOneKey(); }},
         {"FuseSpirit(5)", [](S& s) { return s.FuseSpirit(5); }},
+        // Tasks, rankings and battle records.
+        {"QueryBattleProfile(2147483648)", [](S& s) { return s.QueryBattleProfile(0x80000000u); }},
+        {"QueryZorvHistory(1)", [](S& s) { return s.QueryZorvHistory(1); }},
+        {"FrequecyHero(2,3)", [](S& s) { return s.FrequecyHero(2, 3); }},
+        {"QueryZorvScore(4)", [](S& s) { return s.QueryZorvScore(4); }},
+        {"QueryRoleTask()", [](S& s) { return s.QueryRoleTask(); }},
+        {"AcceptTask(5)", [](S& s) { return s.AcceptTask(5); }},
+        {"CommitTask(6)", [](S& s) { return s.CommitTask(6); }},
+        {"QueryLadderTops(7)", [](S& s) { return s.QueryLadderTops(7); }},
+        {"QueryMVPTops(8)", [](S& s) { return s.QueryMVPTops(8); }},
+        {"QueryWinTops(9)", [](S& s) { return s.QueryWinTops(9); }},
+        {"QueryTotalGamesTops(10)", [](S& s) { return s.QueryTotalGamesTops(10); }},
+        {"RiseRank()", [](S& s) { return s.RiseRank(); }},
     };
     return cases;
 }

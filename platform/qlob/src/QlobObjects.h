@@ -64,10 +64,10 @@ public:
     bool Unused14() override { return Record("Unused14", {}); }
     bool SetJudgeOption(bool flag) override;
     bool SelectCamp(int32_t camp) override;
-    bool QueryBattleProfile() override { return Record("QueryBattleProfile", {}); }
-    bool QueryZorvHistory() override { return Record("QueryZorvHistory", {}); }
-    bool FrequecyHero() override { return Record("FrequecyHero", {}); }
-    bool QueryZorvScore() override { return Record("QueryZorvScore", {}); }
+    bool QueryBattleProfile(uint32_t roleId) override;
+    bool QueryZorvHistory(uint32_t a) override;
+    bool FrequecyHero(uint32_t a, uint32_t b) override;
+    bool QueryZorvScore(uint32_t a) override;
     bool CreateRole(const char16_t* name, int32_t a, int32_t b) override;
     bool ChangeUnderwrite(const char16_t* text) override;
     bool ChangeTitle(uint32_t title) override;
@@ -110,9 +110,9 @@ public:
     bool BuyNameplate(uint32_t a, uint32_t b, bool flag) override;
     bool LoadMapComplete(int32_t value) override;
     bool AddRobot(const SGuid* room, int32_t value) override;
-    bool QueryRoleTask() override { return Record("QueryRoleTask", {}); }
-    bool AcceptTask() override { return Record("AcceptTask", {}); }
-    bool CommitTask() override { return Record("CommitTask", {}); }
+    bool QueryRoleTask() override;
+    bool AcceptTask(uint32_t a) override;
+    bool CommitTask(uint32_t a) override;
     bool QueryRoleHero() override;
     bool BuyHero(uint32_t a, uint32_t b) override;
     bool InstallItem(uint32_t a, uint32_t b) override;
@@ -127,11 +127,11 @@ public:
     bool QueryHeroSkinInfo() override;
     bool ChangeHeroSkin(uint32_t a) override;
     bool BuyHeroSkin(uint32_t a, uint32_t b) override;
-    bool QueryLadderTops() override { return Record("QueryLadderTops", {}); }
-    bool QueryMVPTops() override { return Record("QueryMVPTops", {}); }
-    bool QueryWinTops() override { return Record("QueryWinTops", {}); }
-    bool QueryTotalGamesTops() override { return Record("QueryTotalGamesTops", {}); }
-    bool RiseRank() override { return Record("RiseRank", {}); }
+    bool QueryLadderTops(uint32_t a) override;
+    bool QueryMVPTops(uint32_t a) override;
+    bool QueryWinTops(uint32_t a) override;
+    bool QueryTotalGamesTops(uint32_t a) override;
+    bool RiseRank() override;
     bool QueryRoleSpirit() override;
     bool SearchSpiritArea(uint32_t a) override;
     bool SearchSpiritAreaOneKey() override;
