@@ -169,4 +169,14 @@ constexpr int kFuseSpirit = 20118;
 constexpr int kEvent20119 = 20119;
 constexpr int kEvent20120 = 20120;
 constexpr int kEvent20121 = 20121;
+// Channels.
+constexpr int kEvent20156 = 20156;
+constexpr int kEvent20157 = 20157;
+constexpr int kEvent20158 = 20158;
+constexpr int kEvent20159 = 20159;
+constexpr int kChannelList = 20160;
+constexpr int kChannelRole = 20161;
+constexpr int kEvent20162 = 20162;
+constexpr int kEvent20163 = 20163;
+constexpr int kEvent20164 = 20164;
 }  // namespace lobbyevent

@@ -184,6 +184,17 @@ public:
     const std::vector<SLobbyTopEntry>& GetQueryMVPTops() const { return m_mvpTops.Items(); }
     const std::vector<SLobbyTopEntry>& GetQueryWinTops() const { return m_winTops.Items(); }
     const std::vector<SLobbyTopEntry>& GetQueryTotalGamesTops() const { return m_totalGamesTops.Items(); }
+    // Channels.
+    int CreateChannel(const std::string& name);
+    int BreakChannel();
+    int ChangeChannel(uint32_t a, uint32_t b);
+    int LeaveChannel(uint32_t a);
+    int QueryChannelList(uint32_t a, const std::string& text, uint32_t c, uint32_t d);
+    int QueryChannelRole(uint32_t a);
+    int ChannelTalk(uint32_t a, const std::string& text);
+    // The cached lists, as the script getters of the same names read them.
+    const std::vector<SLobbyChannel>& QLOBGetQueryChannelList() const { return m_channels.Items(); }
+    const std::vector<SLobbyChannelRole>& QLOBGetQueryChannelRole() const { return m_channelRoles.Items(); }
 
     // The room user whose id is given, or null.
     _roomuserinfo* FindRoomUser(uint32_t userId);
@@ -241,6 +252,9 @@ public:
     LobbyBoundedList<SLobbyTopEntry> m_winTops{"wins ranking"};
     LobbyBoundedList<SLobbyTopEntry> m_totalGamesTops{"games ranking"};
     LobbyBoundedList<qlob::STaskInfo> m_tasks{"task list"};
+    // Channels.
+    LobbyBoundedList<SLobbyChannel> m_channels{"channel list"};
+    LobbyBoundedList<SLobbyChannelRole> m_channelRoles{"channel member list"};
 
 private:
     CLobbyState() = default;

@@ -1,7 +1,7 @@
 #pragma once
 // The module's handler of the lobby library's results. The library calls it only from inside the
 // social object's pump; each result updates the lobby state's caches and fires script events.
-// Operations whose family is not built yet take nothing and do nothing.
+// The places the library does not use take nothing and do nothing.
 #include <cstdint>
 #include <string>
 
@@ -184,15 +184,15 @@ public:
     void OnEvent20170(const uint32_t* values, int32_t count) override;
     void OnEvent20148(int32_t value) override;
     void OnReportPlayer(int32_t result, uint32_t userId) override;
-    void OnEvent20156() override {}
-    void OnEvent20157() override {}
-    void OnEvent20158() override {}
-    void OnEvent20159() override {}
-    void OnQueryChannelList() override {}
-    void OnQueryChannelRole() override {}
-    void OnEvent20162() override {}
-    void OnEvent20163() override {}
-    void OnEvent20164() override {}
+    void OnEvent20156(int32_t value) override;
+    void OnEvent20157(int32_t value) override;
+    void OnEvent20158(int32_t value) override;
+    void OnEvent20159(int32_t value) override;
+    void OnQueryChannelList(int32_t result, int32_t value, const qlob::SChannelInfo* const* records, int32_t count) override;
+    void OnQueryChannelRole(int32_t result, const qlob::SChannelRoleInfo* const* records, int32_t count) override;
+    void OnEvent20162(const qlob::SChannelNotice* notice) override;
+    void OnEvent20163(int32_t value) override;
+    void OnEvent20164(uint32_t roleId, int32_t value, const char16_t* text) override;
     void OnEvent20166(int32_t value) override;
     void Unused180() override {}
     void OnEvent20044(int32_t result) override;

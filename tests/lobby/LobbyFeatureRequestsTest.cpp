@@ -106,6 +106,14 @@ const std::vector<RequestCase>& Cases()
         {"QueryWinTops(9)", [](S& s) { return s.QueryWinTops(9); }},
         {"QueryTotalGamesTops(10)", [](S& s) { return s.QueryTotalGamesTops(10); }},
         {"RiseRank()", [](S& s) { return s.RiseRank(); }},
+        // Channels.
+        {"CreateChannel(Chat)", [](S& s) { return s.CreateChannel("Chat"); }},
+        {"BreakChannel()", [](S& s) { return s.BreakChannel(); }},
+        {"ChangeChannel(1,2)", [](S& s) { return s.ChangeChannel(1, 2); }},
+        {"LeaveChannel(3)", [](S& s) { return s.LeaveChannel(3); }},
+        {"QueryChannelList(4,room,5,6)", [](S& s) { return s.QueryChannelList(4, "room", 5, 6); }},
+        {"QueryChannelRole(7)", [](S& s) { return s.QueryChannelRole(7); }},
+        {"ChannelTalk(8,yo)", [](S& s) { return s.ChannelTalk(8, "yo"); }},
     };
     return cases;
 }

@@ -293,15 +293,15 @@ public:
     virtual void OnEvent20170(const uint32_t* values, int32_t count) = 0;  // 167
     virtual void OnEvent20148(int32_t value) = 0;  // 168
     virtual void OnReportPlayer(int32_t result, uint32_t userId) = 0;  // 169
-    virtual void OnEvent20156() = 0;  // 170: arguments set by its family when built
-    virtual void OnEvent20157() = 0;  // 171: arguments set by its family when built
-    virtual void OnEvent20158() = 0;  // 172: arguments set by its family when built
-    virtual void OnEvent20159() = 0;  // 173: arguments set by its family when built
-    virtual void OnQueryChannelList() = 0;  // 174: arguments set by its family when built
-    virtual void OnQueryChannelRole() = 0;  // 175: arguments set by its family when built
-    virtual void OnEvent20162() = 0;  // 176: arguments set by its family when built
-    virtual void OnEvent20163() = 0;  // 177: arguments set by its family when built
-    virtual void OnEvent20164() = 0;  // 178: arguments set by its family when built
+    virtual void OnEvent20156(int32_t value) = 0;  // 170
+    virtual void OnEvent20157(int32_t value) = 0;  // 171
+    virtual void OnEvent20158(int32_t value) = 0;  // 172
+    virtual void OnEvent20159(int32_t value) = 0;  // 173
+    virtual void OnQueryChannelList(int32_t result, int32_t value, const SChannelInfo* const* records, int32_t count) = 0;  // 174
+    virtual void OnQueryChannelRole(int32_t result, const SChannelRoleInfo* const* records, int32_t count) = 0;  // 175
+    virtual void OnEvent20162(const SChannelNotice* notice) = 0;  // 176
+    virtual void OnEvent20163(int32_t value) = 0;  // 177
+    virtual void OnEvent20164(uint32_t roleId, int32_t value, const char16_t* text) = 0;  // 178
     virtual void OnEvent20166(int32_t value) = 0;  // 179
     virtual void Unused180() = 0;  // 180: not used
     virtual void OnEvent20044(int32_t result) = 0;  // 181
@@ -436,13 +436,13 @@ public:
     virtual bool ExchgGoldBatch() = 0;  // 99
     virtual bool CollectGift(uint32_t a) = 0;  // 100
     virtual bool ReportPlayer(uint32_t a, uint32_t b, const char16_t* text) = 0;  // 101
-    virtual bool CreateChannel() = 0;  // 102: arguments set by its family when built
-    virtual bool BreakChannel() = 0;  // 103: arguments set by its family when built
-    virtual bool ChangeChannel() = 0;  // 104: arguments set by its family when built
-    virtual bool LeaveChannel() = 0;  // 105: arguments set by its family when built
-    virtual bool QueryChannelList() = 0;  // 106: arguments set by its family when built
-    virtual bool QueryChannelRole() = 0;  // 107: arguments set by its family when built
-    virtual bool ChannelTalk() = 0;  // 108: arguments set by its family when built
+    virtual bool CreateChannel(const char16_t* name) = 0;  // 102
+    virtual bool BreakChannel() = 0;  // 103
+    virtual bool ChangeChannel(uint32_t a, uint32_t b) = 0;  // 104
+    virtual bool LeaveChannel(uint32_t a) = 0;  // 105
+    virtual bool QueryChannelList(uint32_t a, const char16_t* text, uint32_t c, uint32_t d) = 0;  // 106
+    virtual bool QueryChannelRole(uint32_t a) = 0;  // 107
+    virtual bool ChannelTalk(uint32_t a, const char16_t* text) = 0;  // 108
 
     IZorvSocial* m_pSocial = nullptr;  // read once after the login
 

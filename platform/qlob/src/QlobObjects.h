@@ -149,13 +149,13 @@ public:
     bool ExchgGoldBatch() override;
     bool CollectGift(uint32_t a) override;
     bool ReportPlayer(uint32_t a, uint32_t b, const char16_t* text) override;
-    bool CreateChannel() override { return Record("CreateChannel", {}); }
-    bool BreakChannel() override { return Record("BreakChannel", {}); }
-    bool ChangeChannel() override { return Record("ChangeChannel", {}); }
-    bool LeaveChannel() override { return Record("LeaveChannel", {}); }
-    bool QueryChannelList() override { return Record("QueryChannelList", {}); }
-    bool QueryChannelRole() override { return Record("QueryChannelRole", {}); }
-    bool ChannelTalk() override { return Record("ChannelTalk", {}); }
+    bool CreateChannel(const char16_t* name) override;
+    bool BreakChannel() override;
+    bool ChangeChannel(uint32_t a, uint32_t b) override;
+    bool LeaveChannel(uint32_t a) override;
+    bool QueryChannelList(uint32_t a, const char16_t* text, uint32_t c, uint32_t d) override;
+    bool QueryChannelRole(uint32_t a) override;
+    bool ChannelTalk(uint32_t a, const char16_t* text) override;
 
     IZorvUserHandler& m_handler;
     SocialImpl m_social;
