@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "qlob.h"
+#include "qlob_test.h"
 
 namespace qlob {
 
@@ -164,5 +165,18 @@ public:
 // The scripted lobby's answers to the requests it serves (nothing when it is off).
 void ScriptAnswer(const char* op, const std::vector<std::string>& args);
 void ScriptLoginAnswer();
+// The answers of each family of the scripted lobby; true when the request is one it serves.
+using ScriptedFamily = bool (*)(const std::string& op, const std::vector<std::string>& args,
+                                const test::ScriptedLobby& lobby);
+bool ScriptFriendsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptTeamsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptStorageAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptSpiritsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptRecordsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptChannelsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+// The scripted texts are ASCII.
+std::u16string Wide(const std::string& text);
+// A recorded number argument, 0 when it is missing or no number.
+uint32_t ArgNumber(const std::vector<std::string>& args, size_t index);
 
 }  // namespace qlob
