@@ -4,6 +4,7 @@
 // how much of a record array the library handed over may be read.
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // How many records of an array the library handed over may be read: none for a null array or
@@ -58,7 +59,10 @@ public:
         const bool cut = limit == 0 || m_items.size() >= limit;
         NoteBurst(cut, limit);
         if (limit == 0) return;
-        if (cut) m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_items.size() - limit + 1));
+        if (cut) {
+            const size_t drop = m_items.size() - limit + 1;
+            m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(drop));
+        }
         m_items.push_back(std::move(item));
     }
     // Removes the first entry equal to item; false when there is none.

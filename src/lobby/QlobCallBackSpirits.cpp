@@ -74,7 +74,10 @@ void CQlobCallBack::OnPickupSpiritOneKey(int32_t result, const uint32_t* ids, in
     FireIds(kPickupSpiritOneKey, result, ids, count);
 }
 
-void CQlobCallBack::OnUnLockSpiritBagCell(int32_t a, int32_t b, int32_t c) { FireInts(kUnLockSpiritBagCell, {a, b, c}); }
+void CQlobCallBack::OnUnLockSpiritBagCell(int32_t a, int32_t b, int32_t c)
+{
+    FireInts(kUnLockSpiritBagCell, {a, b, c});
+}
 
 void CQlobCallBack::OnEquipSpirit(int32_t result, uint32_t spiritId, int32_t c, int32_t d)
 {

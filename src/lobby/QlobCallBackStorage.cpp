@@ -30,7 +30,10 @@ void KeepAndFireKeyed(int eventId, const qlob::SKeyedRecord& record)
     Fire(eventId);
 }
 
-void FireWare(int eventId, const qlob::SWareInfo& ware) { FireInts(eventId, {I(ware.id), I(ware.a), I(ware.b), ware.c}); }
+void FireWare(int eventId, const qlob::SWareInfo& ware)
+{
+    FireInts(eventId, {I(ware.id), I(ware.a), I(ware.b), ware.c});
+}
 
 // 0 and 1 pass, every other result is 2.
 int32_t ComposeCode(int32_t result) { return result == 0 || result == 1 ? result : 2; }
@@ -53,7 +56,10 @@ void CQlobCallBack::OnAddStorageItem(const qlob::SStorageItem* record)
 
 void CQlobCallBack::OnUpdateStorageItem(int32_t a, int32_t b) { FireInts(kUpdateStorageItem, {a, b}); }
 void CQlobCallBack::OnEvent20081(int32_t value) { FireInts(kEvent20081, {value}); }
-void CQlobCallBack::OnUseStorageItem(int32_t result, int32_t a, int32_t b) { FireInts(kUseStorageItem, {result, a, b}); }
+void CQlobCallBack::OnUseStorageItem(int32_t result, int32_t a, int32_t b)
+{
+    FireInts(kUseStorageItem, {result, a, b});
+}
 void CQlobCallBack::OnEvent20144(int32_t a, int32_t b, int32_t c) { FireInts(kEvent20144, {a, b, c}); }
 
 void CQlobCallBack::OnComposeItem(uint32_t a, int32_t b, int32_t c)

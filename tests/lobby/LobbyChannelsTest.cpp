@@ -47,7 +47,8 @@ TEST_F(LobbyFeatureFixture, ChannelNoticesForwardTheirValues)
 {
     const qlob::SChannelNotice notice{0x80000000u, u"t1", 2, 3, 4, nullptr, 0xFFFFFFFFu, u"t3", 5, 6};
     ExpectRows({
-        {"20162", [&](IZorvUserHandler& h) { h.OnEvent20162(&notice); }, "20162:2147483648:t1:2:3:4::4294967295:t3:5:6"},
+        {"20162", [&](IZorvUserHandler& h) { h.OnEvent20162(&notice); },
+         "20162:2147483648:t1:2:3:4::4294967295:t3:5:6"},
         {"20162 null", [](IZorvUserHandler& h) { h.OnEvent20162(nullptr); }, ""},
         {"20164", [](IZorvUserHandler& h) { h.OnEvent20164(0x80000000u, -1, u"hey"); }, "20164:2147483648:-1:hey"},
         {"forwards", [](IZorvUserHandler& h) {

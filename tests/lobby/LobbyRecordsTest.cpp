@@ -30,7 +30,8 @@ TEST_F(LobbyFeatureFixture, HistoryAndHeroesAreKeptOnFailureWhileTheOtherListsAr
     ExpectRows({
         {"history", [&](IZorvUserHandler& h) { h.OnQueryZorvHistory(0, 0x80000000u, battles, 2); },
          "20183:0:2147483648:2"},
-        {"failed history: kept, the new count told", [&](IZorvUserHandler& h) { h.OnQueryZorvHistory(1, 7, battles, 1); },
+        {"failed history: kept, the new count told",
+         [&](IZorvUserHandler& h) { h.OnQueryZorvHistory(1, 7, battles, 1); },
          "20183:1:7:1"},
         {"heroes", [&](IZorvUserHandler& h) { h.OnFrequecyHero(0, 7, -3, &hero, 1); }, "20065:0:7:-3:1"},
         {"failed heroes kept", [](IZorvUserHandler& h) { h.OnFrequecyHero(2, 7, 0, nullptr, 0); }, "20065:2:7:0:0"},
