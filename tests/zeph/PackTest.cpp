@@ -79,21 +79,6 @@ TEST_F(PackTest, DamagedMemberDataIsRefused)
     EXPECT_TRUE(EngineLogContains("damaged") || EngineLogContains("unreadable"));
 }
 
-TEST(PackNames, MemberNamesThatLeaveTheRootAreUnsafe)
-{
-    struct Case {
-        const char* name;
-        bool safe;
-    };
-    const Case cases[] = {
-        {"ini/system.ini", true},  {"a/b/c.txt", true},    {"a..b/c", true},     {"", false},
-        {"/etc/passwd", false},    {"\\windows\\x", false}, {"C:/x", false},      {"../x", false},
-        {"a/../../x", false},      {"a\\..\\x", false},     {"a/./b", false},     {"a/", false},
-        {"..", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(CPack::IsSafeMemberName(c.name), c.safe) << c.name;
-}
-
 TEST_F(PackTest, ExtractWritesBelowTheFolderAndRefusesEscapingNames)
 {
     ASSERT_TRUE(WriteZip(m_strWork + "data/evil.q7p", {{"../escaped.txt", "x"}, {"sub/dir/ok.txt", "ok"}}));

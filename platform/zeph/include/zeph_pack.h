@@ -27,12 +27,8 @@ public:
     // for a memory stream, or its data is damaged.
     ref_ptr<FileMemStream> ReadMember(const std::string& name) const;
     // Writes the member to folder + member name, creating the folders on the way. Refuses a
-    // member name that is absolute or climbs out of the folder with "..".
+    // member name that leaves the folder (NameInsideFolder).
     bool ExtractMember(const std::string& name, const std::string& folder) const;
-
-    // True for a relative member name that stays below its root: not empty, no leading "/" or
-    // "\", no drive letter, no "." or ".." component.
-    static bool IsSafeMemberName(const std::string& name);
 
 private:
     CPack(zip* archive, std::string path) : m_pArchive(archive), m_strPath(std::move(path)) {}
