@@ -73,6 +73,29 @@ TEST_F(GuiTest, ConfigNumbersReadTheSameUnderACommaDecimalLocale)
     EXPECT_FLOAT_EQ(chat->getHeight(), 10.0f);
 }
 
+// Imageset files named by the configuration are opened only inside the work folder, however
+// they are written.
+TEST_F(GuiTest, ImagesetFilesOfTheConfigStayInsideTheWorkFolder)
+{
+    const auto imageset = [](const char* name) {
+        return std::string("<Imageset name=\"") + name + "\" imagefile=\"x.png\">"
+               "<Image name=\"i\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></Imageset>";
+    };
+    const std::string outside = gctest::WriteBesideFolder(m_strWork, "outside.imageset", imageset("Outside"));
+    WriteFile(m_strWork + "sets/in.imageset", imageset("In"));
+    WriteFile(m_strWork + "sets/abs.imageset", imageset("Absolute"));
+    const std::string names[] = {outside, m_strWork + outside, "sets/../sets/in.imageset", m_strWork + "sets/abs.imageset"};
+    std::string config = "<GuiConfig>";
+    for (const std::string& name : names) config += "<Imageset file=\"" + name + "\"/>";
+    WriteFile(m_strWork + "Config.xml", config + "</GuiConfig>");
+    ASSERT_TRUE(gui.loadConfig("Config.xml"));
+    ImagesetManager& sets = ImagesetManager::getSingleton();
+    EXPECT_FALSE(sets.isDefined("Outside"));
+    EXPECT_TRUE(sets.isDefined("In"));
+    EXPECT_TRUE(sets.isDefined("Absolute"));
+    EXPECT_TRUE(zeph::EngineLogContains("GUI file refused: " + outside));
+}
+
 TEST_F(GuiTest, BrokenConfigFilesAreRefused)
 {
     struct Case {

@@ -45,10 +45,12 @@ std::string PackFileName(const std::string& packName);
 
 // The member of the pack under the work folder (opened once and kept until system_uninit).
 // In loose-files mode the file "<pack name without .q7p>/<member>" under the work folder is
-// taken first when it exists. Null when the pack or the member is missing.
+// taken first when it exists. Null when the pack or the member is missing, and (with a log
+// line) when the pack's name leaves the work folder.
 ref_ptr<FileMemStream> readFromPack(const String& packName, const String& memberName);
 ref_ptr<FileMemStream> readFromPack(const char* packName, const char* memberName);
-// The kept pack of that name, opened on first use; null when it cannot be opened.
+// The kept pack of that name, opened on first use; null when it cannot be opened or (with a log
+// line) when the name leaves the work folder.
 ref_ptr<CPack> GetPack(const std::string& packName);
 // Forgets every kept pack.
 void ClosePacks();

@@ -178,7 +178,11 @@ std::string PackFileName(const std::string& packName)
 
 ref_ptr<CPack> GetPack(const std::string& packName)
 {
-    const std::string file = PackFileName(Normalise(packName));
+    std::string file;
+    if (!NameInsideWorkFolder(PackFileName(packName), file)) {
+        EngineLog("pack refused: %s leaves the work folder", packName.c_str());
+        return nullptr;
+    }
     PackRegistry& reg = Registry();
     auto it = reg.byName.find(file);
     if (it != reg.byName.end()) return it->second;
