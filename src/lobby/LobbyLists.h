@@ -1,11 +1,14 @@
 #pragma once
 // The lists the lobby keeps from what the server sends: each holds at most a set number of
-// entries, the newest kept, and says so in one log line per burst of cuts; and the one rule for
-// how much of a record array the library handed over may be read.
+// entries, the newest kept, and says so in one log line per burst of cuts (DropBurstLog); and
+// the one rule for how much of a record array the library handed over may be read.
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
+
+#include "core/DropBurstLog.h"
+#include "core/Log.h"
 
 // How many records of an array the library handed over may be read: none for a null array or
 // a count below 1, else the count.
@@ -25,13 +28,11 @@ std::vector<size_t> PresentEntries(const T* const* entries, int32_t count)
     return present;
 }
 
-// The log line of a list that had to drop entries to stay within its bound.
-void LogLobbyListCut(const char* list, size_t limit);
-
 template <class T>
 class LobbyBoundedList {
 public:
-    explicit LobbyBoundedList(const char* name) : m_name(name) {}
+    // name is kept by pointer: a literal ("friend list").
+    explicit LobbyBoundedList(const char* name) : m_drops(LOG_MAIN, name, "the oldest entries are dropped") {}
 
     const std::vector<T>& Items() const { return m_items; }
     size_t size() const { return m_items.size(); }
@@ -49,20 +50,20 @@ public:
     {
         m_items.clear();
         const size_t first = delivered > limit ? delivered - limit : 0;
-        NoteBurst(first > 0, limit);
+        NoteBurst(first, limit);
         m_items.reserve(delivered - first);
         for (size_t i = first; i < delivered; ++i) m_items.push_back(make(i));
     }
     // Appends, dropping the oldest entries once the list holds `limit`.
     void Append(T item, size_t limit)
     {
-        const bool cut = limit == 0 || m_items.size() >= limit;
-        NoteBurst(cut, limit);
-        if (limit == 0) return;
-        if (cut) {
-            const size_t drop = m_items.size() - limit + 1;
-            m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(drop));
+        if (limit == 0) {
+            NoteBurst(1, limit);
+            return;
         }
+        const size_t drop = m_items.size() >= limit ? m_items.size() - limit + 1 : 0;
+        NoteBurst(drop, limit);
+        m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(drop));
         m_items.push_back(std::move(item));
     }
     // Removes the first entry equal to item; false when there is none.
@@ -78,14 +79,15 @@ public:
     }
 
 private:
-    // One log line when a run of cuts starts; a result that fits ends the run.
-    void NoteBurst(bool cut, size_t limit)
+    // A result that fits ends a run of cuts.
+    void NoteBurst(size_t dropped, size_t limit)
     {
-        if (cut && !m_bCutting) LogLobbyListCut(m_name, limit);
-        m_bCutting = cut;
+        if (dropped > 0)
+            m_drops.Drop(limit, dropped);
+        else
+            m_drops.EndBurst();
     }
 
-    const char* m_name;
     std::vector<T> m_items;
-    bool m_bCutting = false;
+    DropBurstLog m_drops;
 };

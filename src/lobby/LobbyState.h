@@ -249,7 +249,7 @@ public:
     uint32_t m_uKeptTitle = 0;
     std::string m_strKeptSignature;
     // A setting: the most entries any list the server fills may hold (the newest are kept).
-    size_t m_nMaxListEntries = 4096;
+    size_t m_nMaxListEntries = kDefaultOutsideBound;
     // Friends.
     LobbyBoundedList<SLobbyRoleInfo> m_friendList{"friend list"};
     // Storage: the keys of the keyed records, in arrival order.

@@ -103,8 +103,8 @@ TEST_F(LobbyFeatureFixture, AFriendListKeepsItsNewestEntriesWithOneLogLinePerBur
     Deliver([&](IZorvUserHandler& h) { h.OnEnumerateFriends(0, three, 3); });
     const std::string text = log.Text();
     size_t lines = 0;
-    for (size_t at = text.find("friend list holds at most 2"); at != std::string::npos;
-         at = text.find("friend list holds at most 2", at + 1))
+    for (size_t at = text.find("friend list: at the bound of 2,"); at != std::string::npos;
+         at = text.find("friend list: at the bound of 2,", at + 1))
         ++lines;
     EXPECT_EQ(lines, 2u) << text;
 }
