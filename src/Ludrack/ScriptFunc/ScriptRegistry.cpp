@@ -17,6 +17,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncAIEntries(),
         ScriptFuncLobbyLoginEntries(),
         ScriptFuncLobbyRoomsEntries(),
+        ScriptFuncLobbyFeaturesEntries(),
         ScriptFuncMapEntries(),
         ScriptFuncInputEntries(),
         ScriptFuncEffectEntries(),
