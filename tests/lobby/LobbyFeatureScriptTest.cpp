@@ -1,5 +1,6 @@
 // The lobby's feature globals and the lobby methods of "CGameObj": what each call sends to the
 // library, or that it sends nothing, and the getters' tables.
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,7 +22,15 @@ protected:
         LobbyFeatureFixture::SetUp();
         RegisterCGameObjClass(L);
         Lua("g = GetGameObj()");
+        // A table as text, its keys sorted: "{key=value,...}".
+        Lua("function dump(v) if type(v) ~= 'table' then return tostring(v) end local keys = {} "
+            "for k in pairs(v) do keys[#keys + 1] = k end "
+            "table.sort(keys, function(a, b) return tostring(a) < tostring(b) end) local parts = {} "
+            "for _, k in ipairs(keys) do parts[#parts + 1] = tostring(k) .. '=' .. dump(v[k]) end "
+            "return '{' .. table.concat(parts, ',') .. '}' end");
     }
+    // The getter's one value as text.
+    std::string Dumped(const std::string& call) { return Shown("dump(" + call + ")"); }
     void ExpectCases(const std::vector<ScriptCase>& cases)
     {
         for (const ScriptCase& c : cases) {
@@ -132,23 +141,151 @@ TEST_F(LobbyFeatureScriptTest, KeptInvitationsAndPursuedRoomsAreEnteredOnlyOnceT
         {"g:PlayerAcceptJoinTeam('whatever')", std::string("AcceptJoinTeam(") + kGuidText + ")"},
         {"g:PlayerAcceptJoinTeam()", ""},
         {"g:PlayerJionPursueRoom('')", ""},
-        {"g:PlayerJionPursueRoom('pw')", std::string("EnterRoom(") + kGuidText + ",pw)"},
+        {"g:PlayerJionPursueRoom('pw')", std::string("EnterRoom(") + kGuidText + "," + Mark("pw") + ")"},
     });
 }
 
-TEST_F(LobbyFeatureScriptTest, TeamMemberGetterGivesEveryKeyAndAnEmptyTableForAnEmptyList)
+TEST_F(LobbyFeatureScriptTest, EveryGetterGivesAnEmptyTableForAnEmptyList)
 {
-    const std::string keys =
-        "local t = g:GetAcceptJoinTeamAck() local out = {} for i, r in pairs(t) do local k = {} "
-        "for key, v in pairs(r) do k[#k + 1] = key .. '=' .. tostring(v) end table.sort(k) "
-        "out[#out + 1] = i .. '{' .. table.concat(k, ',') .. '}' end return #out, table.concat(out, ' ')";
-    EXPECT_EQ(Shown("(function() " + keys + " end)()"), "n=2:0:");
-    const qlob::STeamMemberInfo members[] = {{0x80000001u, 4001, -3, 2, 7, 50, 1, u"Ann"},
-                                             {5, 6, 0, 0, 1, 0, 0, nullptr}};
-    Deliver([&](qlob::IZorvUserHandler& h) { h.OnAcceptJoinTeamAck(0, 9, 1, members, 2); });
-    EXPECT_EQ(Shown("(function() " + keys + " end)()"),
-              "n=2:2:1{level=7,load=50,lookface=4001,pszName=Ann,rank=2,ready=true,roleId=2147483649,score=-3} "
-              "2{level=1,load=0,lookface=6,pszName=,rank=0,ready=false,roleId=5,score=0}");
+    for (const char* call : {"GetOnQueryRoleTask()", "PlayerGetHistoryBattleInfo()", "PlayerGetFreqUseHero()",
+                             "PlayerGetScoreInfo()", "GetQueryLadderTops()", "GetQueryMVPTops()", "GetQueryWinTops()",
+                             "GetQueryTotalGamesTops()", "GetPlayerAllModeWarRecord(5)", "GetPlayerWarRecord(5, 1)",
+                             "g:GetOnQueryRoleSpirit()", "g:GetAcceptJoinTeamAck()", "g:QLOBGetQueryChannelList()",
+                             "g:QLOBGetQueryChannelRole()"})
+        EXPECT_EQ(Dumped(call), "n=1:{}") << call;
+}
+
+TEST_F(LobbyFeatureScriptTest, GettersHandTheirListsOverWithTheirKeys)
+{
+    const qlob::STaskInfo tasks[] = {{1, 2, 0xFFFFFFFFu}};
+    Deliver([&](qlob::IZorvUserHandler& h) { h.OnQueryRoleTask(tasks, 1); });
+    EXPECT_EQ(Dumped("GetOnQueryRoleTask()"), "n=1:{1={task=1,taskValue=-1,taskflag=2}}");
+
+    qlob::SHistoryRecord history;
+    static_assert(sizeof(history) == 33 * 4);
+    uint32_t words[33];
+    for (uint32_t i = 0; i < 33; ++i) words[i] = i + 1;
+    words[0] = 0xFFFFFFFFu;  // unsigned: positive
+    words[3] = 0xFFFFFFFEu;  // signed: negative
+    words[27] = 0x105;       // bits 0, 2 and 8: keys 1 and 4
+    std::memcpy(&history, words, sizeof(words));
+    Deliver([&](qlob::IZorvUserHandler& h) { h.OnQueryZorvHistory(0, 7, &history, 1); });
+    EXPECT_EQ(Dumped("PlayerGetHistoryBattleInfo()"),
+              "n=1:{1={GameMode=30,dwLook=5,gameMode=33,nDieAmount=27,nEndTime=32,nExp=2,nGameResult=4294967295,"
+              "nGameTime=31,nGold=3,nKillBuildAmount=16,nKillHeroAmount=12,nKillNeutralityAmount=17,"
+              "nKillSoldiersAmount=15,nKillemplacementAmount=14,nMap=29,nMoney=18,nMoreKill=20,"
+              "nOutputDamage=21,nOutputMagicDamage=23,nOutputNormalDamage=22,nSecondaryAttackAmount=13,"
+              "nSeriesKill=19,nSupportDamage=24,nSupportMagicDamage=26,nSupportNormalDamage=25,nType1=6,"
+              "nType2=7,nType3=8,nType4=9,nType5=10,nType6=11,score=-2,tEvaluate={1=true,4=true}}}");
+    history.tEvaluate = 256;
+    Deliver([&](qlob::IZorvUserHandler& h) { h.OnQueryZorvHistory(0, 7, &history, 1); });
+    EXPECT_EQ(Shown("dump(PlayerGetHistoryBattleInfo()[1].tEvaluate)"), "n=1:{}");
+
+    qlob::SHeroUsage hero;
+    for (uint32_t i = 0; i < 11; ++i) hero.values[i] = i == 0 ? 0xFFFFFFFFu : i;
+    Deliver([&](qlob::IZorvUserHandler& h) { h.OnFrequecyHero(0, 7, 1, &hero, 1); });
+    EXPECT_EQ(Dumped("PlayerGetFreqUseHero()"), "n=1:{1={1=4294967295,10=9,11=10,2=1,3=2,4=3,5=4,6=5,7=6,8=7,9=8}}");
+
+    const qlob::SScoreRecord scores[] = {{-4, 90, 2}};
+    Deliver([&](qlob::IZorvUserHandler& h) { h.OnQueryZorvScore(0, 7, scores, 1); });
+    EXPECT_EQ(Dumped("PlayerGetScoreInfo()"), "n=1:{1={gameMode=2,historyMaxScore=90,score=-4}}");
+
+    const qlob::STopInfo first{0x80000000u, u"Ann", 1, 300}, second{9, nullptr, 2, 200};
+    const qlob::STopInfo* const tops[] = {&first, &second};
+    Deliver([&](qlob::IZorvUserHandler& h) {
+        h.OnQueryLadderTops(0, 1, tops, 2);
+        h.OnQueryMVPTops(0, 1, tops, 2);
+        h.OnQueryWinTops(0, 1, tops, 2);
+        h.OnQueryTotalGamesTops(0, 1, tops, 2);
+    });
+    // Each ranking names its value; an entry without a name has the empty one.
+    const std::string entries = "place=1,roleId=2147483648,roleName=Ann";
+    const std::string unnamed = "place=2,roleId=9,roleName=";
+    EXPECT_EQ(Dumped("GetQueryLadderTops()"), "n=1:{1={" + entries + ",score=300},2={" + unnamed + ",score=200}}");
+    EXPECT_EQ(Dumped("GetQueryMVPTops()"), "n=1:{1={mvp=300," + entries + "},2={mvp=200," + unnamed + "}}");
+    EXPECT_EQ(Dumped("GetQueryWinTops()"), "n=1:{1={" + entries + ",wins=300},2={" + unnamed + ",wins=200}}");
+    EXPECT_EQ(Dumped("GetQueryTotalGamesTops()"),
+              "n=1:{1={" + entries + ",totalGames=300},2={" + unnamed + ",totalGames=200}}");
+
+    const qlob::SSpiritInfo spirits[] = {{0xFFFFFFF0u, -1, 3, 40}};
+    Deliver([&](qlob::IZorvUserHandler& h) { h.OnQueryRoleSpirit(spirits, 1); });
+    EXPECT_EQ(Dumped("g:GetOnQueryRoleSpirit(1, 2)"), "n=1:{1={exp=40,id=4294967280,pos=3,spiritId=-1}}");
+
+    const qlob::SChannelInfo channel{4, 2, u"Main", 0x80000001u, u"Bo", 50, 3};
+    const qlob::SChannelInfo* const channels[] = {&channel};
+    const qlob::SChannelRoleInfo member{0x90000000u, u"Cy", 1};
+    const qlob::SChannelRoleInfo* const members[] = {&member};
+    Deliver([&](qlob::IZorvUserHandler& h) {
+        h.OnQueryChannelList(0, 1, channels, 1);
+        h.OnQueryChannelRole(0, members, 1);
+    });
+    EXPECT_EQ(Dumped("g:QLOBGetQueryChannelList()"),
+              "n=1:{1={chanId=4,chanName=Main,chanType=2,ownerId=2147483649,ownerName=Bo,userCount=3,userLimit=50}}");
+    EXPECT_EQ(Dumped("g:QLOBGetQueryChannelRole()"), "n=1:{1={roleId=2415919104,roleName=Cy,status=1}}");
+
+    const qlob::STeamMemberInfo team[] = {{0x80000001u, 4001, -3, 2, 7, 50, 1, u"Ann"}};
+    Deliver([&](qlob::IZorvUserHandler& h) { h.OnAcceptJoinTeamAck(0, 9, 1, team, 1); });
+    EXPECT_EQ(Dumped("g:GetAcceptJoinTeamAck()"),
+              "n=1:{1={level=7,load=50,lookface=4001,pszName=Ann,rank=2,ready=true,roleId=2147483649,score=-3}}");
+}
+
+TEST_F(LobbyFeatureScriptTest, WarRecordsAreTheAnsweredRolesOnlyAndTheFirstOfTheirMode)
+{
+    State().m_localRole.m_strName = "Me";
+    qlob::SWarRecord records[3];
+    records[0].gameMode = 1;
+    records[0].ucLevel = 12;
+    records[0].escapeRate = 0.25f;
+    records[0].dwRMB = -7;
+    records[1].gameMode = 2;
+    records[1].nWinGame = 5;
+    records[2].gameMode = 2;  // a second record of mode 2 is never the one given
+    records[2].nWinGame = 6;
+    const uint32_t role = 0x80000005u;
+    Deliver([&](qlob::IZorvUserHandler& h) { h.OnQueryBattleProfile(0, role, records, 3); });
+    const std::string id = std::to_string(role);
+    EXPECT_EQ(Dumped("GetPlayerWarRecord(" + id + ", 1)"),
+              "n=1:{dwLookFace=4001,dwRMB=-7,escapeRate=0.25,gameMode=1,id=2147483653,nAssistAmount=0,"
+              "nDhAmount=0,nFhAmount=0,nKillDogfaceAmount=0,nKillEmplacementAmount=0,nKillHeroAmount=0,"
+              "nMvpAmount=0,nPdAmount=0,nPjpAmount=0,nPyAmount=0,nTotalizeGame=0,nWinGame=0,nXsAmount=0,"
+              "nYlAmount=0,szNick=Me,u64Exp=0,ucAction=0,ucLevel=12,ucVipLev=1}");
+    EXPECT_EQ(Shown("GetPlayerWarRecord(" + id + ", 2).nWinGame"), "n=1:5");
+    EXPECT_EQ(Dumped("GetPlayerWarRecord(" + id + ", 3)"), "n=1:{}");
+    EXPECT_EQ(Shown("GetPlayerWarRecord(0, 1)"), "n=0");
+    EXPECT_EQ(Shown("GetPlayerWarRecord(" + id + ")"), "n=0");
+    // The same id, signed, and every mode in order.
+    EXPECT_EQ(Shown("#GetPlayerAllModeWarRecord(" + id + ")"), "n=1:3");
+    EXPECT_EQ(Shown("GetPlayerAllModeWarRecord(" + id + ")[1].id"), "n=1:-2147483643");
+    EXPECT_EQ(Shown("GetPlayerAllModeWarRecord(" + id + ")[3].nWinGame"), "n=1:6");
+    EXPECT_EQ(Shown("GetPlayerAllModeWarRecord(0)"), "n=0");
+    // The records belong to the role of the answer: another role has none of them.
+    EXPECT_EQ(Dumped("GetPlayerWarRecord(8, 1)"), "n=1:{}");
+    EXPECT_EQ(Dumped("GetPlayerAllModeWarRecord(8)"), "n=1:{}");
+}
+
+TEST_F(LobbyFeatureScriptTest, RecordQueriesAndTheRemainingForwardsSendWhatTheyAreGiven)
+{
+    ExpectCases({
+        {"PlayerQueryBattleInfo(0) PlayerQueryBattleInfo(2147483648)", "QueryBattleProfile(2147483648)"},
+        {"PlayerQueryZorvHistory(1) PlayerFrequecyHero(2, 3) PlayerFrequecyHero(2) PlayerQueryZorvScore(4)",
+         "QueryZorvHistory(1) FrequecyHero(2,3) QueryZorvScore(4)"},
+        {"PlayerQueryLadderTops(1) PlayerQueryMVPTops(2) PlayerQueryWinTops(3) PlayerQueryTotalGamesTops(4)",
+         "QueryLadderTops(1) QueryMVPTops(2) QueryWinTops(3) QueryTotalGamesTops(4)"},
+        {"QueryRoleTask(1) AcceptTask(5) CommitTask(6) CommitTask() PlayerRiseRank()",
+         "QueryRoleTask() AcceptTask(5) CommitTask(6) RiseRank()"},
+        {"g:SellSpirit(1, 2) g:SellSpirit(3)", "SellSpirit(3)"},
+        {"g:QueryRoleSpirit() g:SearchSpiritArea(1) g:SearchSpiritAreaOneKey() g:SellSpiritOneKey()",
+         "QueryRoleSpirit() SearchSpiritArea(1) SearchSpiritAreaOneKey() SellSpiritOneKey()"},
+        {"g:PickupSpirit(2) g:PickupSpiritOneKey() g:UnLockSpiritBagCell(1, 2) g:EquipSpirit(1, 2, 3)",
+         "PickupSpirit(2) PickupSpiritOneKey() UnLockSpiritBagCell(1,2) EquipSpirit(1,2,3)"},
+        {"g:UnEquipSpirit(1, 2) g:DevourSpirit(1, 2, 3, 4) g:DevourSpirit(1) g:DevourSpiritOneKey() g:FuseSpirit(5)",
+         "UnEquipSpirit(1,2) DevourSpirit(1,2,3,4) DevourSpiritOneKey() FuseSpirit(5)"},
+        {"g:QLOBCreateChannel('c') g:QLOBBreakChannel() g:QLOBChangeChannel(1, 2) g:QLOBLeaveChannel(3)",
+         "CreateChannel(c) BreakChannel() ChangeChannel(1,2) LeaveChannel(3)"},
+        {"g:QLOBQueryChannelList(1, 'x', 2, 3) g:QLOBQueryChannelList(1, 'x') g:QLOBQueryChannelRole(4)",
+         "QueryChannelList(1,x,2,3) QueryChannelRole(4)"},
+        {"g:QLOBChannelTalk(5, '') g:QLOBChannelTalk(5)", "ChannelTalk(5,)"},
+    });
 }
 
 TEST(GameObjClass, SeventyEntriesBindSixtyEightNamesWithTheirSharedFunctions)

@@ -39,17 +39,46 @@ const ScriptField<SLobbyTeamMember> kTeamMemberFields[] = {
     {"pszName", [](lua_State* L, const SLobbyTeamMember& m) { luaex_pushstring(L, m.Name().c_str()); }},
 };
 
-// A getter takes nothing and returns the list, an empty table for an empty list.
-static int GetAcceptJoinTeamAck(lua_State* L)
-{
-    ScriptResults out(L);
-    out.RecordList(CLobbyState::Instance().GetAcceptJoinTeamAck(), kTeamMemberFields);
-    return out.Count();
-}
+const ScriptField<SLobbySpirit> kSpiritFields[] = {
+    {"id", [](lua_State* L, const SLobbySpirit& s) { PushU32(L, s.m_uId); }},
+    {"spiritId", [](lua_State* L, const SLobbySpirit& s) { PushInt(L, s.m_nSpiritId); }},
+    {"pos", [](lua_State* L, const SLobbySpirit& s) { PushInt(L, s.m_nPos); }},
+    {"exp", [](lua_State* L, const SLobbySpirit& s) { PushInt(L, s.m_nExp); }},
+};
+
+const ScriptField<SLobbyChannel> kChannelFields[] = {
+    {"chanId", [](lua_State* L, const SLobbyChannel& c) { PushInt(L, c.m_nChanId); }},
+    {"chanType", [](lua_State* L, const SLobbyChannel& c) { PushInt(L, c.m_nChanType); }},
+    {"chanName", [](lua_State* L, const SLobbyChannel& c) { luaex_pushstring(L, c.ChanName().c_str()); }},
+    {"ownerId", [](lua_State* L, const SLobbyChannel& c) { PushU32(L, c.m_uOwnerId); }},
+    {"ownerName", [](lua_State* L, const SLobbyChannel& c) { luaex_pushstring(L, c.OwnerName().c_str()); }},
+    {"userLimit", [](lua_State* L, const SLobbyChannel& c) { PushInt(L, c.m_nUserLimit); }},
+    {"userCount", [](lua_State* L, const SLobbyChannel& c) { PushInt(L, c.m_nUserCount); }},
+};
+
+const ScriptField<SLobbyChannelRole> kChannelRoleFields[] = {
+    {"roleId", [](lua_State* L, const SLobbyChannelRole& r) { PushU32(L, r.m_uRoleId); }},
+    {"roleName", [](lua_State* L, const SLobbyChannelRole& r) { luaex_pushstring(L, r.RoleName().c_str()); }},
+    {"status", [](lua_State* L, const SLobbyChannelRole& r) { PushInt(L, r.m_nStatus); }},
+};
 
 const ScriptFuncEntry kEntries[] = {
+    {"QueryRoleSpirit", LobbyMethod<&S::QueryRoleSpirit, kUncounted>},
+    {"SearchSpiritArea", LobbyMethod<&S::SearchSpiritArea, 1, Number>},
+    {"SearchSpiritAreaOneKey", LobbyMethod<&S::SearchSpiritAreaOneKey, kUncounted>},
+    {"SellSpirit", LobbyMethod<&S::SellSpirit, 1, Number>},
+    {"SellSpiritOneKey", LobbyMethod<&S::SellSpiritOneKey, kUncounted>},
+    {"PickupSpirit", LobbyMethod<&S::PickupSpirit, 1, Number>},
+    {"PickupSpiritOneKey", LobbyMethod<&S::PickupSpiritOneKey, kUncounted>},
+    {"UnLockSpiritBagCell", LobbyMethod<&S::UnLockSpiritBagCell, 2, Number, Number>},
+    {"EquipSpirit", LobbyMethod<&S::EquipSpirit, 3, Number, Number, Number>},
+    {"UnEquipSpirit", LobbyMethod<&S::UnEquipSpirit, 2, Number, Number>},
+    {"DevourSpirit", LobbyMethod<&S::DevourSpirit, 4, Number, Number, Number, Number>},
+    {"DevourSpiritOneKey", LobbyMethod<&S::DevourSpiritOneKey, kUncounted>},
+    {"FuseSpirit", LobbyMethod<&S::FuseSpirit, 1, Number>},
     {"ExchgGold", LobbyMethod<&S::ExchgGold, kUncounted>},
     {"CollectGift", LobbyMethod<&S::CollectGift, 1, Number>},
+    {"GetOnQueryRoleSpirit", LobbyListGetter<&S::GetOnQueryRoleSpirit, kSpiritFields>},
     {"PlayerQueryRoleHero", LobbyMethod<&S::QueryRoleHero, kUncounted>},
     {"PlayerBuyHero", LobbyMethod<&S::BuyHero, kUncounted, Number, Number>},
     {"PlayerInstallItem", LobbyMethod<&S::InstallItem, kUncounted, Number, Number>},
@@ -82,6 +111,16 @@ const ScriptFuncEntry kEntries[] = {
     {"PlayerJionPursueRoom", LobbyMethod<&S::EnterPursuedRoom, 1, Secret>},
     SCRIPT_ENTRY(Login_ChangeServer),
     SCRIPT_ENTRY(Login_RunThread),
+    {"QLOBCreateChannel", LobbyMethod<&S::CreateChannel, 1, Text>},
+    {"QLOBBreakChannel", LobbyMethod<&S::BreakChannel, kUncounted>},
+    {"QLOBChangeChannel", LobbyMethod<&S::ChangeChannel, 2, Number, Number>},
+    {"QLOBLeaveChannel", LobbyMethod<&S::LeaveChannel, 1, Number>},
+    {"QLOBQueryChannelList", LobbyMethod<&S::QueryChannelList, 4, Number, Text, Number, Number>},
+    {"QLOBQueryChannelRole", LobbyMethod<&S::QueryChannelRole, 1, Number>},
+    {"QLOBChannelTalk", LobbyMethod<&S::ChannelTalk, 2, Number, Text>},
+    {"QLOBGetQueryChannelList", LobbyListGetter<&S::QLOBGetQueryChannelList, kChannelFields>},
+    {"QLOBGetQueryChannelRole", LobbyListGetter<&S::QLOBGetQueryChannelRole, kChannelRoleFields>},
+    // Bound a second time, to the same functions.
     SCRIPT_ENTRY(Login_ChangeServer),
     SCRIPT_ENTRY(Login_RunThread),
     {"PlayerInviteJoinTeam", LobbyMethod<&S::InviteJoinTeam, 1, Number>},
@@ -97,7 +136,7 @@ const ScriptFuncEntry kEntries[] = {
     {"PlayerTeamTalk", LobbyMethod<&S::TeamTalk, 1, NonEmpty>},
     {"PlayerLoadTeamMap", LobbyMethod<&S::LoadTeamMap, 1, Number>},
     {"PlayerSetTeamReady", LobbyMethod<&S::SetTeamReady, 1, Boolean>},
-    SCRIPT_ENTRY(GetAcceptJoinTeamAck),
+    {"GetAcceptJoinTeamAck", LobbyListGetter<&S::GetAcceptJoinTeamAck, kTeamMemberFields>},
     SCRIPT_ENTRY(GetLoginServer),
     SCRIPT_ENTRY(SetShowBloodIntValue),
 };

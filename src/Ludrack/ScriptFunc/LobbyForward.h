@@ -1,7 +1,8 @@
 #pragma once
-// The rows of the lobby's script forwards: a global or a "CGameObj" method that reads its
-// arguments by one spec each, ends without a request when a spec's skip condition holds, and
-// hands the values in script order to one request of the lobby state, whose 1 or 0 it drops.
+// The rows of the lobby's script functions. A forward is a global or a "CGameObj" method that
+// reads its arguments by one spec each, ends without a request when a spec's skip condition
+// holds, and hands the values in script order to one request of the lobby state, whose 1 or 0 it
+// drops; a getter hands one cached list over as a table of records.
 //
 //   {"PlayerTalkToFriends", LobbyGlobal<&CLobbyState::TalkToFriend, lobbyarg::NonZero, lobbyarg::NonEmpty>},
 //   {"SellSpirit", LobbyMethod<&CLobbyState::SellSpirit, 1, lobbyarg::Number>},
@@ -17,8 +18,9 @@
 #include <tuple>
 #include <utility>
 
+#include "Ludrack/ScriptFunc/ScriptSecretArg.h"
 #include "lobby/LobbyState.h"
-#include "lobby/WipeMemory.h"
+#include "lobby/SecretText.h"
 #include "script/ScriptBinding.h"
 
 namespace lobbyarg {
@@ -69,24 +71,13 @@ struct Text {
 struct NonEmpty : Text {
     static bool Skips(const Value& value) { return value.empty(); }
 };
-// A password: read into a string of its own that is wiped, its whole buffer, when the call is
-// done; an empty one makes no request.
+// A password: the interpreter's text straight into a SecretText (lobby/SecretText.h); an empty
+// one makes no request.
 struct Secret {
-    struct Value : std::string {
-        Value() = default;
-        Value(const Value&) = delete;
-        Value& operator=(const Value&) = delete;
-        ~Value() { WipeMemory(data(), capacity()); }
-    };
-    static bool Tested(ScriptArgs& args, Value& out)
-    {
-        if (!args.IsString(args.Next())) return false;
-        Untested(args.State(), args.Next(), out);
-        args.MoveTo(args.Next() + 1);
-        return true;
-    }
-    static void Untested(lua_State* L, int index, Value& out) { out.assign(luaex_tostring(L, index, "")); }
-    static bool Skips(const Value& value) { return value.empty(); }
+    using Value = SecretText;
+    static bool Tested(ScriptArgs& args, Value& out) { return ReadSecretArg(args, out); }
+    static void Untested(lua_State* L, int index, Value& out) { out.Assign(luaex_tostring(L, index, "")); }
+    static bool Skips(const Value& value) { return value.Empty(); }
 };
 
 }  // namespace lobbyarg
@@ -133,4 +124,14 @@ int LobbyMethod(lua_State* L)
     }(std::index_sequence_for<Args...>());
     lobbyforward::CallUnlessSkipped<Request, Args...>(values, std::index_sequence_for<Args...>());
     return 0;
+}
+
+// A getter of one cached list of the lobby state (a member giving it), as a list of records with
+// the fields given: nothing is tested, and an empty list gives an empty table.
+template <auto List, const auto& Fields>
+int LobbyListGetter(lua_State* L)
+{
+    ScriptResults out(L);
+    out.RecordList((CLobbyState::Instance().*List)(), Fields);
+    return out.Count();
 }

@@ -39,6 +39,14 @@ int BuyNameplate(S& state, uint32_t nameplate, bool flag, uint32_t term)
     return state.BuyNameplate(nameplate, days, flag);
 }
 
+void PushTaskField(lua_State* L, uint32_t value) { luaex_pushinteger(L, static_cast<int32_t>(value)); }
+
+const ScriptField<qlob::STaskInfo> kTaskFields[] = {
+    {"task", [](lua_State* L, const qlob::STaskInfo& t) { PushTaskField(L, t.task); }},
+    {"taskflag", [](lua_State* L, const qlob::STaskInfo& t) { PushTaskField(L, t.taskflag); }},
+    {"taskValue", [](lua_State* L, const qlob::STaskInfo& t) { PushTaskField(L, t.taskValue); }},
+};
+
 const ScriptFuncEntry kEntries[] = {
     // Friends and talk.
     {"PlayerMakeFriends", LobbyGlobal<MakeFriend, NonZero>},
@@ -74,6 +82,13 @@ const ScriptFuncEntry kEntries[] = {
     {"PlayerQueryRoleHeroSkinInfo", LobbyGlobal<&S::QueryHeroSkinInfo>},
     {"PlayerChangeRoleHeroSkin", LobbyGlobal<&S::ChangeHeroSkin, Number>},
     {"PlayerBuyRoleHeroSkin", LobbyGlobal<&S::BuyHeroSkin, Number, Number>},
+    // Tasks.
+    // The task list of the last answer, an empty table before one.
+    {"GetOnQueryRoleTask", LobbyListGetter<&S::GetOnQueryRoleTask, kTaskFields>},
+    {"QueryRoleTask", LobbyGlobal<&S::QueryRoleTask>},
+    {"AcceptTask", LobbyGlobal<&S::AcceptTask, Number>},
+    {"CommitTask", LobbyGlobal<&S::CommitTask, Number>},
+    {"PlayerRiseRank", LobbyGlobal<&S::RiseRank>},
 };
 
 }  // namespace

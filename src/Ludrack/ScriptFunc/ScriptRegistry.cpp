@@ -18,6 +18,7 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncLobbyLoginEntries(),
         ScriptFuncLobbyRoomsEntries(),
         ScriptFuncLobbyFeaturesEntries(),
+        ScriptFuncLobbyRecordsEntries(),
         ScriptFuncMapEntries(),
         ScriptFuncInputEntries(),
         ScriptFuncEffectEntries(),

@@ -34,6 +34,7 @@ ScriptFuncTable ScriptFuncAIEntries();       // the local game against the compu
 ScriptFuncTable ScriptFuncLobbyLoginEntries();  // account login, lobby session and role
 ScriptFuncTable ScriptFuncLobbyRoomsEntries();  // lobby rooms and the battle start
 ScriptFuncTable ScriptFuncLobbyFeaturesEntries();  // friends, matchmaking, store, heroes, tasks
+ScriptFuncTable ScriptFuncLobbyRecordsEntries();   // battle records and rankings
 ScriptFuncTable ScriptFuncMapEntries();      // map, terrain and navigation
 ScriptFuncTable ScriptFuncInputEntries();    // input, cursor, camera and UI
 ScriptFuncTable ScriptFuncEffectEntries();   // skill effects and hit processes
