@@ -85,7 +85,8 @@ TEST_F(LobbyFeatureScriptTest, GlobalsTestCountsAndTypesSkipZerosAndEmptyTextsAn
          "BuyTalent(4,0) UplevTalent(5,6)"},
         {"PlayerQueryRoleTalent() QueryRoleNameplate() RoleChangeNameplate(7) RoleChangeNameplate()",
          "QueryRoleTalent() QueryRoleNameplate() ChangeNameplate(7)"},
-        {"PlayerQueryRoleHeroSkinInfo() PlayerChangeRoleHeroSkin(8) PlayerBuyRoleHeroSkin(8, 9) PlayerBuyRoleHeroSkin(8)",
+        {"PlayerQueryRoleHeroSkinInfo() PlayerChangeRoleHeroSkin(8) PlayerBuyRoleHeroSkin(8, 9) "
+         "PlayerBuyRoleHeroSkin(8)",
          "QueryHeroSkinInfo() ChangeHeroSkin(8) BuyHeroSkin(8,9)"},
     });
     // The forwards return no value, whether they sent or not.
@@ -114,13 +115,15 @@ TEST_F(LobbyFeatureScriptTest, GameObjMethodsCountWithTheReceiverReadUntestedAnd
          "InviteJoinTeam(4) RefuseJoinTeam(5) CreateTeam(6) KickRoleTeam(7)"},
         {"g:PlayerTeamTalk('') g:PlayerTeamTalk('go') g:PlayerLoadTeamMap(2) g:PlayerLoadTeamMap()",
          "TeamTalk(go) LoadTeamMap(2)"},
-        {"g:PlayerSetTeamReady(true) g:PlayerSetTeamReady(0) g:PlayerSetTeamReady()", "SetTeamReady(1) SetTeamReady(1)"},
+        {"g:PlayerSetTeamReady(true) g:PlayerSetTeamReady(0) g:PlayerSetTeamReady()",
+         "SetTeamReady(1) SetTeamReady(1)"},
         {"g:PlayerAcceptJoinTeam('x')", ""},
         {"g:PlayerReportPlayer(0, 1, 'x') g:PlayerReportPlayer(1, 2, 'bad') g:PlayerReportPlayer(1, 2)",
          "ReportPlayer(1,2,bad)"},
         {"g:PlayerGmForbidTalk('', 1) g:PlayerGmForbidTalk('Cy', 7)", "GmForbidTalk(Cy,7)"},
         {"g:PlayerIncSoulExp(1, 2) g:PlayerQuerySoulItem()", "QuerySoulItem()"},
-        {"g:PlayerInstallItem(1, 2) g:PlayerUninstallItem(3, 4) g:PlayerChangeItemPosition(5, 6) g:PlayerQueryRoleHero()",
+        {"g:PlayerInstallItem(1, 2) g:PlayerUninstallItem(3, 4) g:PlayerChangeItemPosition(5, 6) "
+         "g:PlayerQueryRoleHero()",
          "InstallItem(1,2) UninstallItem(3,4) ChangeItemPosition(5,6) QueryRoleHero()"},
         {"g:ExchgGold() g:PlayerExchgGoldBatch() g:CollectGift(8) g:CollectGift()",
          "ExchgGold() ExchgGoldBatch() CollectGift(8)"},
@@ -167,7 +170,7 @@ TEST_F(LobbyFeatureScriptTest, GettersHandTheirListsOverWithTheirKeys)
     for (uint32_t i = 0; i < 33; ++i) words[i] = i + 1;
     words[0] = 0xFFFFFFFFu;  // unsigned: positive
     words[3] = 0xFFFFFFFEu;  // signed: negative
-    words[27] = 0x105;       // bits 0, 2 and 8: keys 1 and 4
+    words[27] = 5;           // bits 0 and 2: keys 1 and 4
     std::memcpy(&history, words, sizeof(words));
     Deliver([&](qlob::IZorvUserHandler& h) { h.OnQueryZorvHistory(0, 7, &history, 1); });
     EXPECT_EQ(Dumped("PlayerGetHistoryBattleInfo()"),

@@ -45,9 +45,9 @@ TEST(LobbyInModule, TheSampleLogsInListsItsFriendsAndReadsARankingAndItsTasks)
     host.WriteFile("data/game/ini/server.ini",
                    "[Sample]\r\nAddress=127.0.0.1\r\nLocalPort=" + std::to_string(account.Port()) + "\r\n");
     // No battle server listens: the lobby tour does not need one.
-    host.WriteFile("QlobData/Config/Client.xml",
-                   "<QlobClient>\n  <Role id=\"10001\" name=\"SampleHero\"/>\n  <BattleServer address=\"127.0.0.1\" port=\"" +
-                       std::to_string(gctest::RefusingPort()) + "\"/>\n</QlobClient>\n");
+    host.WriteFile("QlobData/Config/Client.xml", "<QlobClient>\n  <Role id=\"10001\" name=\"SampleHero\"/>\n"
+                                                 "  <BattleServer address=\"127.0.0.1\" port=\"" +
+                                                     std::to_string(gctest::RefusingPort()) + "\"/>\n</QlobClient>\n");
     s_friendEvents = 0;
     ASSERT_NE(host.Init(true), nullptr);
     host.RegisterNativeHandler(20027, CountFriend);

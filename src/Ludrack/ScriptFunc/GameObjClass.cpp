@@ -25,41 +25,38 @@ const char kClass[] = "CGameObj";
 // The request of the kept team invitation: the method reads its text and leaves it unused.
 constexpr int (S::*kAcceptKeptInvitation)() = &S::AcceptJoinTeam;
 
-void PushU32(lua_State* L, uint32_t value) { luaex_pushnumber(L, static_cast<double>(value)); }
-void PushInt(lua_State* L, int32_t value) { luaex_pushinteger(L, value); }
-
 const ScriptField<SLobbyTeamMember> kTeamMemberFields[] = {
-    {"roleId", [](lua_State* L, const SLobbyTeamMember& m) { PushU32(L, m.m_uRoleId); }},
-    {"lookface", [](lua_State* L, const SLobbyTeamMember& m) { PushU32(L, m.m_uLookface); }},
-    {"rank", [](lua_State* L, const SLobbyTeamMember& m) { PushInt(L, m.m_nRank); }},
-    {"score", [](lua_State* L, const SLobbyTeamMember& m) { PushInt(L, m.m_nScore); }},
-    {"level", [](lua_State* L, const SLobbyTeamMember& m) { PushInt(L, m.m_nLevel); }},
-    {"load", [](lua_State* L, const SLobbyTeamMember& m) { PushInt(L, m.m_nLoad); }},
+    {"roleId", [](lua_State* L, const SLobbyTeamMember& m) { PushScriptUInt32(L, m.m_uRoleId); }},
+    {"lookface", [](lua_State* L, const SLobbyTeamMember& m) { PushScriptUInt32(L, m.m_uLookface); }},
+    {"rank", [](lua_State* L, const SLobbyTeamMember& m) { PushScriptInteger(L, m.m_nRank); }},
+    {"score", [](lua_State* L, const SLobbyTeamMember& m) { PushScriptInteger(L, m.m_nScore); }},
+    {"level", [](lua_State* L, const SLobbyTeamMember& m) { PushScriptInteger(L, m.m_nLevel); }},
+    {"load", [](lua_State* L, const SLobbyTeamMember& m) { PushScriptInteger(L, m.m_nLoad); }},
     {"ready", [](lua_State* L, const SLobbyTeamMember& m) { luaex_pushboolean(L, m.m_bReady != 0 ? 1 : 0); }},
     {"pszName", [](lua_State* L, const SLobbyTeamMember& m) { luaex_pushstring(L, m.Name().c_str()); }},
 };
 
 const ScriptField<SLobbySpirit> kSpiritFields[] = {
-    {"id", [](lua_State* L, const SLobbySpirit& s) { PushU32(L, s.m_uId); }},
-    {"spiritId", [](lua_State* L, const SLobbySpirit& s) { PushInt(L, s.m_nSpiritId); }},
-    {"pos", [](lua_State* L, const SLobbySpirit& s) { PushInt(L, s.m_nPos); }},
-    {"exp", [](lua_State* L, const SLobbySpirit& s) { PushInt(L, s.m_nExp); }},
+    {"id", [](lua_State* L, const SLobbySpirit& s) { PushScriptUInt32(L, s.m_uId); }},
+    {"spiritId", [](lua_State* L, const SLobbySpirit& s) { PushScriptInteger(L, s.m_nSpiritId); }},
+    {"pos", [](lua_State* L, const SLobbySpirit& s) { PushScriptInteger(L, s.m_nPos); }},
+    {"exp", [](lua_State* L, const SLobbySpirit& s) { PushScriptInteger(L, s.m_nExp); }},
 };
 
 const ScriptField<SLobbyChannel> kChannelFields[] = {
-    {"chanId", [](lua_State* L, const SLobbyChannel& c) { PushInt(L, c.m_nChanId); }},
-    {"chanType", [](lua_State* L, const SLobbyChannel& c) { PushInt(L, c.m_nChanType); }},
+    {"chanId", [](lua_State* L, const SLobbyChannel& c) { PushScriptInteger(L, c.m_nChanId); }},
+    {"chanType", [](lua_State* L, const SLobbyChannel& c) { PushScriptInteger(L, c.m_nChanType); }},
     {"chanName", [](lua_State* L, const SLobbyChannel& c) { luaex_pushstring(L, c.ChanName().c_str()); }},
-    {"ownerId", [](lua_State* L, const SLobbyChannel& c) { PushU32(L, c.m_uOwnerId); }},
+    {"ownerId", [](lua_State* L, const SLobbyChannel& c) { PushScriptUInt32(L, c.m_uOwnerId); }},
     {"ownerName", [](lua_State* L, const SLobbyChannel& c) { luaex_pushstring(L, c.OwnerName().c_str()); }},
-    {"userLimit", [](lua_State* L, const SLobbyChannel& c) { PushInt(L, c.m_nUserLimit); }},
-    {"userCount", [](lua_State* L, const SLobbyChannel& c) { PushInt(L, c.m_nUserCount); }},
+    {"userLimit", [](lua_State* L, const SLobbyChannel& c) { PushScriptInteger(L, c.m_nUserLimit); }},
+    {"userCount", [](lua_State* L, const SLobbyChannel& c) { PushScriptInteger(L, c.m_nUserCount); }},
 };
 
 const ScriptField<SLobbyChannelRole> kChannelRoleFields[] = {
-    {"roleId", [](lua_State* L, const SLobbyChannelRole& r) { PushU32(L, r.m_uRoleId); }},
+    {"roleId", [](lua_State* L, const SLobbyChannelRole& r) { PushScriptUInt32(L, r.m_uRoleId); }},
     {"roleName", [](lua_State* L, const SLobbyChannelRole& r) { luaex_pushstring(L, r.RoleName().c_str()); }},
-    {"status", [](lua_State* L, const SLobbyChannelRole& r) { PushInt(L, r.m_nStatus); }},
+    {"status", [](lua_State* L, const SLobbyChannelRole& r) { PushScriptInteger(L, r.m_nStatus); }},
 };
 
 const ScriptFuncEntry kEntries[] = {

@@ -29,7 +29,8 @@ bool HasArguments(lua_State* L, int count) { return luaex_gettop(L) == 1 + count
 int gameobj_method::SetDecal(lua_State* L)
 {
     if (!HasArguments(L, 2)) return 0;
-    if (zeph::CSceneManager* scene = zeph::GetSceneManager(0)) scene->SetDecal(MethodArgFloat(L, 2), MethodArgFloat(L, 3));
+    if (zeph::CSceneManager* scene = zeph::GetSceneManager(0))
+        scene->SetDecal(MethodArgFloat(L, 2), MethodArgFloat(L, 3));
     return 0;
 }
 

@@ -39,12 +39,12 @@ int BuyNameplate(S& state, uint32_t nameplate, bool flag, uint32_t term)
     return state.BuyNameplate(nameplate, days, flag);
 }
 
-void PushTaskField(lua_State* L, uint32_t value) { luaex_pushinteger(L, static_cast<int32_t>(value)); }
-
-const ScriptField<qlob::STaskInfo> kTaskFields[] = {
-    {"task", [](lua_State* L, const qlob::STaskInfo& t) { PushTaskField(L, t.task); }},
-    {"taskflag", [](lua_State* L, const qlob::STaskInfo& t) { PushTaskField(L, t.taskflag); }},
-    {"taskValue", [](lua_State* L, const qlob::STaskInfo& t) { PushTaskField(L, t.taskValue); }},
+// Each field of a task as a signed 32-bit integer.
+using Task = qlob::STaskInfo;
+const ScriptField<Task> kTaskFields[] = {
+    {"task", [](lua_State* L, const Task& t) { PushScriptInteger(L, static_cast<int32_t>(t.task)); }},
+    {"taskflag", [](lua_State* L, const Task& t) { PushScriptInteger(L, static_cast<int32_t>(t.taskflag)); }},
+    {"taskValue", [](lua_State* L, const Task& t) { PushScriptInteger(L, static_cast<int32_t>(t.taskValue)); }},
 };
 
 const ScriptFuncEntry kEntries[] = {

@@ -19,9 +19,6 @@ using S = CLobbyState;
 using lobbyarg::NonZero;
 using lobbyarg::Number;
 
-void PushU32(lua_State* L, uint32_t value) { luaex_pushnumber(L, static_cast<double>(value)); }
-void PushInt(lua_State* L, int32_t value) { luaex_pushinteger(L, value); }
-
 // The evaluation bits 0 to 7 as keys 1, 2, 4 ... 128 holding true; higher bits are ignored.
 void PushEvaluation(lua_State* L, uint32_t bits)
 {
@@ -35,8 +32,8 @@ void PushEvaluation(lua_State* L, uint32_t bits)
 }
 
 using History = qlob::SHistoryRecord;
-#define HISTORY_U32(key) {#key, [](lua_State* L, const History& h) { PushU32(L, h.key); }}
-#define HISTORY_INT(key) {#key, [](lua_State* L, const History& h) { PushInt(L, h.key); }}
+#define HISTORY_U32(key) {#key, [](lua_State* L, const History& h) { PushScriptUInt32(L, h.key); }}
+#define HISTORY_INT(key) {#key, [](lua_State* L, const History& h) { PushScriptInteger(L, h.key); }}
 const ScriptField<History> kHistoryFields[] = {
     HISTORY_U32(nGameResult), HISTORY_U32(nExp), HISTORY_U32(nGold), HISTORY_INT(score), HISTORY_INT(dwLook),
     HISTORY_INT(nType1), HISTORY_INT(nType2), HISTORY_INT(nType3), HISTORY_INT(nType4), HISTORY_INT(nType5),
@@ -60,7 +57,7 @@ struct WarRecordTable {
     uint32_t roleId;
     bool signedId;
 };
-#define WAR_INT(key) {#key, [](lua_State* L, const WarRecordTable& w) { PushInt(L, w.record.key); }}
+#define WAR_INT(key) {#key, [](lua_State* L, const WarRecordTable& w) { PushScriptInteger(L, w.record.key); }}
 const ScriptField<WarRecordTable> kWarRecordFields[] = {
     WAR_INT(ucLevel),
     {"escapeRate", [](lua_State* L, const WarRecordTable& w) { luaex_pushnumber(L, w.record.escapeRate); }},
@@ -70,31 +67,33 @@ const ScriptField<WarRecordTable> kWarRecordFields[] = {
     WAR_INT(nFhAmount), WAR_INT(nDhAmount), WAR_INT(gameMode),
     {"id",
      [](lua_State* L, const WarRecordTable& w) {
-         if (w.signedId) PushInt(L, static_cast<int32_t>(w.roleId));
-         else PushU32(L, w.roleId);
+         if (w.signedId) PushScriptInteger(L, static_cast<int32_t>(w.roleId));
+         else PushScriptUInt32(L, w.roleId);
      }},
-    {"ucAction", [](lua_State* L, const WarRecordTable&) { PushInt(L, 0); }},
-    {"ucVipLev", [](lua_State* L, const WarRecordTable&) { PushInt(L, 1); }},
-    {"dwLookFace", [](lua_State* L, const WarRecordTable&) { PushInt(L, 4001); }},
+    {"ucAction", [](lua_State* L, const WarRecordTable&) { PushScriptInteger(L, 0); }},
+    {"ucVipLev", [](lua_State* L, const WarRecordTable&) { PushScriptInteger(L, 1); }},
+    {"dwLookFace", [](lua_State* L, const WarRecordTable&) { PushScriptInteger(L, 4001); }},
     {"szNick",
-     [](lua_State* L, const WarRecordTable&) { luaex_pushstring(L, CLobbyState::Instance().m_localRole.m_strName.c_str()); }},
+     [](lua_State* L, const WarRecordTable&) {
+         luaex_pushstring(L, CLobbyState::Instance().m_localRole.m_strName.c_str());
+     }},
 };
 #undef WAR_INT
 
 using Score = qlob::SScoreRecord;
 const ScriptField<Score> kScoreFields[] = {
     {"score", [](lua_State* L, const Score& s) { luaex_pushnumber(L, s.score); }},
-    {"historyMaxScore", [](lua_State* L, const Score& s) { PushInt(L, s.historyMaxScore); }},
-    {"gameMode", [](lua_State* L, const Score& s) { PushInt(L, s.gameMode); }},
+    {"historyMaxScore", [](lua_State* L, const Score& s) { PushScriptInteger(L, s.historyMaxScore); }},
+    {"gameMode", [](lua_State* L, const Score& s) { PushScriptInteger(L, s.gameMode); }},
 };
 
 // A ranking's fields after its value key, which each ranking names itself.
 template <const char* ValueKey>
 const ScriptField<SLobbyTopEntry> kTopFields[] = {
-    {ValueKey, [](lua_State* L, const SLobbyTopEntry& e) { PushInt(L, static_cast<int32_t>(e.m_uScore)); }},
-    {"roleId", [](lua_State* L, const SLobbyTopEntry& e) { PushU32(L, e.m_uRoleId); }},
+    {ValueKey, [](lua_State* L, const SLobbyTopEntry& e) { PushScriptInteger(L, static_cast<int32_t>(e.m_uScore)); }},
+    {"roleId", [](lua_State* L, const SLobbyTopEntry& e) { PushScriptUInt32(L, e.m_uRoleId); }},
     {"roleName", [](lua_State* L, const SLobbyTopEntry& e) { luaex_pushstring(L, e.m_strRoleName.c_str()); }},
-    {"place", [](lua_State* L, const SLobbyTopEntry& e) { PushInt(L, static_cast<int32_t>(e.m_uPlace)); }},
+    {"place", [](lua_State* L, const SLobbyTopEntry& e) { PushScriptInteger(L, static_cast<int32_t>(e.m_uPlace)); }},
 };
 constexpr char kScoreKey[] = "score";
 constexpr char kMvpKey[] = "mvp";
@@ -106,7 +105,7 @@ static int PlayerGetFreqUseHero(lua_State* L)
 {
     ScriptResults out(L);
     out.Array(CLobbyState::Instance().PlayerGetFreqUseHero(), [](lua_State* state, const qlob::SHeroUsage& hero) {
-        PushScriptArray(state, hero.values, PushU32);
+        PushScriptArray(state, hero.values, PushScriptUInt32);
     });
     return out.Count();
 }
