@@ -13,6 +13,7 @@
 
 #include "ModuleHost.h"
 #include "peers/AccountPeer.h"
+#include "qlob_test.h"
 #include "support/LoopbackSockets.h"
 
 namespace {
@@ -73,4 +74,7 @@ TEST(LobbyInModule, TheSampleLogsInListsItsFriendsAndReadsARankingAndItsTasks)
     EXPECT_EQ(Evaluated(host, "#GetOnQueryRoleTask()"), "2");
     EXPECT_EQ(Evaluated(host, "GetOnQueryRoleTask()[1].task .. ' ' .. GetOnQueryRoleTask()[1].taskValue"), "301 3");
     ASSERT_TRUE(host.Shutdown());
+    // The lobby library layer keeps its scripted lobby across starts, as a library loaded once
+    // would; the later tests of this process start without one.
+    qlob::test::Reset();
 }
