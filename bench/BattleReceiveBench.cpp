@@ -1,17 +1,18 @@
 // The battle receive path: scrambled loopback bytes to frames handed out by the drain, against a
-// plain loopback read of the same bytes (a thread that waits, receives into a buffer and counts).
-// The two run alternately, round by round, in one process; each round streams 4 MiB through
-// each, and the counters give the path's throughput as a share of the plain read's.
+// plain blocking read of the same bytes from a loopback socket with the same options, written by
+// the same sending loop, with nothing else on the reading side. The two run alternately, round by
+// round, in one process, each first every other round; each round streams 4 MiB through each.
+// "ratio" is the median over the rounds of plain time over path time (1 = as fast as the plain
+// read), beside the median wall times of both. Wall time, since the path's work is spread over
+// the receive thread and the draining thread.
 #include <benchmark/benchmark.h>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -57,11 +58,13 @@ void SendAllBytes(int fd, const std::vector<uint8_t>& bytes)
     }
 }
 
-// A loopback pair with the battle link's socket options on the reading side, and a reader
-// thread that only receives and counts.
-class PlainReader {
+// A loopback pair with the battle link's socket options on the reading side. A round is the
+// plain read the path is measured against: a sender thread writes the bytes the way the test
+// server does, and the measuring thread does nothing but blocking reads of the link's read size
+// until all of them are in.
+class PlainLoopback {
 public:
-    PlainReader()
+    PlainLoopback()
     {
         const int listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr {};
@@ -80,49 +83,38 @@ public:
         m_server = accept(listener, nullptr, nullptr);
         setsockopt(m_server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         close(listener);
-        m_reader = std::thread([this] { Read(); });
     }
-    ~PlainReader()
+    ~PlainLoopback()
     {
-        m_stop = true;
-        shutdown(m_client, SHUT_RDWR);
-        m_reader.join();
         close(m_server);
         close(m_client);
     }
-    // Seconds from the first byte sent to the last byte received.
+    PlainLoopback(const PlainLoopback&) = delete;
+    PlainLoopback& operator=(const PlainLoopback&) = delete;
+
+    bool Ready() const { return m_client >= 0 && m_server >= 0; }
+
+    // Seconds from the sender's start to the last byte read.
     double Round(const std::vector<uint8_t>& wire)
     {
-        const size_t expected = m_received.load() + wire.size();
         const auto start = Clock::now();
         std::thread sender([&] { SendAllBytes(m_server, wire); });
-        while (m_received.load(std::memory_order_acquire) < expected)
-            std::this_thread::yield();
+        for (size_t got = 0; got < wire.size();) {
+            const ssize_t n = recv(m_client, m_buffer.data(), m_buffer.size(), 0);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
         const auto end = Clock::now();
         sender.join();
+        benchmark::DoNotOptimize(m_buffer.data());
         return std::chrono::duration<double>(end - start).count();
     }
 
 private:
-    void Read()
-    {
-        std::vector<uint8_t> buffer(NetworkManager::kReceiveBufferSize);
-        while (!m_stop.load()) {
-            pollfd p {m_client, POLLIN, 0};
-            if (poll(&p, 1, NetworkManager::kWaitMs) != 1)
-                continue;
-            const ssize_t n = recv(m_client, buffer.data(), buffer.size(), 0);
-            if (n <= 0)
-                break;
-            m_received.fetch_add(static_cast<size_t>(n), std::memory_order_release);
-        }
-    }
-
     int m_client = -1;
     int m_server = -1;
-    std::atomic<size_t> m_received{0};
-    std::atomic<bool> m_stop{false};
-    std::thread m_reader;
+    std::vector<uint8_t> m_buffer = std::vector<uint8_t>(NetworkManager::kReceiveBufferSize);
 };
 
 double Median(std::vector<double> v)
@@ -141,7 +133,11 @@ void BM_BattleReceiveVsPlainRead(benchmark::State& state)
         state.SkipWithError("no battle session");
         return;
     }
-    PlainReader plain;
+    PlainLoopback plain;
+    if (!plain.Ready()) {
+        state.SkipWithError("no loopback pair");
+        return;
+    }
     const std::vector<uint8_t> stream = PlainStream(frameBytes);
     std::vector<uint8_t> wire = stream;
     server.Link().ScrambleOutgoing(wire);  // whole periods: the stream state is unchanged
@@ -149,10 +145,8 @@ void BM_BattleReceiveVsPlainRead(benchmark::State& state)
     for (size_t off = 0; off < stream.size(); off += static_cast<size_t>(stream[off] | stream[off + 1] << 8))
         ++framesPerStream;
 
-    std::vector<double> ratios, pathRates, plainRates;
     size_t checksum = 0;
-    for (auto _ : state) {
-        const double plainSeconds = plain.Round(stream);
+    const auto pathRound = [&] {
         size_t got = 0;
         const auto start = Clock::now();
         std::thread sender([&] { server.SendWire(wire); });
@@ -164,18 +158,28 @@ void BM_BattleReceiveVsPlainRead(benchmark::State& state)
                 checksum += f.id;
             });
         }
-        const double pathSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         sender.join();
+        return seconds;
+    };
+
+    std::vector<double> ratios, pathTimes, plainTimes;
+    for (auto _ : state) {
+        // Each goes first every other round, so neither always meets the caches the other warmed.
+        const bool plainFirst = ratios.size() % 2 == 0;
+        double plainSeconds = plainFirst ? plain.Round(wire) : 0;
+        const double pathSeconds = pathRound();
+        if (!plainFirst)
+            plainSeconds = plain.Round(wire);
         state.SetIterationTime(pathSeconds);
         ratios.push_back(plainSeconds / pathSeconds);
-        pathRates.push_back(static_cast<double>(kStreamBytes) / pathSeconds / (1 << 20));
-        plainRates.push_back(static_cast<double>(kStreamBytes) / plainSeconds / (1 << 20));
+        pathTimes.push_back(pathSeconds * 1e3);
+        plainTimes.push_back(plainSeconds * 1e3);
     }
     benchmark::DoNotOptimize(checksum);
-    state.counters["ratio_median"] = Median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["path_MiBps"] = Median(pathRates);
-    state.counters["plain_MiBps"] = Median(plainRates);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["path_ms"] = Median(pathTimes);
+    state.counters["plain_ms"] = Median(plainTimes);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kStreamBytes));
 }
 
