@@ -129,36 +129,36 @@ const MessagePlan* PlanFor(const Descriptor* descriptor)
     if (!descriptor)
         return nullptr;
     // Plans are never freed, so a thread may keep the ones it has looked up without the lock.
-    thread_local std::unordered_map<const Descriptor*, const MessagePlan*> known;
-    thread_local const Descriptor* lastDescriptor = nullptr;
-    thread_local const MessagePlan* lastPlan = nullptr;
-    if (descriptor == lastDescriptor)
-        return lastPlan;
-    if (auto it = known.find(descriptor); it != known.end()) {
-        lastDescriptor = descriptor;
-        lastPlan = it->second;
-        return lastPlan;
-    }
+    // One thread-local record, so that a look-up reaches thread storage once.
+    struct Known {
+        const Descriptor* lastDescriptor = nullptr;
+        const MessagePlan* lastPlan = nullptr;
+        std::unordered_map<const Descriptor*, const MessagePlan*> all;
+    };
+    thread_local Known known;
+    if (descriptor == known.lastDescriptor)
+        return known.lastPlan;
     const MessagePlan* plan = nullptr;
-    {
-        Plans& plans = AllPlans();
-        std::lock_guard<std::mutex> guard(plans.lock);
-        plan = BuildPlan(plans, descriptor);
+    if (auto it = known.all.find(descriptor); it != known.all.end()) {
+        plan = it->second;
+    } else {
+        {
+            Plans& plans = AllPlans();
+            std::lock_guard<std::mutex> guard(plans.lock);
+            plan = BuildPlan(plans, descriptor);
+        }
+        known.all.emplace(descriptor, plan);
     }
-    known.emplace(descriptor, plan);
-    lastDescriptor = descriptor;
-    lastPlan = plan;
+    known.lastDescriptor = descriptor;
+    known.lastPlan = plan;
     return plan;
 }
 
 int PushKeyTable(lua_State* L) { return PushRegistryTable(L, &g_keyTableTag); }
 
-void PushKey(lua_State* L, int keyTable, int slot, const char* text, size_t size)
+void InternKey(lua_State* L, int keyTable, int slot, const char* text, size_t size)
 {
-    lua_rawgeti(L, keyTable, slot);
-    if (!lua_isnil(L, -1))
-        return;
-    lua_pop(L, 1);
+    lua_pop(L, 1);  // the nil the look-up found
     lua_pushlstring(L, text, size);
     lua_pushvalue(L, -1);
     lua_rawseti(L, keyTable, slot);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-struct lua_State;
+#include <lua.hpp>
 namespace google::protobuf {
 class Descriptor;
 class FieldDescriptor;
@@ -65,8 +65,15 @@ inline constexpr int kCountKeySlot = 1;
 
 // Pushes the state's key table (made on first use in the registry) and returns its index.
 int PushKeyTable(lua_State* L);
-// Pushes the interned string of a key slot, interning the text on its first use.
-void PushKey(lua_State* L, int keyTable, int slot, const char* text, size_t size);
+// Pushes the interned string of a key slot, interning the text on its first use. It runs once
+// per decoded field, so the look-up of an interned key is inline.
+void InternKey(lua_State* L, int keyTable, int slot, const char* text, size_t size);
+inline void PushKey(lua_State* L, int keyTable, int slot, const char* text, size_t size)
+{
+    lua_rawgeti(L, keyTable, slot);
+    if (lua_type(L, -1) == LUA_TNIL)
+        InternKey(L, keyTable, slot, text, size);
+}
 inline void PushKey(lua_State* L, int keyTable, const FieldPlan& field)
 {
     PushKey(L, keyTable, field.key, field.name, field.nameSize);
