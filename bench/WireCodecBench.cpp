@@ -13,11 +13,12 @@
 // The pair runs alternately, round by round, each side first in every other round. The counter
 // "ratio" is the median over the rounds of baseline time / codec time (above 1: the codec is
 // faster; the goal is at least 0.8). codec_ns and baseline_ns are medians of one call; class_ns
-// is the generated class parsing or serialising the same message, for scale only.
+// is the generated class parsing or serialising the same message, for scale only. Times are the
+// thread's CPU time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -42,7 +43,6 @@ using google::protobuf::Descriptor;
 using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 using google::protobuf::Reflection;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 15;
 constexpr int kCallsPerRound = 2000;
@@ -498,12 +498,21 @@ uint16_t IdOf(const Descriptor* d)
     return 0;
 }
 
+// The calling thread's CPU time: on a loaded machine the time the thread waits for a core
+// would land on whichever side it happened to.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double Seconds(const std::function<void()>& calls)
 {
-    const auto start = Clock::now();
+    const double start = ThreadSeconds();
     for (int n = 0; n < kCallsPerRound; ++n)
         calls();
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 double Median(std::vector<double> v)

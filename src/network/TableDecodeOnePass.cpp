@@ -4,7 +4,6 @@
 // in the stepwise decoder's order and at its sizes. Reading and building apart keep the building
 // as tight as a hand-written table builder, and no level's bytes are read twice.
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 #include "luaex.h"
@@ -13,6 +12,8 @@
 #include "network/WireReader.h"
 
 namespace {
+
+constexpr size_t kLargestOnePass = 64 * 1024;
 
 // A list that keeps its first N elements in place (no heap for the messages of a frame) and
 // moves to the heap beyond them. T is a plain record: elements are not initialised.
@@ -29,14 +30,21 @@ public:
     T& Add()
     {
         if (m_nSize == m_nCapacity)
-            Grow();
+            Grow(m_nCapacity * 2);
         return m_pData[m_nSize++];
     }
+    // Room for count elements, so that AddReserved needs no test.
+    void Reserve(size_t count)
+    {
+        if (count > m_nCapacity)
+            Grow(count);
+    }
+    T& AddReserved() { return m_pData[m_nSize++]; }
 
 private:
-    void Grow()
+    void Grow(size_t capacity)
     {
-        std::vector<T> larger(m_nCapacity * 2);
+        std::vector<T> larger(capacity);
         std::copy(m_pData, m_pData + m_nSize, larger.begin());
         m_vHeap.swap(larger);
         m_pData = m_vHeap.data();
@@ -74,7 +82,7 @@ struct LevelSizes {
 
 struct Pass {
     const uint8_t* base = nullptr;
-    ScratchList<Value, 256> values;
+    ScratchList<Value, 256> values;  // reserved for the payload: no value is shorter than a byte
     ScratchList<LevelSizes, 64> levels;  // in the order the levels open; the payload's is first
     ScratchList<int, 64> sizes;          // the lists' sizes, then, while building, their counts
     // The most stack room any nested level asks for when the stepwise decoder opens it, counted
@@ -84,12 +92,12 @@ struct Pass {
 
 void AddOpen(Pass& pass, const FieldPlan& field)
 {
-    Value& open = pass.values.Add();
+    Value& open = pass.values.AddReserved();
     open.field = &field;
     open.level = static_cast<uint32_t>(pass.levels.Size());
 }
 
-void AddClose(Pass& pass) { pass.values.Add().field = nullptr; }
+void AddClose(Pass& pass) { pass.values.AddReserved().field = nullptr; }
 
 // The stack room the stepwise decoder asks for when it opens the field's nested level with the
 // stack at height between (its table and lists, a key for a non-repeated field); returns where
@@ -98,6 +106,14 @@ int OpenNested(Pass& pass, const FieldPlan& field, int between)
 {
     pass.stack = std::max(pass.stack, between + static_cast<int>(field.nested->lists.size()) + kDecodeStackPerLevel);
     return between + (field.repeated ? 0 : 1) + 1;
+}
+
+template <WireKind Kind>
+bool AddScalar(Pass& pass, WireReader& in, const FieldPlan* field)
+{
+    Value& value = pass.values.AddReserved();
+    value.field = field;
+    return ReadWireScalar(in, Kind, value.number);
 }
 
 // Reads one level (a group up to its end tag with groupNumber, else up to the reader's end)
@@ -153,7 +169,7 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& in, int depth, u
             CountOccurrence(plan, *field, wireType, in.p, length, listSizes, seen, others);
             WireReader run{in.p, in.p + length};
             while (run.p < run.end) {
-                Value& value = pass.values.Add();
+                Value& value = pass.values.AddReserved();
                 value.field = field;
                 if (!ReadWireScalar(run, field->kind, value.number))
                     return false;
@@ -167,7 +183,7 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& in, int depth, u
             uint32_t length = 0;
             if (!in.Length(length) || length > in.Left())
                 return false;
-            Value& value = pass.values.Add();
+            Value& value = pass.values.AddReserved();
             value.field = field;
             value.text = Value::Text{static_cast<uint32_t>(in.p - pass.base), length};
             in.p += length;
@@ -197,12 +213,20 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& in, int depth, u
             if (!SkipWireField(in, field->tag))
                 return false;
             break;
-        default: {
-            Value& value = pass.values.Add();
-            value.field = field;
-            if (!ReadWireScalar(in, field->kind, value.number))
-                return false;
-        }
+        // Each scalar kind read by its own branch.
+        case WireKind::UInt32: if (!AddScalar<WireKind::UInt32>(pass, in, field)) return false; break;
+        case WireKind::Int32: if (!AddScalar<WireKind::Int32>(pass, in, field)) return false; break;
+        case WireKind::SInt32: if (!AddScalar<WireKind::SInt32>(pass, in, field)) return false; break;
+        case WireKind::UInt64: if (!AddScalar<WireKind::UInt64>(pass, in, field)) return false; break;
+        case WireKind::Int64: if (!AddScalar<WireKind::Int64>(pass, in, field)) return false; break;
+        case WireKind::SInt64: if (!AddScalar<WireKind::SInt64>(pass, in, field)) return false; break;
+        case WireKind::Bool: if (!AddScalar<WireKind::Bool>(pass, in, field)) return false; break;
+        case WireKind::Fixed32: if (!AddScalar<WireKind::Fixed32>(pass, in, field)) return false; break;
+        case WireKind::SFixed32: if (!AddScalar<WireKind::SFixed32>(pass, in, field)) return false; break;
+        case WireKind::Float: if (!AddScalar<WireKind::Float>(pass, in, field)) return false; break;
+        case WireKind::Fixed64: if (!AddScalar<WireKind::Fixed64>(pass, in, field)) return false; break;
+        case WireKind::SFixed64: if (!AddScalar<WireKind::SFixed64>(pass, in, field)) return false; break;
+        case WireKind::Double: if (!AddScalar<WireKind::Double>(pass, in, field)) return false; break;
         }
     }
     pass.levels[levelIndex].others = others;
@@ -216,10 +240,10 @@ struct Build {
     size_t next;  // the next value to store
 };
 
-// Makes the level's table (or fills the one on the stack top) and stores its values up to the
-// level's end, each table made, keyed and filled in the stepwise decoder's order; the table is
-// left on the stack top.
-void BuildLevel(Build& build, const LevelSizes& level, bool makeTable)
+// Makes the level's table at the stack index table (or fills the one standing there) and stores
+// its values up to the level's end, each table made, keyed and filled in the stepwise decoder's
+// order; the table is left on the stack top.
+void BuildLevel(Build& build, const LevelSizes& level, int table, bool makeTable)
 {
     lua_State* L = build.L;
     Pass& pass = build.pass;
@@ -227,7 +251,6 @@ void BuildLevel(Build& build, const LevelSizes& level, bool makeTable)
     const size_t listCount = plan.lists.size();
     if (makeTable)
         lua_createtable(L, 0, static_cast<int>(level.others + listCount));
-    const int table = lua_gettop(L);
     // A list's size is used once, to make it; its slot then counts the elements stored.
     int* counts = listCount ? &pass.sizes[level.firstSize] : nullptr;
     for (size_t r = 0; r < listCount; ++r) {
@@ -255,7 +278,9 @@ void BuildLevel(Build& build, const LevelSizes& level, bool makeTable)
             break;
         case WireKind::Message:
         case WireKind::Group:
-            BuildLevel(build, pass.levels[value.level], true);
+            // Above the lists and the key of a non-repeated field.
+            BuildLevel(build, pass.levels[value.level], lists + static_cast<int>(listCount) + (field->repeated ? 0 : 1),
+                       true);
             break;
         default:
             lua_pushnumber(L, value.number);
@@ -271,7 +296,8 @@ void BuildLevel(Build& build, const LevelSizes& level, bool makeTable)
         lua_pushinteger(L, counts[r]);
         lua_rawset(L, lists + static_cast<int>(r));
     }
-    lua_settop(L, table);
+    if (listCount)
+        lua_settop(L, table);  // without lists every store has left the stack as it found it
 }
 
 }  // namespace
@@ -279,10 +305,14 @@ void BuildLevel(Build& build, const LevelSizes& level, bool makeTable)
 bool DecodeTableOnePass(lua_State* L, int keys, const MessagePlan& plan, const uint8_t* data, size_t size,
                         bool makeTable)
 {
-    if (size > std::numeric_limits<uint32_t>::max())
+    // Each value takes at least one byte of the payload (a nested level's opening and end take
+    // at least two), so the payload's size bounds the value list. Streams far beyond a frame are
+    // left to the stepwise decoder rather than given a list that large.
+    if (size > kLargestOnePass)
         return false;
     Pass pass;
     pass.base = data;
+    pass.values.Reserve(size);
     WireReader in{data, data + size};
     // The stepwise decoder checks the stack as it opens each nested level and stops where a
     // check fails; one check of the most any of them asks for takes exactly the payloads whose
@@ -292,6 +322,6 @@ bool DecodeTableOnePass(lua_State* L, int keys, const MessagePlan& plan, const u
         (pass.stack > 0 && !lua_checkstack(L, pass.stack + (makeTable ? 1 : 0))))
         return false;
     Build build{L, keys, pass, 0};
-    BuildLevel(build, pass.levels[0], makeTable);
+    BuildLevel(build, pass.levels[0], keys + 1, makeTable);
     return true;
 }

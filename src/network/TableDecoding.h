@@ -7,9 +7,10 @@
 // - the one-pass decoder reads the bytes once into a list of values and then builds the tables
 //   from that list; it takes only payloads that are read to their end without a fault, and
 //   leaves every other one to the stepwise decoder.
-// Both work on the stack top: keys is the index of the state's key table (PushKeyTable); with
-// makeTable a new table is pushed, else the table on the stack top is filled. The caller has
-// checked room for the top level (its lists plus kDecodeStackPerLevel + 1 slots).
+// Both work on the stack top: keys is the index of the state's key table (PushKeyTable, pushed
+// after the plan was looked up); with makeTable a new table is pushed, else the table on the
+// stack top is filled. The caller has checked room for the top level (its lists plus
+// kDecodeStackPerLevel + 1 slots).
 #include <cstddef>
 #include <cstdint>
 #include <vector>

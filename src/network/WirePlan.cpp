@@ -1,6 +1,7 @@
 #include "network/WirePlan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -24,10 +25,17 @@ char g_keyTableTag;
 char g_fieldMapsTag;
 const char kCountKey[] = "nNum";
 
+// The text of a key slot.
+struct KeyName {
+    const char* text;
+    size_t size;
+};
+
 struct Plans {
     std::mutex lock;
     std::unordered_map<const Descriptor*, std::unique_ptr<MessagePlan>> byDescriptor;
-    int nextKey = kCountKeySlot + 1;
+    std::vector<KeyName> keyNames{{nullptr, 0}, {kCountKey, sizeof(kCountKey) - 1}};  // by slot
+    std::atomic<int> highestKey{kCountKeySlot};  // published once a plan's slots are named
     int nextId = 1;
 };
 
@@ -87,9 +95,10 @@ const MessagePlan* BuildPlan(Plans& plans, const Descriptor* descriptor)
         f.packable = field->is_repeated() && field->is_packable();
         f.number = static_cast<uint32_t>(field->number());
         f.tag = WireFormatLite::MakeTag(field->number(), static_cast<WireFormatLite::WireType>(f.wireType));
-        f.key = plans.nextKey++;
         f.name = field->name().data();
         f.nameSize = field->name().size();
+        f.key = static_cast<int>(plans.keyNames.size());
+        plans.keyNames.push_back({f.name, f.nameSize});
         if (f.repeated) {
             f.list = static_cast<int>(plan->lists.size());
             plan->lists.push_back(i);
@@ -146,6 +155,7 @@ const MessagePlan* PlanFor(const Descriptor* descriptor)
             Plans& plans = AllPlans();
             std::lock_guard<std::mutex> guard(plans.lock);
             plan = BuildPlan(plans, descriptor);
+            plans.highestKey.store(static_cast<int>(plans.keyNames.size()) - 1, std::memory_order_release);
         }
         known.all.emplace(descriptor, plan);
     }
@@ -154,17 +164,28 @@ const MessagePlan* PlanFor(const Descriptor* descriptor)
     return plan;
 }
 
-int PushKeyTable(lua_State* L) { return PushRegistryTable(L, &g_keyTableTag); }
-
-void InternKey(lua_State* L, int keyTable, int slot, const char* text, size_t size)
+int PushKeyTable(lua_State* L)
 {
-    lua_pop(L, 1);  // the nil the look-up found
-    lua_pushlstring(L, text, size);
-    lua_pushvalue(L, -1);
-    lua_rawseti(L, keyTable, slot);
+    const int keys = PushRegistryTable(L, &g_keyTableTag);
+    // The slots are filled from 1 without a gap, so the table's length is its highest slot.
+    const int interned = static_cast<int>(lua_objlen(L, keys));
+    if (interned < AllPlans().highestKey.load(std::memory_order_acquire)) {
+        // Copied under the lock, interned after it: making strings may run collectors.
+        std::vector<KeyName> names;
+        {
+            Plans& plans = AllPlans();
+            std::lock_guard<std::mutex> guard(plans.lock);
+            names.assign(plans.keyNames.begin() + interned + 1, plans.keyNames.end());
+        }
+        for (size_t n = 0; n < names.size(); ++n) {
+            lua_pushlstring(L, names[n].text, names[n].size);
+            lua_rawseti(L, keys, interned + 1 + static_cast<int>(n));
+        }
+    }
+    return keys;
 }
 
-void PushCountKey(lua_State* L, int keyTable) { PushKey(L, keyTable, kCountKeySlot, kCountKey, sizeof(kCountKey) - 1); }
+void PushCountKey(lua_State* L, int keyTable) { lua_rawgeti(L, keyTable, kCountKeySlot); }
 
 void PushFieldMap(lua_State* L, const MessagePlan& plan)
 {

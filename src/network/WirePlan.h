@@ -63,21 +63,12 @@ const MessagePlan* PlanFor(const google::protobuf::Descriptor* descriptor);
 // The key slot of the list count "nNum".
 inline constexpr int kCountKeySlot = 1;
 
-// Pushes the state's key table (made on first use in the registry) and returns its index.
+// Pushes the state's key table (made on first use in the registry) and returns its index. Every
+// key slot of the plans built so far holds its interned name from then on, so a key is pushed
+// with one read: look plans up before the key table.
 int PushKeyTable(lua_State* L);
-// Pushes the interned string of a key slot, interning the text on its first use. It runs once
-// per decoded field, so the look-up of an interned key is inline.
-void InternKey(lua_State* L, int keyTable, int slot, const char* text, size_t size);
-inline void PushKey(lua_State* L, int keyTable, int slot, const char* text, size_t size)
-{
-    lua_rawgeti(L, keyTable, slot);
-    if (lua_type(L, -1) == LUA_TNIL)
-        InternKey(L, keyTable, slot, text, size);
-}
-inline void PushKey(lua_State* L, int keyTable, const FieldPlan& field)
-{
-    PushKey(L, keyTable, field.key, field.name, field.nameSize);
-}
+// Pushes the interned name of the field, of a plan looked up before the key table was pushed.
+inline void PushKey(lua_State* L, int keyTable, const FieldPlan& field) { lua_rawgeti(L, keyTable, field.key); }
 void PushCountKey(lua_State* L, int keyTable);
 
 // Pushes the state's table of the plan's field names (name -> index into fields, plus one).
