@@ -28,7 +28,7 @@ void DecodeBytes(lua_State* L, const Descriptor* descriptor, const uint8_t* data
         return;
     }
     const int top = lua_gettop(L);
-    const int keys = PushKeyTable(L);
+    const int keys = PushKeyTable(L, *plan);
     if (!makeTable)
         lua_pushvalue(L, top);  // the level works on the stack top
     // Payloads read to their end without a fault take the one pass; the stepwise decoder

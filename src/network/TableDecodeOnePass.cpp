@@ -4,7 +4,7 @@
 // in the stepwise decoder's order and at its sizes. Reading and building apart keep the building
 // as tight as a hand-written table builder, and no level's bytes are read twice.
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "luaex.h"
 #include "network/CMessageParse.h"
@@ -44,15 +44,15 @@ public:
 private:
     void Grow(size_t capacity)
     {
-        std::vector<T> larger(capacity);
-        std::copy(m_pData, m_pData + m_nSize, larger.begin());
-        m_vHeap.swap(larger);
-        m_pData = m_vHeap.data();
-        m_nCapacity = m_vHeap.size();
+        std::unique_ptr<T[]> larger(new T[capacity]);
+        std::copy(m_pData, m_pData + m_nSize, larger.get());
+        m_pHeap = std::move(larger);
+        m_pData = m_pHeap.get();
+        m_nCapacity = capacity;
     }
 
     T m_aInline[N];
-    std::vector<T> m_vHeap;
+    std::unique_ptr<T[]> m_pHeap;
     T* m_pData = m_aInline;
     size_t m_nSize = 0;
     size_t m_nCapacity = N;

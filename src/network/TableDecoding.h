@@ -7,13 +7,13 @@
 // - the one-pass decoder reads the bytes once into a list of values and then builds the tables
 //   from that list; it takes only payloads that are read to their end without a fault, and
 //   leaves every other one to the stepwise decoder.
-// Both work on the stack top: keys is the index of the state's key table (PushKeyTable, pushed
-// after the plan was looked up); with makeTable a new table is pushed, else the table on the
+// Both work on the stack top: keys is the index of the state's key table (PushKeyTable for the
+// plan); with makeTable a new table is pushed, else the table on the
 // stack top is filled. The caller has checked room for the top level (its lists plus
 // kDecodeStackPerLevel + 1 slots).
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "network/WirePlan.h"
 #include "network/WireReader.h"
@@ -30,7 +30,7 @@ class SeenFields {
 public:
     explicit SeenFields(size_t fieldCount)
     {
-        if (fieldCount > 64) m_vMore.assign(fieldCount - 64, false);
+        if (fieldCount > 64) m_pMore.reset(new bool[fieldCount - 64]());
     }
     // True the first time the field is marked.
     bool Mark(size_t index)
@@ -41,14 +41,14 @@ public:
             m_nFirst64 |= bit;
             return first;
         }
-        const bool first = !m_vMore[index - 64];
-        m_vMore[index - 64] = true;
+        const bool first = !m_pMore[index - 64];
+        m_pMore[index - 64] = true;
         return first;
     }
 
 private:
     uint64_t m_nFirst64 = 0;
-    std::vector<bool> m_vMore;
+    std::unique_ptr<bool[]> m_pMore;
 };
 
 // What one occurrence of a known field adds to its level's sizes: one list element (or, for a

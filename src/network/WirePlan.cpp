@@ -1,7 +1,6 @@
 #include "network/WirePlan.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -35,7 +34,6 @@ struct Plans {
     std::mutex lock;
     std::unordered_map<const Descriptor*, std::unique_ptr<MessagePlan>> byDescriptor;
     std::vector<KeyName> keyNames{{nullptr, 0}, {kCountKey, sizeof(kCountKey) - 1}};  // by slot
-    std::atomic<int> highestKey{kCountKeySlot};  // published once a plan's slots are named
     int nextId = 1;
 };
 
@@ -113,6 +111,8 @@ const MessagePlan* BuildPlan(Plans& plans, const Descriptor* descriptor)
     for (FieldPlan& f : plan->fields)
         if (f.kind == WireKind::Message || f.kind == WireKind::Group)
             f.nested = BuildPlan(plans, f.field->message_type());
+    // Every type this one nests has its slots by now, also one that nests this one again.
+    plan->keysUpTo = static_cast<int>(plans.keyNames.size()) - 1;
     return plan;
 }
 
@@ -155,7 +155,6 @@ const MessagePlan* PlanFor(const Descriptor* descriptor)
             Plans& plans = AllPlans();
             std::lock_guard<std::mutex> guard(plans.lock);
             plan = BuildPlan(plans, descriptor);
-            plans.highestKey.store(static_cast<int>(plans.keyNames.size()) - 1, std::memory_order_release);
         }
         known.all.emplace(descriptor, plan);
     }
@@ -164,22 +163,25 @@ const MessagePlan* PlanFor(const Descriptor* descriptor)
     return plan;
 }
 
-int PushKeyTable(lua_State* L)
+int PushKeyTable(lua_State* L, const MessagePlan& plan)
 {
     const int keys = PushRegistryTable(L, &g_keyTableTag);
-    // The slots are filled from 1 without a gap, so the table's length is its highest slot.
-    const int interned = static_cast<int>(lua_objlen(L, keys));
-    if (interned < AllPlans().highestKey.load(std::memory_order_acquire)) {
+    // The slots are filled from 1 without a gap: the plan's highest tells whether all are there.
+    lua_rawgeti(L, keys, plan.keysUpTo);
+    const bool interned = lua_type(L, -1) != LUA_TNIL;
+    lua_settop(L, keys);
+    if (!interned) {
+        const int first = static_cast<int>(lua_objlen(L, keys)) + 1;
         // Copied under the lock, interned after it: making strings may run collectors.
         std::vector<KeyName> names;
         {
             Plans& plans = AllPlans();
             std::lock_guard<std::mutex> guard(plans.lock);
-            names.assign(plans.keyNames.begin() + interned + 1, plans.keyNames.end());
+            names.assign(plans.keyNames.begin() + first, plans.keyNames.end());
         }
         for (size_t n = 0; n < names.size(); ++n) {
             lua_pushlstring(L, names[n].text, names[n].size);
-            lua_rawseti(L, keys, interned + 1 + static_cast<int>(n));
+            lua_rawseti(L, keys, first + static_cast<int>(n));
         }
     }
     return keys;

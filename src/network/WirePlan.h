@@ -43,6 +43,7 @@ struct MessagePlan {
     std::vector<FieldPlan> fields;   // in the descriptor's order
     std::vector<int> lists;          // indices into fields of the repeated ones, same order
     std::vector<int16_t> byNumber;   // field number -> index into fields, -1 for none
+    int keysUpTo = 0;                // the highest key slot of this type and of those it nests
 
     const FieldPlan* Find(uint32_t number) const
     {
@@ -63,11 +64,11 @@ const MessagePlan* PlanFor(const google::protobuf::Descriptor* descriptor);
 // The key slot of the list count "nNum".
 inline constexpr int kCountKeySlot = 1;
 
-// Pushes the state's key table (made on first use in the registry) and returns its index. Every
-// key slot of the plans built so far holds its interned name from then on, so a key is pushed
-// with one read: look plans up before the key table.
-int PushKeyTable(lua_State* L);
-// Pushes the interned name of the field, of a plan looked up before the key table was pushed.
+// Pushes the state's key table (made on first use in the registry) and returns its index. The
+// table holds the interned names of the key slots from 1 up without a gap, at least those of the
+// plan and of the types it nests, so a key is pushed with one read.
+int PushKeyTable(lua_State* L, const MessagePlan& plan);
+// Pushes the interned name of the field, of the plan the key table was pushed for.
 inline void PushKey(lua_State* L, int keyTable, const FieldPlan& field) { lua_rawgeti(L, keyTable, field.key); }
 void PushCountKey(lua_State* L, int keyTable);
 

@@ -177,7 +177,7 @@ protected:
     bool Compare(const MessagePlan& plan, const std::string& bytes, bool makeTable, const std::string& what)
     {
         const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-        const int keys = PushKeyTable(L);
+        const int keys = PushKeyTable(L, plan);
         const auto start = [&] {
             if (!makeTable) {
                 lua_newtable(L);
