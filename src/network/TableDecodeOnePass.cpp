@@ -109,18 +109,21 @@ int OpenNested(Pass& pass, const FieldPlan& field, int between)
 }
 
 template <WireKind Kind>
-bool AddScalar(Pass& pass, WireReader& in, const FieldPlan* field)
+bool AddScalar(Pass& pass, const uint8_t*& p, const uint8_t* end, const FieldPlan* field)
 {
     Value& value = pass.values.AddReserved();
     value.field = field;
-    return ReadWireScalar(in, Kind, value.number);
+    WireReader in{p, end};
+    const bool ok = ReadWireScalar(in, Kind, value.number);
+    p = in.p;
+    return ok;
 }
 
 // Reads one level (a group up to its end tag with groupNumber, else up to the reader's end)
 // into the pass; false on any fault: cut-off or unreadable bytes, a wrong or missing end tag,
 // nesting deeper than the limit. tableAt is where the level's table will stand on the stack,
 // counted from the top level's table.
-bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& in, int depth, uint32_t groupNumber, int tableAt)
+bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& source, int depth, uint32_t groupNumber, int tableAt)
 {
     const size_t levelIndex = pass.levels.Size();
     const size_t firstSize = pass.sizes.Size();
@@ -135,38 +138,67 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& in, int depth, u
     const int between = tableAt + static_cast<int>(listCount);
     SeenFields seen(plan.fields.size());
     size_t others = 0;
+    // The plan's look-up by number, and the position as a plain pointer the loop can keep in a
+    // register: a reader is made only around the calls that take one.
+    const FieldPlan* const fields = plan.fields.data();
+    const int16_t* const byNumber = plan.byNumber.data();
+    const uint32_t indexed = static_cast<uint32_t>(plan.byNumber.size());
+    const FieldPlan* const fieldsEnd = fields + plan.fields.size();
+    const FieldPlan* expected = fields;
+    const uint8_t* p = source.p;
+    const uint8_t* const end = source.end;
+    const auto skip = [&p, end](uint32_t tag) {
+        WireReader in{p, end};
+        const bool ok = SkipWireField(in, tag);
+        p = in.p;
+        return ok;
+    };
     for (;;) {
-        if (in.p == in.end) {
+        if (p == end) {
             if (groupNumber != 0)
                 return false;  // a group ends with its end tag
             break;
         }
-        uint32_t tag = 0;
-        if (!in.Varint32(tag) || tag == 0)
+        uint32_t tag = *p;
+        if (tag < 0x80) {
+            ++p;
+        } else {
+            WireReader in{p, end};
+            if (!in.Varint32(tag))
+                return false;
+            p = in.p;
+        }
+        if (tag == 0)
             return false;
         const uint32_t wireType = tag & 7;
+        const uint32_t number = tag >> 3;
         if (wireType == kWireEndGroup) {
-            if (groupNumber == 0 || (tag >> 3) != groupNumber)
+            if (groupNumber == 0 || number != groupNumber)
                 return false;
             break;
         }
-        const FieldPlan* field = plan.Find(tag >> 3);
-        if (!field) {
-            if (!SkipWireField(in, tag))
-                return false;
-            continue;
-        }
-        int* listSizes = &pass.sizes[firstSize];
-        if (wireType != field->wireType) {
-            if (!field->packable || wireType != kWireLengthDelimited) {
-                if (!SkipWireField(in, tag))  // counts for nothing
+        // Senders write fields in number order, so the field after the last one is tried first.
+        const FieldPlan* field = expected;
+        if (field == fieldsEnd || tag != field->tag) {
+            field = number < indexed ? (byNumber[number] < 0 ? nullptr : fields + byNumber[number]) : plan.Find(number);
+            if (!field) {
+                if (!skip(tag))
                     return false;
                 continue;
             }
+        }
+        expected = field + 1;
+        if (wireType != field->wireType) {
+            if (!field->packable || wireType != kWireLengthDelimited) {
+                if (!skip(tag))  // counts for nothing
+                    return false;
+                continue;
+            }
+            WireReader in{p, end};
             uint32_t length = 0;
             if (!in.Length(length) || length > in.Left())
                 return false;
-            CountOccurrence(plan, *field, wireType, in.p, length, listSizes, seen, others);
+            CountOccurrence(*field, wireType, in.p, length, &pass.sizes[firstSize], seen, others);
             WireReader run{in.p, in.p + length};
             while (run.p < run.end) {
                 Value& value = pass.values.AddReserved();
@@ -174,22 +206,24 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& in, int depth, u
                 if (!ReadWireScalar(run, field->kind, value.number))
                     return false;
             }
-            in.p = run.end;
+            p = run.end;
             continue;
         }
-        CountOccurrence(plan, *field, wireType, nullptr, 0, listSizes, seen, others);
+        CountOccurrence(*field, wireType, nullptr, 0, field->repeated ? &pass.sizes[firstSize] : nullptr, seen, others);
         switch (field->kind) {
         case WireKind::Text: {
+            WireReader in{p, end};
             uint32_t length = 0;
             if (!in.Length(length) || length > in.Left())
                 return false;
             Value& value = pass.values.AddReserved();
             value.field = field;
             value.text = Value::Text{static_cast<uint32_t>(in.p - pass.base), length};
-            in.p += length;
+            p = in.p + length;
             break;
         }
         case WireKind::Message: {
+            WireReader in{p, end};
             uint32_t length = 0;
             if (!in.Length(length) || length > in.Left() || depth + 1 > CMessageParse::kMaxNesting)
                 return false;
@@ -197,39 +231,43 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& in, int depth, u
             WireReader inner{in.p, in.p + length};
             if (!ReadLevel(pass, *field->nested, inner, depth + 1, 0, OpenNested(pass, *field, between)))
                 return false;
-            in.p = inner.p;
+            p = inner.p;
             AddClose(pass);
             break;
         }
-        case WireKind::Group:
+        case WireKind::Group: {
             if (depth + 1 > CMessageParse::kMaxNesting)
                 return false;
             AddOpen(pass, *field);
-            if (!ReadLevel(pass, *field->nested, in, depth + 1, field->number, OpenNested(pass, *field, between)))
+            WireReader in{p, end};
+            if (!ReadLevel(pass, *field->nested, in, depth + 1, number, OpenNested(pass, *field, between)))
                 return false;
+            p = in.p;
             AddClose(pass);
             break;
+        }
         case WireKind::Other:
-            if (!SkipWireField(in, field->tag))
+            if (!skip(field->tag))
                 return false;
             break;
         // Each scalar kind read by its own branch.
-        case WireKind::UInt32: if (!AddScalar<WireKind::UInt32>(pass, in, field)) return false; break;
-        case WireKind::Int32: if (!AddScalar<WireKind::Int32>(pass, in, field)) return false; break;
-        case WireKind::SInt32: if (!AddScalar<WireKind::SInt32>(pass, in, field)) return false; break;
-        case WireKind::UInt64: if (!AddScalar<WireKind::UInt64>(pass, in, field)) return false; break;
-        case WireKind::Int64: if (!AddScalar<WireKind::Int64>(pass, in, field)) return false; break;
-        case WireKind::SInt64: if (!AddScalar<WireKind::SInt64>(pass, in, field)) return false; break;
-        case WireKind::Bool: if (!AddScalar<WireKind::Bool>(pass, in, field)) return false; break;
-        case WireKind::Fixed32: if (!AddScalar<WireKind::Fixed32>(pass, in, field)) return false; break;
-        case WireKind::SFixed32: if (!AddScalar<WireKind::SFixed32>(pass, in, field)) return false; break;
-        case WireKind::Float: if (!AddScalar<WireKind::Float>(pass, in, field)) return false; break;
-        case WireKind::Fixed64: if (!AddScalar<WireKind::Fixed64>(pass, in, field)) return false; break;
-        case WireKind::SFixed64: if (!AddScalar<WireKind::SFixed64>(pass, in, field)) return false; break;
-        case WireKind::Double: if (!AddScalar<WireKind::Double>(pass, in, field)) return false; break;
+        case WireKind::UInt32: if (!AddScalar<WireKind::UInt32>(pass, p, end, field)) return false; break;
+        case WireKind::Int32: if (!AddScalar<WireKind::Int32>(pass, p, end, field)) return false; break;
+        case WireKind::SInt32: if (!AddScalar<WireKind::SInt32>(pass, p, end, field)) return false; break;
+        case WireKind::UInt64: if (!AddScalar<WireKind::UInt64>(pass, p, end, field)) return false; break;
+        case WireKind::Int64: if (!AddScalar<WireKind::Int64>(pass, p, end, field)) return false; break;
+        case WireKind::SInt64: if (!AddScalar<WireKind::SInt64>(pass, p, end, field)) return false; break;
+        case WireKind::Bool: if (!AddScalar<WireKind::Bool>(pass, p, end, field)) return false; break;
+        case WireKind::Fixed32: if (!AddScalar<WireKind::Fixed32>(pass, p, end, field)) return false; break;
+        case WireKind::SFixed32: if (!AddScalar<WireKind::SFixed32>(pass, p, end, field)) return false; break;
+        case WireKind::Float: if (!AddScalar<WireKind::Float>(pass, p, end, field)) return false; break;
+        case WireKind::Fixed64: if (!AddScalar<WireKind::Fixed64>(pass, p, end, field)) return false; break;
+        case WireKind::SFixed64: if (!AddScalar<WireKind::SFixed64>(pass, p, end, field)) return false; break;
+        case WireKind::Double: if (!AddScalar<WireKind::Double>(pass, p, end, field)) return false; break;
         }
     }
     pass.levels[levelIndex].others = others;
+    source.p = p;
     return true;
 }
 
@@ -269,22 +307,17 @@ void BuildLevel(Build& build, const LevelSizes& level, int table, bool makeTable
             break;
         if (!field->repeated)
             PushKey(L, build.keys, *field);
-        switch (field->kind) {
-        case WireKind::Text:
-            lua_pushlstring(L, reinterpret_cast<const char*>(pass.base + value.text.offset), value.text.size);
-            break;
-        case WireKind::Bool:
+        const WireKind kind = field->kind;
+        if (kind < WireKind::Text && kind != WireKind::Bool) {  // most values are numbers
+            lua_pushnumber(L, value.number);
+        } else if (kind == WireKind::Bool) {
             lua_pushboolean(L, value.number != 0);
-            break;
-        case WireKind::Message:
-        case WireKind::Group:
-            // Above the lists and the key of a non-repeated field.
+        } else if (kind == WireKind::Text) {
+            lua_pushlstring(L, reinterpret_cast<const char*>(pass.base + value.text.offset), value.text.size);
+        } else {
+            // A message or a group, above the lists and the key of a non-repeated field.
             BuildLevel(build, pass.levels[value.level], lists + static_cast<int>(listCount) + (field->repeated ? 0 : 1),
                        true);
-            break;
-        default:
-            lua_pushnumber(L, value.number);
-            break;
         }
         if (field->repeated)
             lua_rawseti(L, lists + field->list, ++counts[field->list]);

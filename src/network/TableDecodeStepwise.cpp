@@ -163,12 +163,12 @@ size_t CountLevel(const MessagePlan& plan, WireReader in, int* listSizes)
             uint32_t length = 0;
             if (!in.Length(length) || length > in.Left())
                 break;
-            CountOccurrence(plan, *field, wireType, in.p, length, listSizes, seen, others);
+            CountOccurrence(*field, wireType, in.p, length, listSizes, seen, others);
             in.p += length;
             continue;
         }
         if (field)
-            CountOccurrence(plan, *field, wireType, nullptr, 0, listSizes, seen, others);
+            CountOccurrence(*field, wireType, nullptr, 0, listSizes, seen, others);
         if (!SkipWireField(in, tag))
             break;
     }

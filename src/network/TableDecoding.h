@@ -55,8 +55,8 @@ private:
 // packed run, the elements its runLength bytes at run hold; null and 0 otherwise), or one key of the table the
 // first time a non-repeated field arrives with its own wire type. The sizes are a hint read
 // ahead: they follow the bytes, not what the decoding later stores.
-inline void CountOccurrence(const MessagePlan& plan, const FieldPlan& field, uint32_t wireType, const uint8_t* run,
-                            uint32_t runLength, int* listSizes, SeenFields& seen, size_t& others)
+inline void CountOccurrence(const FieldPlan& field, uint32_t wireType, const uint8_t* run, uint32_t runLength,
+                            int* listSizes, SeenFields& seen, size_t& others)
 {
     if (field.repeated) {
         if (field.packable && wireType == kWireLengthDelimited && wireType != field.wireType) {
@@ -70,7 +70,7 @@ inline void CountOccurrence(const MessagePlan& plan, const FieldPlan& field, uin
         } else if (wireType == field.wireType) {
             ++listSizes[field.list];
         }
-    } else if (wireType == field.wireType && seen.Mark(static_cast<size_t>(&field - plan.fields.data()))) {
+    } else if (wireType == field.wireType && seen.Mark(static_cast<size_t>(field.index))) {
         ++others;
     }
 }

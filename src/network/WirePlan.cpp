@@ -86,6 +86,7 @@ const MessagePlan* BuildPlan(Plans& plans, const Descriptor* descriptor)
         const FieldDescriptor* field = descriptor->field(i);
         FieldPlan& f = plan->fields[static_cast<size_t>(i)];
         f.field = field;
+        f.index = i;
         f.kind = KindOf(field);
         f.wireType = static_cast<uint8_t>(
             WireFormatLite::WireTypeForFieldType(static_cast<WireFormatLite::FieldType>(field->type())));

@@ -30,6 +30,7 @@ struct FieldPlan {
     bool packable = false;  // a repeated scalar that may also arrive packed
     uint32_t number = 0;
     uint32_t tag = 0;       // the tag of one occurrence (start tag for a group)
+    int index = 0;          // its position among the message's fields
     int key = 0;            // the name's slot in a state's key table
     int list = -1;          // repeated fields: their position among the message's lists
     const MessagePlan* nested = nullptr;
