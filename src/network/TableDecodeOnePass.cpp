@@ -33,13 +33,6 @@ public:
             Grow(m_nCapacity * 2);
         return m_pData[m_nSize++];
     }
-    // Room for count elements, so that AddReserved needs no test.
-    void Reserve(size_t count)
-    {
-        if (count > m_nCapacity)
-            Grow(count);
-    }
-    T& AddReserved() { return m_pData[m_nSize++]; }
 
 private:
     void Grow(size_t capacity)
@@ -82,7 +75,7 @@ struct LevelSizes {
 
 struct Pass {
     const uint8_t* base = nullptr;
-    ScratchList<Value, 256> values;  // reserved for the payload: no value is shorter than a byte
+    ScratchList<Value, 256> values;
     ScratchList<LevelSizes, 64> levels;  // in the order the levels open; the payload's is first
     ScratchList<int, 64> sizes;          // the lists' sizes, then, while building, their counts
     // The most stack room any nested level asks for when the stepwise decoder opens it, counted
@@ -92,12 +85,12 @@ struct Pass {
 
 void AddOpen(Pass& pass, const FieldPlan& field)
 {
-    Value& open = pass.values.AddReserved();
+    Value& open = pass.values.Add();
     open.field = &field;
     open.level = static_cast<uint32_t>(pass.levels.Size());
 }
 
-void AddClose(Pass& pass) { pass.values.AddReserved().field = nullptr; }
+void AddClose(Pass& pass) { pass.values.Add().field = nullptr; }
 
 // The stack room the stepwise decoder asks for when it opens the field's nested level with the
 // stack at height between (its table and lists, a key for a non-repeated field); returns where
@@ -111,7 +104,7 @@ int OpenNested(Pass& pass, const FieldPlan& field, int between)
 template <WireKind Kind>
 bool AddScalar(Pass& pass, const uint8_t*& p, const uint8_t* end, const FieldPlan* field)
 {
-    Value& value = pass.values.AddReserved();
+    Value& value = pass.values.Add();
     value.field = field;
     WireReader in{p, end};
     const bool ok = ReadWireScalar(in, Kind, value.number);
@@ -201,7 +194,7 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& source, int dept
             CountOccurrence(*field, wireType, in.p, length, &pass.sizes[firstSize], seen, others);
             WireReader run{in.p, in.p + length};
             while (run.p < run.end) {
-                Value& value = pass.values.AddReserved();
+                Value& value = pass.values.Add();
                 value.field = field;
                 if (!ReadWireScalar(run, field->kind, value.number))
                     return false;
@@ -216,7 +209,7 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& source, int dept
             uint32_t length = 0;
             if (!in.Length(length) || length > in.Left())
                 return false;
-            Value& value = pass.values.AddReserved();
+            Value& value = pass.values.Add();
             value.field = field;
             value.text = Value::Text{static_cast<uint32_t>(in.p - pass.base), length};
             p = in.p + length;
@@ -338,14 +331,11 @@ void BuildLevel(Build& build, const LevelSizes& level, int table, bool makeTable
 bool DecodeTableOnePass(lua_State* L, int keys, const MessagePlan& plan, const uint8_t* data, size_t size,
                         bool makeTable)
 {
-    // Each value takes at least one byte of the payload (a nested level's opening and end take
-    // at least two), so the payload's size bounds the value list. Streams far beyond a frame are
-    // left to the stepwise decoder rather than given a list that large.
+    // Text offsets are 32 bits; streams far beyond a frame are the stepwise decoder's.
     if (size > kLargestOnePass)
         return false;
     Pass pass;
     pass.base = data;
-    pass.values.Reserve(size);
     WireReader in{data, data + size};
     // The stepwise decoder checks the stack as it opens each nested level and stops where a
     // check fails; one check of the most any of them asks for takes exactly the payloads whose
