@@ -522,20 +522,25 @@ double Median(std::vector<double> v)
 }
 
 // Runs the codec and its baseline alternately, each first in every other round, and the class
-// once per round for scale; reports baseline / codec.
-void Report(benchmark::State& state, const std::function<void()>& codec, const std::function<void()>& baseline,
-            const std::function<void()>& library)
+// once per round for scale; reports baseline / codec. The state's garbage is collected before
+// each side (untimed), so that neither pays the collector for the tables the other made.
+void Report(benchmark::State& state, lua_State* L, const std::function<void()>& codec,
+            const std::function<void()>& baseline, const std::function<void()>& library)
 {
+    const auto side = [L](const std::function<void()>& calls) {
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        return Seconds(calls);
+    };
     std::vector<double> ratios, codecNs, baselineNs, libraryNs;
     bool codecFirst = true;
     for (auto _ : state) {
         double ours = 0, theirs = 0;
         if (codecFirst) {
-            ours = Seconds(codec);
-            theirs = Seconds(baseline);
+            ours = side(codec);
+            theirs = side(baseline);
         } else {
-            theirs = Seconds(baseline);
-            ours = Seconds(codec);
+            theirs = side(baseline);
+            ours = side(codec);
         }
         codecFirst = !codecFirst;
         const double plain = Seconds(library);
@@ -571,7 +576,7 @@ void BM_DecodeVsHandBuiltTable(benchmark::State& state)
     } else {
         lua_settop(L, 0);
         Report(
-            state,
+            state, L,
             [&] {
                 // As the dispatch does for every message: a new table, then the global "msg".
                 CMessageParse::PushPayloadTable(L, descriptor, bytes, size);
@@ -609,7 +614,7 @@ void BM_EncodeVsHandWalk(benchmark::State& state)
     } else {
         const int size = static_cast<int>(sample.message->ByteSizeLong());
         Report(
-            state,
+            state, L,
             [&] {
                 EncodeLuaTableFrame(L, table, id, args);
                 benchmark::DoNotOptimize(args->m_buffer);

@@ -27,8 +27,8 @@ void DecodeBytes(lua_State* L, const Descriptor* descriptor, const uint8_t* data
             lua_newtable(L);
         return;
     }
-    const int top = lua_gettop(L);
     const int keys = PushKeyTable(L, *plan);
+    const int top = keys - 1;
     if (!makeTable)
         lua_pushvalue(L, top);  // the level works on the stack top
     // Payloads read to their end without a fault take the one pass; the stepwise decoder

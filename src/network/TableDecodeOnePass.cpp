@@ -101,15 +101,22 @@ int OpenNested(Pass& pass, const FieldPlan& field, int between)
     return between + (field.repeated ? 0 : 1) + 1;
 }
 
+// The position after the skipped field, or null when it cannot be skipped. The position goes
+// in and out by value, so that the caller's stays in a register.
+const uint8_t* SkipAt(const uint8_t* p, const uint8_t* end, uint32_t tag)
+{
+    WireReader in{p, end};
+    return SkipWireField(in, tag) ? in.p : nullptr;
+}
+
+// The position after the scalar read into a new value, or null when it cannot be read.
 template <WireKind Kind>
-bool AddScalar(Pass& pass, const uint8_t*& p, const uint8_t* end, const FieldPlan* field)
+const uint8_t* AddScalar(Pass& pass, const uint8_t* p, const uint8_t* end, const FieldPlan* field)
 {
     Value& value = pass.values.Add();
     value.field = field;
     WireReader in{p, end};
-    const bool ok = ReadWireScalar(in, Kind, value.number);
-    p = in.p;
-    return ok;
+    return ReadWireScalar(in, Kind, value.number) ? in.p : nullptr;
 }
 
 // Reads one level (a group up to its end tag with groupNumber, else up to the reader's end)
@@ -140,12 +147,6 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& source, int dept
     const FieldPlan* expected = fields;
     const uint8_t* p = source.p;
     const uint8_t* const end = source.end;
-    const auto skip = [&p, end](uint32_t tag) {
-        WireReader in{p, end};
-        const bool ok = SkipWireField(in, tag);
-        p = in.p;
-        return ok;
-    };
     for (;;) {
         if (p == end) {
             if (groupNumber != 0)
@@ -175,7 +176,7 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& source, int dept
         if (field == fieldsEnd || tag != field->tag) {
             field = number < indexed ? (byNumber[number] < 0 ? nullptr : fields + byNumber[number]) : plan.Find(number);
             if (!field) {
-                if (!skip(tag))
+                if (!(p = SkipAt(p, end, tag)))
                     return false;
                 continue;
             }
@@ -183,7 +184,7 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& source, int dept
         expected = field + 1;
         if (wireType != field->wireType) {
             if (!field->packable || wireType != kWireLengthDelimited) {
-                if (!skip(tag))  // counts for nothing
+                if (!(p = SkipAt(p, end, tag)))  // counts for nothing
                     return false;
                 continue;
             }
@@ -240,23 +241,23 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& source, int dept
             break;
         }
         case WireKind::Other:
-            if (!skip(field->tag))
+            if (!(p = SkipAt(p, end, field->tag)))
                 return false;
             break;
         // Each scalar kind read by its own branch.
-        case WireKind::UInt32: if (!AddScalar<WireKind::UInt32>(pass, p, end, field)) return false; break;
-        case WireKind::Int32: if (!AddScalar<WireKind::Int32>(pass, p, end, field)) return false; break;
-        case WireKind::SInt32: if (!AddScalar<WireKind::SInt32>(pass, p, end, field)) return false; break;
-        case WireKind::UInt64: if (!AddScalar<WireKind::UInt64>(pass, p, end, field)) return false; break;
-        case WireKind::Int64: if (!AddScalar<WireKind::Int64>(pass, p, end, field)) return false; break;
-        case WireKind::SInt64: if (!AddScalar<WireKind::SInt64>(pass, p, end, field)) return false; break;
-        case WireKind::Bool: if (!AddScalar<WireKind::Bool>(pass, p, end, field)) return false; break;
-        case WireKind::Fixed32: if (!AddScalar<WireKind::Fixed32>(pass, p, end, field)) return false; break;
-        case WireKind::SFixed32: if (!AddScalar<WireKind::SFixed32>(pass, p, end, field)) return false; break;
-        case WireKind::Float: if (!AddScalar<WireKind::Float>(pass, p, end, field)) return false; break;
-        case WireKind::Fixed64: if (!AddScalar<WireKind::Fixed64>(pass, p, end, field)) return false; break;
-        case WireKind::SFixed64: if (!AddScalar<WireKind::SFixed64>(pass, p, end, field)) return false; break;
-        case WireKind::Double: if (!AddScalar<WireKind::Double>(pass, p, end, field)) return false; break;
+        case WireKind::UInt32: if (!(p = AddScalar<WireKind::UInt32>(pass, p, end, field))) return false; break;
+        case WireKind::Int32: if (!(p = AddScalar<WireKind::Int32>(pass, p, end, field))) return false; break;
+        case WireKind::SInt32: if (!(p = AddScalar<WireKind::SInt32>(pass, p, end, field))) return false; break;
+        case WireKind::UInt64: if (!(p = AddScalar<WireKind::UInt64>(pass, p, end, field))) return false; break;
+        case WireKind::Int64: if (!(p = AddScalar<WireKind::Int64>(pass, p, end, field))) return false; break;
+        case WireKind::SInt64: if (!(p = AddScalar<WireKind::SInt64>(pass, p, end, field))) return false; break;
+        case WireKind::Bool: if (!(p = AddScalar<WireKind::Bool>(pass, p, end, field))) return false; break;
+        case WireKind::Fixed32: if (!(p = AddScalar<WireKind::Fixed32>(pass, p, end, field))) return false; break;
+        case WireKind::SFixed32: if (!(p = AddScalar<WireKind::SFixed32>(pass, p, end, field))) return false; break;
+        case WireKind::Float: if (!(p = AddScalar<WireKind::Float>(pass, p, end, field))) return false; break;
+        case WireKind::Fixed64: if (!(p = AddScalar<WireKind::Fixed64>(pass, p, end, field))) return false; break;
+        case WireKind::SFixed64: if (!(p = AddScalar<WireKind::SFixed64>(pass, p, end, field))) return false; break;
+        case WireKind::Double: if (!(p = AddScalar<WireKind::Double>(pass, p, end, field))) return false; break;
         }
     }
     pass.levels[levelIndex].others = others;

@@ -22,6 +22,10 @@ constexpr int kIndexedNumbers = 1024;
 // Registry keys of the two per-state tables: the addresses are unique to this module.
 char g_keyTableTag;
 char g_fieldMapsTag;
+// The key table is also filed under the tag of each highest slot a plan has asked for, once its
+// keys up to there are interned: finding it there needs no check of its contents.
+constexpr int kTaggedSlots = 4096;
+char g_keysUpToTags[kTaggedSlots];
 const char kCountKey[] = "nNum";
 
 // The text of a key slot.
@@ -166,6 +170,14 @@ const MessagePlan* PlanFor(const Descriptor* descriptor)
 
 int PushKeyTable(lua_State* L, const MessagePlan& plan)
 {
+    const bool tagged = plan.keysUpTo < kTaggedSlots;
+    if (tagged) {
+        lua_pushlightuserdata(L, &g_keysUpToTags[plan.keysUpTo]);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1))
+            return lua_gettop(L);
+        lua_pop(L, 1);
+    }
     const int keys = PushRegistryTable(L, &g_keyTableTag);
     // The slots are filled from 1 without a gap: the plan's highest tells whether all are there.
     lua_rawgeti(L, keys, plan.keysUpTo);
@@ -184,6 +196,11 @@ int PushKeyTable(lua_State* L, const MessagePlan& plan)
             lua_pushlstring(L, names[n].text, names[n].size);
             lua_rawseti(L, keys, first + static_cast<int>(n));
         }
+    }
+    if (tagged) {
+        lua_pushlightuserdata(L, &g_keysUpToTags[plan.keysUpTo]);
+        lua_pushvalue(L, keys);
+        lua_rawset(L, LUA_REGISTRYINDEX);
     }
     return keys;
 }
