@@ -1,6 +1,7 @@
 #include "network/WirePlan.h"
 
 #include <algorithm>
+#include <new>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -19,9 +20,8 @@ using google::protobuf::internal::WireFormatLite;
 // Field numbers up to this are found by index; the schema's stay far below it.
 constexpr int kIndexedNumbers = 1024;
 
-// Registry keys of the two per-state tables: the addresses are unique to this module.
+// Registry key of the per-state key table: the address is unique to this module.
 char g_keyTableTag;
-char g_fieldMapsTag;
 // The key table is also filed under the tag of each highest slot a plan has asked for, once its
 // keys up to there are interned: finding it there needs no check of its contents.
 constexpr int kTaggedSlots = 4096;
@@ -207,20 +207,45 @@ int PushKeyTable(lua_State* L, const MessagePlan& plan)
 
 void PushCountKey(lua_State* L, int keyTable) { lua_rawgeti(L, keyTable, kCountKeySlot); }
 
-void PushFieldMap(lua_State* L, const MessagePlan& plan)
+uint64_t InternedNames::SlotsFor(size_t fields)
 {
-    const int maps = PushRegistryTable(L, &g_fieldMapsTag);
-    lua_rawgeti(L, maps, plan.id);
-    if (!lua_istable(L, -1)) {
+    uint64_t slots = 2;
+    while (slots < 2 * fields)
+        slots *= 2;
+    return slots;
+}
+
+InternedNames* InternedNames::Make(void* block, uint64_t slots)
+{
+    auto* names = new (block) InternedNames(slots - 1);
+    for (uint64_t i = 0; i < slots; ++i)
+        names->Slots()[i] = Entry{nullptr, nullptr};
+    return names;
+}
+
+void InternedNames::Add(const char* text, const FieldPlan& field)
+{
+    uint64_t slot = Slot(text);
+    while (Slots()[slot].text)
+        slot = (slot + 1) & m_nMask;
+    Slots()[slot] = Entry{text, &field};
+}
+
+const InternedNames& PlanNames(lua_State* L, int keyTable, const MessagePlan& plan)
+{
+    // Filed under the negative of the plan's id, apart from the key slots.
+    lua_rawgeti(L, keyTable, -plan.id);
+    const void* made = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    if (made)
+        return *static_cast<const InternedNames*>(made);
+    const uint64_t slots = InternedNames::SlotsFor(plan.fields.size());
+    InternedNames* names = InternedNames::Make(lua_newuserdata(L, InternedNames::BlockSize(slots)), slots);
+    for (const FieldPlan& field : plan.fields) {
+        PushKey(L, keyTable, field);
+        names->Add(lua_tostring(L, -1), field);
         lua_pop(L, 1);
-        lua_createtable(L, 0, static_cast<int>(plan.fields.size()));
-        for (size_t i = 0; i < plan.fields.size(); ++i) {
-            lua_pushlstring(L, plan.fields[i].name, plan.fields[i].nameSize);
-            lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
-            lua_rawset(L, -3);
-        }
-        lua_pushvalue(L, -1);
-        lua_rawseti(L, maps, plan.id);
     }
-    lua_remove(L, maps);
+    lua_rawseti(L, keyTable, -plan.id);
+    return *names;
 }
