@@ -22,8 +22,7 @@ namespace {
 using google::protobuf::Descriptor;
 using google::protobuf::io::CodedOutputStream;
 
-// Stack slots one level of the walk may hold at once: field map, key, value, element, a key copy
-// and a spare.
+// Stack slots one level of the walk asks for: key, value and element, and room to spare.
 constexpr int kStackPerLevel = 8;
 
 // Encoding stops past this, so a huge or self-referring table costs no more than one frame.
@@ -58,6 +57,10 @@ public:
 
     void Varint(uint64_t v)
     {
+        if (!m_bFull && kCap - m_nPos >= 10) {  // room for the longest: written in place
+            m_nPos += PutVarint(v, m_buffer + m_nPos);
+            return;
+        }
         uint8_t bytes[10];
         Raw(bytes, PutVarint(v, bytes));
     }
@@ -124,6 +127,7 @@ private:
 struct Walk {
     lua_State* L;
     Output& out;
+    int keys = 0;  // the state's key table, which holds the plans' interned names
     const char* error = nullptr;
     bool tooDeep = false;
 };
@@ -154,8 +158,9 @@ uint64_t DoubleBits(double value)
 uint32_t ZigZag32(int32_t v) { return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31); }
 uint64_t ZigZag64(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
 
-// One occurrence of a scalar or text field from the value at index v (absolute).
-void EncodeValue(lua_State* L, const FieldPlan& field, int v, Output& out)
+// One occurrence of a scalar or text field from the value at index v (absolute). Inlined into
+// the walk, where it runs once per key.
+[[gnu::always_inline]] inline void EncodeValue(lua_State* L, const FieldPlan& field, int v, Output& out)
 {
     const auto number = [&] { return lua_tonumber(L, v); };
     switch (field.kind) {
@@ -222,7 +227,18 @@ void EncodeValue(lua_State* L, const FieldPlan& field, int v, Output& out)
     }
 }
 
-void EncodeTable(Walk& walk, const MessagePlan& plan, int t, int depth);
+void EncodeTable(Walk& walk, const InternedNames& names, int t, int top, int depth);
+
+// One element of a nested list, at the stack's top; an element without room for its walk is
+// left out, as one nested too deep.
+void EncodeElement(Walk& walk, const InternedNames& names, int element, bool room, int depth)
+{
+    if (!room) {
+        walk.tooDeep = true;
+        return;
+    }
+    EncodeTable(walk, names, element, element, depth);
+}
 
 // Embedded messages and groups: a list of tables, each one occurrence.
 void EncodeNested(Walk& walk, const FieldPlan& field, int v, int depth)
@@ -234,24 +250,28 @@ void EncodeNested(Walk& walk, const FieldPlan& field, int v, int depth)
     }
     const bool group = field.kind == WireKind::Group;
     const size_t count = lua_objlen(L, v);
+    const InternedNames& names = PlanNames(L, walk.keys, *field.nested);
+    // Each element stands at the same place in turn, so one check of the room an element's walk
+    // asks for (with the element pushed) answers for all of them.
+    const int element = lua_gettop(L) + 1;
+    const bool room = lua_checkstack(L, kStackPerLevel + 1) != 0;
     for (size_t i = 1; i <= count && !walk.error && !walk.out.Full(); ++i) {
         lua_rawgeti(L, v, static_cast<int>(i));
-        if (!lua_istable(L, -1)) {
+        if (lua_type(L, element) != LUA_TTABLE) {
             walk.error = kInvalidNodeIndexError;
             lua_pop(L, 1);
             return;
         }
-        const int element = lua_gettop(L);
         if (depth + 1 > CMessageParse::kMaxNesting) {
             walk.tooDeep = true;  // the deeper part is left out
         } else if (group) {
             walk.out.Varint(field.tag);
-            EncodeTable(walk, *field.nested, element, depth + 1);
+            EncodeElement(walk, names, element, room, depth + 1);
             walk.out.Varint((field.number << 3) | kWireEndGroup);
         } else {
             walk.out.Varint((field.number << 3) | kWireLengthDelimited);
             const size_t start = walk.out.OpenLength();
-            EncodeTable(walk, *field.nested, element, depth + 1);
+            EncodeElement(walk, names, element, room, depth + 1);
             walk.out.CloseLength(start);
         }
         lua_pop(L, 1);
@@ -277,26 +297,22 @@ void EncodeField(Walk& walk, const FieldPlan& field, int v, int depth)
     EncodeValue(L, field, v, walk.out);
 }
 
-// Walks the table at t in its traversal order; string keys find their fields through the
-// state's field map of the type.
-void EncodeTable(Walk& walk, const MessagePlan& plan, int t, int depth)
+// Walks the table at t in its traversal order, with the stack's top at top and room for the walk
+// checked; string keys find their fields by name.
+void EncodeTable(Walk& walk, const InternedNames& names, int t, int top, int depth)
 {
     lua_State* L = walk.L;
-    if (!lua_checkstack(L, kStackPerLevel)) {
-        walk.tooDeep = true;
-        return;
-    }
-    PushFieldMap(L, plan);
-    const int map = lua_gettop(L);
     lua_pushnil(L);
+    const int value = top + 2;  // where each value stands, above its key
     while (lua_next(L, t)) {
+        // Only a string key is read as text: converting a number key would break the walk.
         if (lua_type(L, -2) == LUA_TSTRING) {
-            lua_pushvalue(L, -2);
-            lua_rawget(L, map);
-            const lua_Integer index = lua_tointeger(L, -1);
-            lua_pop(L, 1);
-            if (index > 0 && static_cast<size_t>(index) <= plan.fields.size())
-                EncodeField(walk, plan.fields[static_cast<size_t>(index - 1)], lua_gettop(L), depth);
+            if (const FieldPlan* field = names.Find(lua_tostring(L, -2))) {
+                if (field->repeated || field->kind == WireKind::Message || field->kind == WireKind::Group)
+                    EncodeField(walk, *field, value, depth);
+                else
+                    EncodeValue(L, *field, value, walk.out);  // most fields: one value
+            }
         }
         lua_pop(L, 1);
         if (walk.error || walk.out.Full()) {
@@ -304,7 +320,6 @@ void EncodeTable(Walk& walk, const MessagePlan& plan, int t, int depth)
             break;
         }
     }
-    lua_pop(L, 1);  // the field map
 }
 
 int TopIndex(lua_State* L, int index)
@@ -315,8 +330,17 @@ int TopIndex(lua_State* L, int index)
 // Encodes the table at t into the walk's output (a frame's payload long).
 void EncodeInto(Walk& walk, const Descriptor* descriptor, int t)
 {
-    if (const MessagePlan* plan = PlanFor(descriptor))
-        EncodeTable(walk, *plan, t, 0);
+    lua_State* L = walk.L;
+    const MessagePlan* plan = PlanFor(descriptor);
+    if (!plan)
+        return;
+    if (!lua_checkstack(L, kStackPerLevel)) {
+        walk.tooDeep = true;
+        return;
+    }
+    walk.keys = PushKeyTable(L, *plan);
+    EncodeTable(walk, PlanNames(L, walk.keys, *plan), t, walk.keys, 0);
+    lua_settop(L, walk.keys - 1);
 }
 
 // Told when the encoding is the one that goes out, not a size query.
