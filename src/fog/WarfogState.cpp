@@ -67,9 +67,6 @@ void ShowImageset(zeph::CTexture* texture)
     sets.createFromTexture(kImageset, texture, Tessaryn::XREA_REPLACE);
 }
 
-constexpr int kWeights[5][5] = {
-    {1, 4, 7, 4, 1}, {4, 16, 26, 16, 4}, {7, 26, 41, 26, 7}, {4, 16, 26, 16, 4}, {1, 4, 7, 4, 1}};
-
 // Writes one texture from the smoothed grid through value(v); false when it cannot be locked.
 template <class Value>
 bool WriteTexture(zeph::CTexture* texture, const uint8_t* grid, int w, int h, bool mirror, Value value)
