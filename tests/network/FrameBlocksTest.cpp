@@ -9,36 +9,37 @@
 #include "network/FrameBlocks.h"
 
 namespace {
-// A frame of n bytes: a little-endian length, then its mark (the low byte of its id) repeated,
-// so a frame whose bytes were overwritten or split shows.
+// A frame of n bytes: its header (little-endian length, then its id: the mark), then the mark
+// repeated, so a frame whose bytes were overwritten or split shows.
 std::vector<uint8_t> Frame(size_t n, uint8_t mark)
 {
     std::vector<uint8_t> frame(n, mark);
     frame[0] = static_cast<uint8_t>(n);
     frame[1] = static_cast<uint8_t>(n >> 8);
+    frame[2] = mark;
+    frame[3] = 0;
     return frame;
 }
 
 // What the receive thread does with each read: the bytes go after the stored ones, the whole
-// frames among them are cut and published, a partial frame waits for the next read.
+// frames among them are cut where they lie and published, a partial frame waits for the next read.
 struct Receiver {
     FrameBlockQueue& queue;
-    size_t cutEnd = 0;
 
     void Read(const std::vector<uint8_t>& bytes)
     {
         FrameBlock* fill = queue.FillBlock();
+        if (!fill) fill = queue.StartFillBlock();
         ASSERT_NE(fill, nullptr);
         std::memcpy(fill->bytes.get() + fill->size, bytes.data(), bytes.size());
         fill->size += bytes.size();
-        std::vector<FrameSlice> cut;
-        while (cutEnd + 2 <= fill->size) {
-            const size_t length = fill->bytes[cutEnd] | fill->bytes[cutEnd + 1] << 8;
-            if (cutEnd + length > fill->size) break;
-            cut.push_back({static_cast<uint32_t>(cutEnd), static_cast<uint16_t>(length), fill->bytes[cutEnd + 2]});
-            cutEnd += length;
+        while (fill->cutEnd + 4 <= fill->size) {
+            const size_t length = fill->bytes[fill->cutEnd] | fill->bytes[fill->cutEnd + 1] << 8;
+            if (fill->cutEnd + length > fill->size) break;
+            fill->cutEnd += length;
+            ++fill->cutCount;
         }
-        queue.Publish(cut, cutEnd);
+        queue.Publish();
     }
     void Read(std::initializer_list<std::vector<uint8_t>> frames)
     {
@@ -62,7 +63,8 @@ void Copy(FrameBlockQueue& queue, size_t n, uint16_t id)
 
 struct Out {
     uint16_t id;
-    uint32_t offset;
+    const FrameBlock* block;
+    size_t offset;  // of the frame's bytes in its block
     bool intact;
 };
 
@@ -70,12 +72,14 @@ struct Out {
 std::vector<Out> HandOut(FrameBlockQueue& queue)
 {
     std::vector<Out> out;
-    FrameSlice slice{};
-    const uint8_t* bytes = nullptr;
-    while (queue.TakeNext(slice, bytes)) {
-        bool intact = slice.length >= 2 && (bytes[0] | bytes[1] << 8) == slice.length;
-        for (size_t i = 2; i < slice.length; ++i) intact = intact && bytes[i] == static_cast<uint8_t>(slice.id);
-        out.push_back({slice.id, slice.offset, intact});
+    while (FrameBlock* block = queue.NextToHandOut()) {
+        while (block->next < block->queuedEnd) {
+            const NetFrame frame = block->TakeQueued();
+            const uint8_t* bytes = frame.data;
+            bool intact = frame.length >= 4 && (bytes[0] | bytes[1] << 8) == frame.length;
+            for (size_t i = 4; i < frame.length; ++i) intact = intact && bytes[i] == static_cast<uint8_t>(frame.id);
+            out.push_back({frame.id, block, static_cast<size_t>(bytes - block->bytes.get()), intact});
+        }
     }
     queue.EndHandOut();
     return out;
@@ -92,7 +96,7 @@ std::string Ids(const std::vector<Out>& out)
 TEST(FrameBlocks, FramesReceivedAfterAQueuedCopyComeAfterIt)
 {
     FrameBlockQueue queue;
-    queue.StartFillBlock(0);
+    queue.StartFillBlock();
     Receiver link{queue};
     const std::vector<uint8_t> second = Frame(20, 2);
     // The second frame is cut by the read: it is whole only after the copy, so it comes after it.
@@ -117,23 +121,26 @@ TEST(FrameBlocks, CopiesBeyondABlocksCapacityGoIntoANewBlock)
     struct Row {
         size_t length;
         size_t count;
-        size_t inFirst;  // copies that fit the first block
+        size_t inFirst;  // copies that fit the first block, each behind its length and id
     };
     const Row rows[] = {
-        {50000, 9, 8},  // exactly the capacity, then one more
+        {49996, 9, 8},  // exactly the capacity, then one more
         {60000, 7, 6},
         {65535, 8, 6},
     };
     static_assert(FrameBlock::kCapacity == 400000, "the rows are built for this capacity");
+    static_assert(FrameBlock::kCopyPrefixSize == 4, "the rows are built for this prefix");
     for (const Row& row : rows) {
         FrameBlockQueue queue;
         for (size_t i = 0; i < row.count; ++i)
             Copy(queue, row.length, static_cast<uint16_t>(i + 1));
         const std::vector<Out> out = HandOut(queue);
         ASSERT_EQ(out.size(), row.count) << row.length;
+        const size_t entry = FrameBlock::kCopyPrefixSize + row.length;
         for (size_t i = 0; i < row.count; ++i) {
             const size_t place = i < row.inFirst ? i : i - row.inFirst;
-            EXPECT_EQ(out[i].offset, place * row.length) << row.length << " copy " << i;
+            EXPECT_EQ(out[i].block == out[0].block, i < row.inFirst) << row.length << " copy " << i;
+            EXPECT_EQ(out[i].offset, place * entry + FrameBlock::kCopyPrefixSize) << row.length << " copy " << i;
             EXPECT_TRUE(out[i].intact) << row.length << " copy " << i;
             EXPECT_EQ(out[i].id, i + 1) << row.length;
         }
@@ -151,8 +158,7 @@ TEST(FrameBlocks, ABlockTakenFromTheFreeListLeavesIt)
                                        : round == 1 ? "11 12 13 14 15 16 17"
                                                     : "21 22 23 24 25 26 27");
         // A fill block from the free list beside a copy block from it.
-        queue.StartFillBlock(0);
-        link.cutEnd = 0;
+        queue.StartFillBlock();
         link.Read({Frame(5, 101)});
         Copy(queue, 6, 102);
         link.Read({Frame(7, 103)});
