@@ -16,9 +16,6 @@ namespace {
 
 NetworkManager* g_pNetworkManager = nullptr;
 
-// Small enough to stay in the first-level cache between unscrambling and cutting.
-constexpr size_t kCutPiece = 8192;
-
 // The clock value a ping reply carries back: only a whole reply of the round-trip kind that
 // has its time field counts, since an absent time would read as 0 and the clock itself would
 // become the round trip.
@@ -176,49 +173,6 @@ bool NetworkManager::PublishCut(FrameBlock*& block, bool wait)
     return true;
 }
 
-NetworkManager::Received NetworkManager::ReceiveInto(SOCKET s, FrameBlock& block)
-{
-    Received got;
-    // A read that fills the whole request leaves more behind: it is taken before any byte is
-    // worked on, so the server's next bytes are on their way meanwhile.
-    do {
-        uint8_t* const into = block.bytes.get() + block.size + got.bytes;
-        const ssize_t n = recv(static_cast<int>(s), into, FrameBlock::kReadSize, 0);
-        if (n > 0) {
-            got.bytes += static_cast<size_t>(n);
-            if (static_cast<size_t>(n) < FrameBlock::kReadSize)
-                break;
-            continue;
-        }
-        const int err = errno;
-        if (n == 0)
-            got.end = "the server ended the connection";
-        else if (err != EINTR && err != EAGAIN && err != EWOULDBLOCK)
-            got.end = SocketErrorText(err);
-        break;
-    } while (block.size + got.bytes + FrameBlock::kReadSize <= FrameBlock::kCapacity);
-    return got;
-}
-
-bool NetworkManager::TakeIn(FrameBlock& block, size_t bytes, FrameHeader& refused)
-{
-    // Unscrambled and cut a piece at a time: the cutter follows the frame lengths from one header
-    // to the next, and reads them fastest while the scrambler's writes are still in the nearest
-    // cache.
-    uint8_t* const from = block.bytes.get() + block.size;
-    const bool scrambled = m_bScrambling.load(std::memory_order_acquire);
-    for (size_t done = 0; done < bytes;) {
-        const size_t piece = std::min(kCutPiece, bytes - done);
-        if (scrambled)
-            ScrambleBuffer(m_receiveState, static_cast<int>(piece), from + done);
-        done += piece;
-        block.size += piece;
-        if (!CutFrames(refused))
-            return false;
-    }
-    return true;
-}
-
 void NetworkManager::Run()
 {
     const SOCKET s = m_record.m_socket;
@@ -241,20 +195,28 @@ void NetworkManager::Run()
             ScopedLock lock(GetNetworkLock());
             block = m_frames.StartFillBlock();
         }
-        const Received got = ReceiveInto(s, *block);
+        uint8_t* into = block->bytes.get() + block->size;
+        const ssize_t n = recv(static_cast<int>(s), into, FrameBlock::kReadSize, 0);
+        const int err = errno;
+        if (n < 0 && (err == EINTR || err == EAGAIN || err == EWOULDBLOCK))
+            continue;
+        if (n <= 0) {
+            PublishCut(block, true);
+            // The server's end of the connection, or a reset.
+            EndReceiving(n == 0 ? std::string("the server ended the connection") : SocketErrorText(err));
+            break;
+        }
+        if (m_bScrambling.load(std::memory_order_acquire))
+            ScrambleBuffer(m_receiveState, static_cast<int>(n), into);
+        block->size += static_cast<size_t>(n);
         FrameHeader refused;
-        const bool sound = TakeIn(*block, got.bytes, refused);
-        // One lock per read at most; while the main thread drains, the next read goes on and its
-        // frames join these.
-        PublishCut(block, !sound || got.end.has_value());
+        const bool sound = CutFrames(refused);
+        // One lock per read at most; while the main thread drains, the next read goes on and
+        // its frames join these.
+        PublishCut(block, !sound);
         if (!sound) {
             EndReceiving("frame length " + std::to_string(refused.length) + " (id " + std::to_string(refused.id) +
                          ") out of range");
-            break;
-        }
-        if (got.end) {
-            // The server's end of the connection, or a reset.
-            EndReceiving(*got.end);
             break;
         }
     }

@@ -81,16 +81,6 @@ private:
     void CloseLink(const std::string& why);
     // The receive loop's end: quiet when the owner asked for it, a closed link otherwise.
     void EndReceiving(const std::string& why);
-    // What one turn of the receive loop read into the fill block, and why the stream ended if it
-    // did (the server's end or a receive error).
-    struct Received {
-        size_t bytes = 0;
-        std::optional<std::string> end;
-    };
-    Received ReceiveInto(SOCKET s, FrameBlock& block);
-    // Unscrambles the bytes read behind the block's stored ones and cuts the whole frames among
-    // them; false, with the header, on a header whose length is not 4..1024.
-    bool TakeIn(FrameBlock& block, size_t bytes, FrameHeader& refused);
     // Cuts every whole frame after the last cut in the fill block, noting a ping reply's time;
     // false, with the header, on a header whose length is not 4..1024.
     bool CutFrames(FrameHeader& refused);
