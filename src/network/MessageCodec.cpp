@@ -240,8 +240,9 @@ void EncodeElement(Walk& walk, const InternedNames& names, int element, bool roo
     EncodeTable(walk, names, element, element, depth);
 }
 
-// Embedded messages and groups: a list of tables, each one occurrence.
-void EncodeNested(Walk& walk, const FieldPlan& field, int v, int depth)
+// Embedded messages and groups: a list of tables, each one occurrence, walked by the names of
+// the field's type.
+void EncodeNested(Walk& walk, const FieldPlan& field, const InternedNames& names, int v, int depth)
 {
     lua_State* L = walk.L;
     if (!lua_istable(L, v)) {
@@ -250,7 +251,6 @@ void EncodeNested(Walk& walk, const FieldPlan& field, int v, int depth)
     }
     const bool group = field.kind == WireKind::Group;
     const size_t count = lua_objlen(L, v);
-    const InternedNames& names = PlanNames(L, walk.keys, *field.nested);
     // Each element stands at the same place in turn, so one check of the room an element's walk
     // asks for (with the element pushed) answers for all of them.
     const int element = lua_gettop(L) + 1;
@@ -278,11 +278,12 @@ void EncodeNested(Walk& walk, const FieldPlan& field, int v, int depth)
     }
 }
 
-void EncodeField(Walk& walk, const FieldPlan& field, int v, int depth)
+void EncodeField(Walk& walk, const InternedNames::Entry& entry, int v, int depth)
 {
     lua_State* L = walk.L;
+    const FieldPlan& field = *entry.field;
     if (field.kind == WireKind::Message || field.kind == WireKind::Group) {
-        EncodeNested(walk, field, v, depth);
+        EncodeNested(walk, field, *entry.nested, v, depth);
         return;
     }
     if (field.repeated && lua_istable(L, v)) {
@@ -307,11 +308,12 @@ void EncodeTable(Walk& walk, const InternedNames& names, int t, int top, int dep
     while (lua_next(L, t)) {
         // Only a string key is read as text: converting a number key would break the walk.
         if (lua_type(L, -2) == LUA_TSTRING) {
-            if (const FieldPlan* field = names.Find(lua_tostring(L, -2))) {
-                if (field->repeated || field->kind == WireKind::Message || field->kind == WireKind::Group)
-                    EncodeField(walk, *field, value, depth);
+            if (const InternedNames::Entry* entry = names.Find(lua_tostring(L, -2))) {
+                const FieldPlan& field = *entry->field;
+                if (field.repeated || field.kind == WireKind::Message || field.kind == WireKind::Group)
+                    EncodeField(walk, *entry, value, depth);
                 else
-                    EncodeValue(L, *field, value, walk.out);  // most fields: one value
+                    EncodeValue(L, field, value, walk.out);  // most fields: one value
             }
         }
         lua_pop(L, 1);

@@ -219,16 +219,16 @@ InternedNames* InternedNames::Make(void* block, uint64_t slots)
 {
     auto* names = new (block) InternedNames(slots - 1);
     for (uint64_t i = 0; i < slots; ++i)
-        names->Slots()[i] = Entry{nullptr, nullptr};
+        names->Slots()[i] = Entry{nullptr, nullptr, nullptr};
     return names;
 }
 
-void InternedNames::Add(const char* text, const FieldPlan& field)
+void InternedNames::Add(const char* text, const FieldPlan& field, const InternedNames* nested)
 {
     uint64_t slot = Slot(text);
     while (Slots()[slot].text)
         slot = (slot + 1) & m_nMask;
-    Slots()[slot] = Entry{text, &field};
+    Slots()[slot] = Entry{text, &field, nested};
 }
 
 const InternedNames& PlanNames(lua_State* L, int keyTable, const MessagePlan& plan)
@@ -241,11 +241,13 @@ const InternedNames& PlanNames(lua_State* L, int keyTable, const MessagePlan& pl
         return *static_cast<const InternedNames*>(made);
     const uint64_t slots = InternedNames::SlotsFor(plan.fields.size());
     InternedNames* names = InternedNames::Make(lua_newuserdata(L, InternedNames::BlockSize(slots)), slots);
+    // Filed before the nested types are made, so that a type nesting itself finds itself.
+    lua_rawseti(L, keyTable, -plan.id);
     for (const FieldPlan& field : plan.fields) {
+        const InternedNames* nested = field.nested ? &PlanNames(L, keyTable, *field.nested) : nullptr;
         PushKey(L, keyTable, field);
-        names->Add(lua_tostring(L, -1), field);
+        names->Add(lua_tostring(L, -1), field, nested);
         lua_pop(L, 1);
     }
-    lua_rawseti(L, keyTable, -plan.id);
     return *names;
 }

@@ -83,15 +83,17 @@ public:
     struct Entry {
         const char* text;  // null: an empty slot
         const FieldPlan* field;
+        const InternedNames* nested;  // a message or group field: the names of its type
     };
 
-    // The field whose name is the interned text (lua_tostring of a string key), or null.
-    const FieldPlan* Find(const char* text) const
+    // The entry of the field whose name is the interned text (lua_tostring of a string key), or
+    // null.
+    const Entry* Find(const char* text) const
     {
         const Entry* slots = Slots();
         for (uint64_t slot = Slot(text);; slot = (slot + 1) & m_nMask) {
             if (slots[slot].text == text)
-                return slots[slot].field;
+                return &slots[slot];
             if (!slots[slot].text)
                 return nullptr;
         }
@@ -102,7 +104,7 @@ public:
     static size_t BlockSize(uint64_t slots) { return sizeof(InternedNames) + slots * sizeof(Entry); }
     // Readies a block of BlockSize(slots) bytes with no name in it.
     static InternedNames* Make(void* block, uint64_t slots);
-    void Add(const char* text, const FieldPlan& field);
+    void Add(const char* text, const FieldPlan& field, const InternedNames* nested);
 
 private:
     explicit InternedNames(uint64_t mask) : m_nMask(mask) {}
@@ -118,5 +120,6 @@ private:
 };
 
 // The plan's interned names in the state of the key table (PushKeyTable for the plan or for a
-// type that nests it), made on first use; the stack is left as it was.
+// type that nests it), made on first use with those of the types it nests; the stack is left as
+// it was.
 const InternedNames& PlanNames(lua_State* L, int keyTable, const MessagePlan& plan);
