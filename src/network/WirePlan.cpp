@@ -219,7 +219,7 @@ InternedNames* InternedNames::Make(void* block, uint64_t slots)
 {
     auto* names = new (block) InternedNames(slots - 1);
     for (uint64_t i = 0; i < slots; ++i)
-        names->Slots()[i] = Entry{nullptr, nullptr, nullptr};
+        names->Slots()[i] = Entry{nullptr, nullptr, nullptr, 0, WireKind::Other, false};
     return names;
 }
 
@@ -228,7 +228,8 @@ void InternedNames::Add(const char* text, const FieldPlan& field, const Interned
     uint64_t slot = Slot(text);
     while (Slots()[slot].text)
         slot = (slot + 1) & m_nMask;
-    Slots()[slot] = Entry{text, &field, nested};
+    const bool single = !field.repeated && field.kind != WireKind::Message && field.kind != WireKind::Group;
+    Slots()[slot] = Entry{text, &field, nested, field.tag, field.kind, single};
 }
 
 const InternedNames& PlanNames(lua_State* L, int keyTable, const MessagePlan& plan)

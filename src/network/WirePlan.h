@@ -84,6 +84,10 @@ public:
         const char* text;  // null: an empty slot
         const FieldPlan* field;
         const InternedNames* nested;  // a message or group field: the names of its type
+        // Copied from the field, so that the walk of a key reads one place.
+        uint32_t tag;
+        WireKind kind;
+        bool single;  // one scalar or text value: neither repeated nor a message or group
     };
 
     // The entry of the field whose name is the interned text (lua_tostring of a string key), or
