@@ -127,7 +127,6 @@ private:
 struct Walk {
     lua_State* L;
     Output& out;
-    int keys = 0;  // the state's key table, which holds the plans' interned names
     const char* error = nullptr;
     bool tooDeep = false;
 };
@@ -339,9 +338,8 @@ void EncodeInto(Walk& walk, const Descriptor* descriptor, int t)
         walk.tooDeep = true;
         return;
     }
-    walk.keys = PushKeyTable(L, *plan);
-    EncodeTable(walk, PlanNames(L, walk.keys, *plan), t, walk.keys, 0);
-    lua_settop(L, walk.keys - 1);
+    const InternedNames& names = PlanNames(L, *plan);
+    EncodeTable(walk, names, t, lua_gettop(L), 0);
 }
 
 // A clear holder of no message for a frame built from a table: the one the last such frame

@@ -123,7 +123,6 @@ private:
     uint64_t m_nMask;
 };
 
-// The plan's interned names in the state of the key table (PushKeyTable for the plan or for a
-// type that nests it), made on first use with those of the types it nests; the stack is left as
-// it was.
-const InternedNames& PlanNames(lua_State* L, int keyTable, const MessagePlan& plan);
+// The plan's interned names in the state, made on first use with those of the types it nests;
+// they live as long as the state. The stack is left as it was (two slots are used on the way).
+const InternedNames& PlanNames(lua_State* L, const MessagePlan& plan);

@@ -52,9 +52,8 @@ TEST_F(FieldNamesByAddress, FindTheFieldOfExactlyThatName)
     for (const google::protobuf::Descriptor* type : types) {
         const MessagePlan* plan = PlanFor(type);
         ASSERT_NE(plan, nullptr);
-        const int keys = PushKeyTable(L, *plan);
-        const InternedNames& names = PlanNames(L, keys, *plan);
-        EXPECT_EQ(lua_gettop(L), keys) << type->name();
+        const InternedNames& names = PlanNames(L, *plan);
+        EXPECT_EQ(lua_gettop(L), 0) << type->name();
         for (const std::string& name : Candidates(*plan)) {
             // Built apart from the plan's own copy, as a script's key would be.
             lua_pushlstring(L, name.data(), name.size());
@@ -62,7 +61,7 @@ TEST_F(FieldNamesByAddress, FindTheFieldOfExactlyThatName)
             lua_pop(L, 1);
             const FieldPlan* field = entry ? entry->field : nullptr;
             if (field && field->nested) {
-                EXPECT_EQ(entry->nested, &PlanNames(L, keys, *field->nested)) << type->name() << "." << name;
+                EXPECT_EQ(entry->nested, &PlanNames(L, *field->nested)) << type->name() << "." << name;
             }
             EXPECT_EQ(field, ByComparison(*plan, name)) << type->name() << "." << name;
             found += field != nullptr;
