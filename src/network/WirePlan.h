@@ -1,7 +1,7 @@
 #pragma once
 // What the script codec needs of a wire message type, worked out once per type: its fields by
 // number with their kinds, tags and list positions, and their names as strings interned once
-// per script state. Plans live as long as the process; they are built on first use under a
+// per script state (keys for the decoder, names told by address for the encoder). Plans live as long as the process; they are built on first use under a
 // lock and are read-only afterwards, so any thread may use them.
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +57,6 @@ struct MessagePlan {
                 return &f;
         return nullptr;
     }
-
 };
 
 // The type's plan; null without a descriptor.
@@ -124,5 +123,6 @@ private:
 };
 
 // The plan's interned names in the state, made on first use with those of the types it nests;
-// they live as long as the state. The stack is left as it was (two slots are used on the way).
+// they live as long as the state. The stack is left as it was; the caller has room for a few
+// slots used on the way.
 const InternedNames& PlanNames(lua_State* L, const MessagePlan& plan);
