@@ -127,7 +127,6 @@ private:
 struct Walk {
     lua_State* L;
     Output& out;
-    int keys = 0;  // the state's key table, which holds the plans' interned names
     const char* error = nullptr;
     bool tooDeep = false;
 };
@@ -158,56 +157,56 @@ uint64_t DoubleBits(double value)
 uint32_t ZigZag32(int32_t v) { return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31); }
 uint64_t ZigZag64(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
 
-// One occurrence of a scalar or text field from the value at index v (absolute). Inlined into
-// the walk, where it runs once per key.
-[[gnu::always_inline]] inline void EncodeValue(lua_State* L, const FieldPlan& field, int v, Output& out)
+// One occurrence of a scalar or text field (its kind and tag) from the value at index v
+// (absolute). Inlined into the walk, where it runs once per key.
+[[gnu::always_inline]] inline void EncodeValue(lua_State* L, WireKind kind, uint32_t tag, int v, Output& out)
 {
     const auto number = [&] { return lua_tonumber(L, v); };
-    switch (field.kind) {
+    switch (kind) {
     case WireKind::UInt32:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Varint(static_cast<uint32_t>(luaex_numbertoint64(number())));
         break;
     case WireKind::Int32:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.SignExtended(luaex_numbertoint(number()));
         break;
     case WireKind::SInt32:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Varint(ZigZag32(luaex_numbertoint(number())));
         break;
     case WireKind::UInt64:
     case WireKind::Int64:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Varint(static_cast<uint64_t>(luaex_numbertoint64(number())));
         break;
     case WireKind::SInt64:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Varint(ZigZag64(luaex_numbertoint64(number())));
         break;
     case WireKind::Bool:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Varint(lua_toboolean(L, v) ? 1 : 0);
         break;
     case WireKind::Fixed32:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Fixed32(static_cast<uint32_t>(luaex_numbertoint64(number())));
         break;
     case WireKind::SFixed32:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Fixed32(static_cast<uint32_t>(luaex_numbertoint(number())));
         break;
     case WireKind::Float:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Fixed32(FloatBits(number()));
         break;
     case WireKind::Fixed64:
     case WireKind::SFixed64:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Fixed64(static_cast<uint64_t>(luaex_numbertoint64(number())));
         break;
     case WireKind::Double:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Fixed64(DoubleBits(number()));
         break;
     case WireKind::Text: {
@@ -218,7 +217,7 @@ uint64_t ZigZag64(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_c
         const int type = lua_type(L, v);
         if (type == LUA_TSTRING || type == LUA_TNUMBER)
             text = lua_tolstring(L, v, &size);
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Bytes(text, size);
         break;
     }
@@ -240,8 +239,9 @@ void EncodeElement(Walk& walk, const InternedNames& names, int element, bool roo
     EncodeTable(walk, names, element, element, depth);
 }
 
-// Embedded messages and groups: a list of tables, each one occurrence.
-void EncodeNested(Walk& walk, const FieldPlan& field, int v, int depth)
+// Embedded messages and groups: a list of tables, each one occurrence, walked by the names of
+// the field's type.
+void EncodeNested(Walk& walk, const FieldPlan& field, const InternedNames& names, int v, int depth)
 {
     lua_State* L = walk.L;
     if (!lua_istable(L, v)) {
@@ -250,7 +250,6 @@ void EncodeNested(Walk& walk, const FieldPlan& field, int v, int depth)
     }
     const bool group = field.kind == WireKind::Group;
     const size_t count = lua_objlen(L, v);
-    const InternedNames& names = PlanNames(L, walk.keys, *field.nested);
     // Each element stands at the same place in turn, so one check of the room an element's walk
     // asks for (with the element pushed) answers for all of them.
     const int element = lua_gettop(L) + 1;
@@ -278,23 +277,24 @@ void EncodeNested(Walk& walk, const FieldPlan& field, int v, int depth)
     }
 }
 
-void EncodeField(Walk& walk, const FieldPlan& field, int v, int depth)
+void EncodeField(Walk& walk, const InternedNames::Entry& entry, int v, int depth)
 {
     lua_State* L = walk.L;
+    const FieldPlan& field = *entry.field;
     if (field.kind == WireKind::Message || field.kind == WireKind::Group) {
-        EncodeNested(walk, field, v, depth);
+        EncodeNested(walk, field, *entry.nested, v, depth);
         return;
     }
     if (field.repeated && lua_istable(L, v)) {
         const size_t count = lua_objlen(L, v);
         for (size_t i = 1; i <= count && !walk.out.Full(); ++i) {
             lua_rawgeti(L, v, static_cast<int>(i));
-            EncodeValue(L, field, lua_gettop(L), walk.out);
+            EncodeValue(L, field.kind, field.tag, lua_gettop(L), walk.out);
             lua_pop(L, 1);
         }
         return;
     }
-    EncodeValue(L, field, v, walk.out);
+    EncodeValue(L, field.kind, field.tag, v, walk.out);
 }
 
 // Walks the table at t in its traversal order, with the stack's top at top and room for the walk
@@ -307,11 +307,11 @@ void EncodeTable(Walk& walk, const InternedNames& names, int t, int top, int dep
     while (lua_next(L, t)) {
         // Only a string key is read as text: converting a number key would break the walk.
         if (lua_type(L, -2) == LUA_TSTRING) {
-            if (const FieldPlan* field = names.Find(lua_tostring(L, -2))) {
-                if (field->repeated || field->kind == WireKind::Message || field->kind == WireKind::Group)
-                    EncodeField(walk, *field, value, depth);
+            if (const InternedNames::Entry* entry = names.Find(lua_tostring(L, -2))) {
+                if (entry->single)
+                    EncodeValue(L, entry->kind, entry->tag, value, walk.out);  // most fields
                 else
-                    EncodeValue(L, *field, value, walk.out);  // most fields: one value
+                    EncodeField(walk, *entry, value, depth);
             }
         }
         lua_pop(L, 1);
@@ -338,9 +338,26 @@ void EncodeInto(Walk& walk, const Descriptor* descriptor, int t)
         walk.tooDeep = true;
         return;
     }
-    walk.keys = PushKeyTable(L, *plan);
-    EncodeTable(walk, PlanNames(L, walk.keys, *plan), t, walk.keys, 0);
-    lua_settop(L, walk.keys - 1);
+    const InternedNames& names = PlanNames(L, *plan);
+    EncodeTable(walk, names, t, lua_gettop(L), 0);
+}
+
+// A clear holder of no message for a frame built from a table: the one the last such frame
+// used when no one holds that any more (a send is done with its frame before the next one),
+// else a new one, which is then kept for the next frame.
+ref_ptr<NetworkEventArgs> TableFrameHolder(uint16_t id)
+{
+    thread_local ref_ptr<NetworkEventArgs> kept;
+    if (kept && kept->refCount() == 1) {
+        kept->ClearBuffer();
+        kept->mObject.reset();
+        kept->m_nHandled = 0;
+        kept->m_nLength = 0;
+        kept->m_nId = id;
+        return kept;
+    }
+    kept = new NetworkEventArgs(id, nullptr);
+    return kept;
 }
 
 // Told when the encoding is the one that goes out, not a size query.
@@ -401,7 +418,7 @@ TableFrameResult EncodeLuaTableFrame(lua_State* L, int tableIndex, uint16_t id, 
         LogPrintf(LOG_MAIN, LOG_ERR, "uType:%d no this type", id);
         return TableFrameResult::UnknownId;
     }
-    ref_ptr<NetworkEventArgs> holder = new NetworkEventArgs(id, nullptr);
+    ref_ptr<NetworkEventArgs> holder = TableFrameHolder(id);
     Output out(holder->m_buffer + kFrameHeaderSize);
     Walk walk{L, out};
     EncodeInto(walk, descriptor, t);

@@ -26,6 +26,9 @@ char g_keyTableTag;
 // keys up to there are interned: finding it there needs no check of its contents.
 constexpr int kTaggedSlots = 4096;
 char g_keysUpToTags[kTaggedSlots];
+// A plan's interned names are filed in the registry under the tag of its id.
+constexpr int kTaggedPlans = 1024;
+char g_namesTags[kTaggedPlans];
 const char kCountKey[] = "nNum";
 
 // The text of a key slot.
@@ -219,21 +222,25 @@ InternedNames* InternedNames::Make(void* block, uint64_t slots)
 {
     auto* names = new (block) InternedNames(slots - 1);
     for (uint64_t i = 0; i < slots; ++i)
-        names->Slots()[i] = Entry{nullptr, nullptr};
+        names->Slots()[i] = Entry{nullptr, nullptr, nullptr, 0, WireKind::Other, false};
     return names;
 }
 
-void InternedNames::Add(const char* text, const FieldPlan& field)
+void InternedNames::Add(const char* text, const FieldPlan& field, const InternedNames* nested)
 {
     uint64_t slot = Slot(text);
     while (Slots()[slot].text)
         slot = (slot + 1) & m_nMask;
-    Slots()[slot] = Entry{text, &field};
+    const bool single = !field.repeated && field.kind != WireKind::Message && field.kind != WireKind::Group;
+    Slots()[slot] = Entry{text, &field, nested, field.tag, field.kind, single};
 }
 
-const InternedNames& PlanNames(lua_State* L, int keyTable, const MessagePlan& plan)
+namespace {
+
+// Finds or makes the names in the key table, under the negative of the plan's id apart from the
+// key slots, with those of the nested types.
+const InternedNames& NamesIn(lua_State* L, int keyTable, const MessagePlan& plan)
 {
-    // Filed under the negative of the plan's id, apart from the key slots.
     lua_rawgeti(L, keyTable, -plan.id);
     const void* made = lua_touserdata(L, -1);
     lua_pop(L, 1);
@@ -241,11 +248,39 @@ const InternedNames& PlanNames(lua_State* L, int keyTable, const MessagePlan& pl
         return *static_cast<const InternedNames*>(made);
     const uint64_t slots = InternedNames::SlotsFor(plan.fields.size());
     InternedNames* names = InternedNames::Make(lua_newuserdata(L, InternedNames::BlockSize(slots)), slots);
+    // Filed before the nested types are made, so that a type nesting itself finds itself.
+    lua_rawseti(L, keyTable, -plan.id);
     for (const FieldPlan& field : plan.fields) {
+        const InternedNames* nested = field.nested ? &NamesIn(L, keyTable, *field.nested) : nullptr;
         PushKey(L, keyTable, field);
-        names->Add(lua_tostring(L, -1), field);
+        names->Add(lua_tostring(L, -1), field, nested);
         lua_pop(L, 1);
     }
-    lua_rawseti(L, keyTable, -plan.id);
     return *names;
+}
+
+}  // namespace
+
+const InternedNames& PlanNames(lua_State* L, const MessagePlan& plan)
+{
+    // Also filed in the registry under the plan's own tag, so that finding them takes no look-up
+    // of the key table; the key table keeps them and the names they point to.
+    const bool tagged = plan.id < kTaggedPlans;
+    if (tagged) {
+        lua_pushlightuserdata(L, &g_namesTags[plan.id]);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        const void* found = lua_touserdata(L, -1);
+        lua_pop(L, 1);
+        if (found)
+            return *static_cast<const InternedNames*>(found);
+    }
+    const int keys = PushKeyTable(L, plan);
+    const InternedNames& names = NamesIn(L, keys, plan);
+    if (tagged) {
+        lua_pushlightuserdata(L, &g_namesTags[plan.id]);
+        lua_rawgeti(L, keys, -plan.id);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_settop(L, keys - 1);
+    return names;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What the script codec needs of a wire message type, worked out once per type: its fields by
 // number with their kinds, tags and list positions, and their names as strings interned once
-// per script state. Plans live as long as the process; they are built on first use under a
+// per script state (keys for the decoder, names told by address for the encoder). Plans live as long as the process; they are built on first use under a
 // lock and are read-only afterwards, so any thread may use them.
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +57,6 @@ struct MessagePlan {
                 return &f;
         return nullptr;
     }
-
 };
 
 // The type's plan; null without a descriptor.
@@ -83,15 +82,21 @@ public:
     struct Entry {
         const char* text;  // null: an empty slot
         const FieldPlan* field;
+        const InternedNames* nested;  // a message or group field: the names of its type
+        // Copied from the field, so that the walk of a key reads one place.
+        uint32_t tag;
+        WireKind kind;
+        bool single;  // one scalar or text value: neither repeated nor a message or group
     };
 
-    // The field whose name is the interned text (lua_tostring of a string key), or null.
-    const FieldPlan* Find(const char* text) const
+    // The entry of the field whose name is the interned text (lua_tostring of a string key), or
+    // null.
+    const Entry* Find(const char* text) const
     {
         const Entry* slots = Slots();
         for (uint64_t slot = Slot(text);; slot = (slot + 1) & m_nMask) {
             if (slots[slot].text == text)
-                return slots[slot].field;
+                return &slots[slot];
             if (!slots[slot].text)
                 return nullptr;
         }
@@ -102,7 +107,7 @@ public:
     static size_t BlockSize(uint64_t slots) { return sizeof(InternedNames) + slots * sizeof(Entry); }
     // Readies a block of BlockSize(slots) bytes with no name in it.
     static InternedNames* Make(void* block, uint64_t slots);
-    void Add(const char* text, const FieldPlan& field);
+    void Add(const char* text, const FieldPlan& field, const InternedNames* nested);
 
 private:
     explicit InternedNames(uint64_t mask) : m_nMask(mask) {}
@@ -117,6 +122,7 @@ private:
     uint64_t m_nMask;
 };
 
-// The plan's interned names in the state of the key table (PushKeyTable for the plan or for a
-// type that nests it), made on first use; the stack is left as it was.
-const InternedNames& PlanNames(lua_State* L, int keyTable, const MessagePlan& plan);
+// The plan's interned names in the state, made on first use with those of the types it nests;
+// they live as long as the state. The stack is left as it was; the caller has room for a few
+// slots used on the way.
+const InternedNames& PlanNames(lua_State* L, const MessagePlan& plan);

@@ -52,14 +52,17 @@ TEST_F(FieldNamesByAddress, FindTheFieldOfExactlyThatName)
     for (const google::protobuf::Descriptor* type : types) {
         const MessagePlan* plan = PlanFor(type);
         ASSERT_NE(plan, nullptr);
-        const int keys = PushKeyTable(L, *plan);
-        const InternedNames& names = PlanNames(L, keys, *plan);
-        EXPECT_EQ(lua_gettop(L), keys) << type->name();
+        const InternedNames& names = PlanNames(L, *plan);
+        EXPECT_EQ(lua_gettop(L), 0) << type->name();
         for (const std::string& name : Candidates(*plan)) {
             // Built apart from the plan's own copy, as a script's key would be.
             lua_pushlstring(L, name.data(), name.size());
-            const FieldPlan* field = names.Find(lua_tostring(L, -1));
+            const InternedNames::Entry* entry = names.Find(lua_tostring(L, -1));
             lua_pop(L, 1);
+            const FieldPlan* field = entry ? entry->field : nullptr;
+            if (field && field->nested) {
+                EXPECT_EQ(entry->nested, &PlanNames(L, *field->nested)) << type->name() << "." << name;
+            }
             EXPECT_EQ(field, ByComparison(*plan, name)) << type->name() << "." << name;
             found += field != nullptr;
             ++checked;
