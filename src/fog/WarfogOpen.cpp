@@ -133,17 +133,19 @@ int CWarfogOpen::Reach(float radius) const
     return static_cast<int>(std::min(cells, limit));
 }
 
+uint8_t WarfogAlphaByte(int d2, int reach)
+{
+    const int inner = reach - 2;
+    // Inside r - 2 the alpha is 1 without a square root.
+    if (inner >= 0 && d2 <= inner * inner) return 255;
+    const float d = std::sqrt(static_cast<float>(d2));
+    const float alpha = std::clamp(1.0f - (d - static_cast<float>(inner)) / 4.0f, 0.0f, 1.0f);
+    return static_cast<uint8_t>(alpha * 255.0f);
+}
+
 void CWarfogOpen::WriteAlpha(size_t index, int dx, int dy, int reach)
 {
-    const int d2 = dx * dx + dy * dy;
-    const int inner = reach - 2;
-    uint8_t v = 255;
-    // Inside r - 2 the alpha is 1 without a square root.
-    if (inner < 0 || d2 > inner * inner) {
-        const float d = std::sqrt(static_cast<float>(d2));
-        const float alpha = std::clamp(1.0f - (d - static_cast<float>(inner)) / 4.0f, 0.0f, 1.0f);
-        v = static_cast<uint8_t>(alpha * 255.0f);
-    }
+    const uint8_t v = WarfogAlphaByte(dx * dx + dy * dy, reach);
     if (v > m_pOutput[index]) m_pOutput[index] = v;
 }
 

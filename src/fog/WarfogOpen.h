@@ -21,6 +21,11 @@ class CTerrain;
 // level clamped to 0..1 first. NaN, which the display refuses before (WarfogState), gives 0.
 uint8_t FogLevelByte(float level);
 
+// The byte a request of reach r (cells) writes into a cell d2 = dx^2 + dy^2 away from its own
+// (whole cell steps): 255 up to r - 2 cells, falling to 0 over the next four; the caller leaves
+// cells beyond r + 2 alone.
+uint8_t WarfogAlphaByte(int d2, int reach);
+
 class CWarfogOpen : public ThreadIf {
 public:
     // Terrain classes of a cell, from the height map's bits.
