@@ -74,6 +74,17 @@ void WriteWorkFile(const std::string& name, std::string_view bytes)
     if (!out) Finding("cannot write %s", path.c_str());
 }
 
+void CopySample(const std::string& relative)
+{
+    const std::filesystem::path to = Folder() + relative;
+    std::error_code ec;
+    std::filesystem::create_directories(to.parent_path(), ec);
+    std::filesystem::copy(std::filesystem::path(GC_SAMPLE_DIR) / relative, to,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                          ec);
+    if (ec) Finding("cannot copy the sample's %s: %s", relative.c_str(), ec.message().c_str());
+}
+
 void RemoveWorkPath(const std::string& name)
 {
     std::error_code ec;

@@ -25,6 +25,9 @@ const std::string& WorkFolder();
 
 // Writes the bytes as the whole file name (relative to the work folder), making its folders.
 void WriteWorkFile(const std::string& name, std::string_view bytes);
+// Copies the file or folder tree relative of the sample (data/sample/) to the same place in the
+// work folder, so that what an input names can be found there.
+void CopySample(const std::string& relative);
 // Removes the file or folder tree name under the work folder, if it exists.
 void RemoveWorkPath(const std::string& name);
 

@@ -25,7 +25,9 @@ constexpr char kReader[] =
     "  if type(m) == 'table' then walk(m, 0) end\n"
     "  for i = 1, select('#', ...) do local _ = tostring((select(i, ...))) end\n"
     "end\n"
-    "RegisterSystemEvent(5003, 'fuzzRead')\n";
+    "RegisterSystemEvent(5003, 'fuzzRead')\n"
+    "RegisterSystemEvent(10018, 'fuzzRead')\n"
+    "RegisterSystemEvent(10020, 'fuzzRead')\n";
 
 }  // namespace
 

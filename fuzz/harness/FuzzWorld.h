@@ -1,8 +1,8 @@
 #pragma once
 // The scripts' side for the targets that reach them: a real Lua state with every script global
 // registered, the world object (and so the battle link's message parser) made, and a handler
-// for every battle message and replay event that reads the whole table it is given, as a
-// script would.
+// for every battle message and replay event that reads the whole table and every argument it is
+// given, as a script would.
 struct lua_State;
 
 namespace fuzz {
