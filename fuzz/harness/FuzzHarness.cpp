@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <zip.h>
 
 #include "FileGuard.h"
 #include "core/LooseFiles.h"
@@ -72,6 +75,45 @@ void WriteWorkFile(const std::string& name, std::string_view bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) Finding("cannot write %s", path.c_str());
+}
+
+void WriteWorkZip(const std::string& name, const std::vector<std::pair<std::string, std::string_view>>& members)
+{
+    const std::filesystem::path path = Folder() + name;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) Finding("cannot write the pack %s", path.c_str());
+    for (const auto& [member, bytes] : members) {
+        // libzip reads the bytes when the archive is closed; they outlive the call.
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        const zip_int64_t index =
+            source ? zip_file_add(archive, member.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (index < 0) {
+            zip_source_free(source);
+            continue;
+        }
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(archive) != 0) Finding("cannot write the pack %s", path.c_str());
+}
+
+void PackSample(const std::string& relative)
+{
+    const std::filesystem::path root = std::filesystem::path(GC_SAMPLE_DIR) / relative;
+    std::vector<std::string> names;
+    std::vector<std::string> contents;
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        names.push_back(std::filesystem::relative(it->path(), root).generic_string());
+        contents.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::pair<std::string, std::string_view>> members;
+    for (size_t i = 0; i < names.size(); ++i) members.emplace_back(names[i], contents[i]);
+    WriteWorkZip(relative + ".q7p", members);
 }
 
 void CopySample(const std::string& relative)

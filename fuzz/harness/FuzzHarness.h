@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace fuzz {
@@ -25,6 +26,12 @@ const std::string& WorkFolder();
 
 // Writes the bytes as the whole file name (relative to the work folder), making its folders.
 void WriteWorkFile(const std::string& name, std::string_view bytes);
+// Writes a zip archive (a pack) name under the work folder holding the members, stored
+// uncompressed, in the order given; later members of one name replace earlier ones.
+void WriteWorkZip(const std::string& name, const std::vector<std::pair<std::string, std::string_view>>& members);
+// The sample's folder relative (such as "data/engine") as the pack "<relative>.q7p" under the
+// work folder, as a packed work folder holds it.
+void PackSample(const std::string& relative);
 // Copies the file or folder tree relative of the sample (data/sample/) to the same place in the
 // work folder, so that what an input names can be found there.
 void CopySample(const std::string& relative);
