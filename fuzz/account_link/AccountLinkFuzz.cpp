@@ -4,7 +4,8 @@
 // thread answers encryption codes with login requests and posts its results.
 //
 // Input: byte 0: bit 0 picks the web login, bits 1..4 give n chunk sizes (little-endian 16-bit,
-// 0 means 1) used in turn; the rest is the stream of messages {u16 length, u16 type, body}.
+// 0 means 1) used in turn for the first 63 writes; the rest is the stream of messages
+// {u16 length, u16 type, body}.
 // Oracle: the results posted are the messages' own: one per refusal of codes 1 to 5 and one for
 // a login reply (the reader stops there), read in stream order until the stream ends or a
 // message is cut short.
@@ -25,6 +26,9 @@
 #include "network/LinkScrambler.h"
 
 namespace {
+
+// Writes of one input; the rest of the stream goes in the last.
+constexpr size_t kMaxWrites = 64;
 
 int g_listener = -1;
 std::atomic<int> g_posted{0};
@@ -112,13 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         login.SetupNormalLogin("fuzzer", "password", "Fuzz");
     login.Start();
 
-    if (!Readable(g_listener, 5000)) fuzz::Finding("the login thread did not connect");
+    for (int waited = 0; !Readable(g_listener, 10) && waited < 30000; waited += 10) {
+        if (!login.IsRunning())
+            fuzz::Finding("the login thread ended without connecting (%d results posted)", g_posted.load());
+    }
+    if (!Readable(g_listener, 0)) fuzz::Finding("the login thread did not connect within 30 s");
     const int server = accept4(g_listener, nullptr, nullptr, SOCK_CLOEXEC);
     ScramblerState scrambler = MakeScramblerState();
     std::vector<uint8_t> wire = stream;
     ScrambleBuffer(scrambler, wire);
     for (size_t at = 0, n = 0; at < wire.size(); ++n) {
-        const size_t chunk = chunks.empty() ? wire.size() : std::min(chunks[n % chunks.size()], wire.size() - at);
+        const size_t chunk = chunks.empty() || n + 1 == kMaxWrites ? wire.size() - at
+                                                                   : std::min(chunks[n % chunks.size()], wire.size() - at);
         if (send(server, wire.data() + at, chunk, MSG_NOSIGNAL) != static_cast<ssize_t>(chunk)) break;
         at += chunk;
         Drain(server);

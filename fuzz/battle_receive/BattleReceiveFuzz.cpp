@@ -5,7 +5,7 @@
 // frames parked and then played, the others decoded for the scripts, whose handler reads them).
 //
 // Input: byte 0 = n (0..15 chunk sizes), then n little-endian 16-bit chunk sizes (0 means 1),
-// used in turn; the rest is the stream.
+// used in turn for the first 31 writes; the rest is the stream.
 // Oracle: the frames handed out are 4 to 1024 bytes long and are exactly the whole frames at the
 // front of the stream, in order, up to the first length outside 4..1024 or the cut-off tail.
 #include <netinet/in.h>
@@ -37,6 +37,9 @@ namespace {
 constexpr uint32_t kUser = 0x0BADCAFE;
 constexpr uint32_t kLogin = 0x2468ACE0;
 constexpr size_t kMaxChunkSizes = 16;
+// Writes of one input; the rest of the stream goes in the last. Each waits a little for the
+// receive thread, and the harness's own waiting must stay far below the time bound.
+constexpr size_t kMaxWrites = 32;
 
 int g_listener = -1;
 uint16_t g_port = 0;
@@ -94,7 +97,7 @@ bool WriteChunk(int fd, const uint8_t* data, size_t size)
         data += n;
         size -= static_cast<size_t>(n);
     }
-    for (int spin = 0; spin < 10000; ++spin) {
+    for (int spin = 0; spin < 100; ++spin) {
         int unsent = 0;
         if (ioctl(fd, SIOCOUTQ, &unsent) != 0 || unsent == 0) break;
         sched_yield();
@@ -146,7 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ScrambleBuffer(scrambler, wire);
     size_t at = 0;
     for (size_t n = 0; at < wire.size(); ++n) {
-        const size_t chunk = chunks.empty() ? wire.size() : std::min(chunks[n % chunks.size()], wire.size() - at);
+        const size_t chunk = chunks.empty() || n + 1 == kMaxWrites ? wire.size() - at
+                                                                   : std::min(chunks[n % chunks.size()], wire.size() - at);
         if (!WriteChunk(server, wire.data() + at, chunk)) break;
         at += chunk;
     }

@@ -72,6 +72,9 @@ void WriteWorkFile(const std::string& name, std::string_view bytes)
     const std::filesystem::path path = Folder() + name;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
+    // A new file rather than the old one cut to nothing: the file system writes a file out at
+    // once when it is closed after such a cut, which would slow every input down to the disk.
+    std::filesystem::remove(path, ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) Finding("cannot write %s", path.c_str());
@@ -82,6 +85,7 @@ void WriteWorkZip(const std::string& name, const std::vector<std::pair<std::stri
     const std::filesystem::path path = Folder() + name;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
+    std::filesystem::remove(path, ec);
     int error = 0;
     zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!archive) Finding("cannot write the pack %s", path.c_str());
