@@ -75,6 +75,10 @@ function OnTimer()
         FollowHero = nil
     end
     if TimerRuns == 2 then UseSkills() end
+    if Road.pinged and not Road.roundTrip then
+        Road.roundTrip = GetGameObj():GetGamePing()
+        print(string.format("main_nopack.lua: battle round trip %d ms", Road.roundTrip))
+    end
     local pick = units[(TimerRuns - 1) % #units + 1]
     print(string.format("main_nopack.lua: timer %d sends unit %d to attack", TimerRuns, pick.id))
     Play(pick.unit, pick.id, ATTACK, "attack")
@@ -218,10 +222,13 @@ local function Summary()
         Road.battle and "connected" or "no", Road.sent, Road.received))
 end
 
+-- The world object's script class chooses the account server and starts the login thread.
 function OnRoadStart()
     if LoginServer(ACCOUNT, PASSWORD, ACCOUNT_SERVER, "", 0) == 1 then
-        Say("account login set up, starting it")
-        ReConnectServer()
+        local world = GetGameObj()
+        world:Login_ChangeServer(ACCOUNT_SERVER)
+        Say("account login set up at server " .. world:GetLoginServer() .. ", starting it")
+        world:Login_RunThread()
     end
 end
 
@@ -237,6 +244,7 @@ function OnRoleInfo(roleId, name, ...)
     Road.role = name
     Say(string.format("role %s (%d) taken, listing rooms", name, roleId))
     PlayerEnumRooms(1, 10)
+    LobbyTour(roleId)
 end
 function OnRoomList(value, count)
     Say("rooms listed: " .. tostring(count))
@@ -264,7 +272,15 @@ end
 function OnBattleFrame(msg)
     Road.received = Road.received + 1
     Say("battle server frame " .. Road.received .. " reached the scripts")
-    if Road.received == Road.sent then Summary() end
+    if Road.received == Road.sent then
+        Summary()
+        -- The overhead display shows the blood numbers of type 2; the ping asks the battle
+        -- server again, and its answer is read on the next timer.
+        local world = GetGameObj()
+        world:SetShowBloodIntValue(0, 2)
+        Say(string.format("blood numbers of type 2 shown, battle ping %d ms so far", world:GetGamePing()))
+        Road.pinged = true
+    end
 end
 
 local gameUp = OnGameUp
@@ -283,3 +299,119 @@ RegisterSystemEvent(20023, "OnEnterRoom")
 RegisterSystemEvent(20021, "OnRoomReady")
 RegisterSystemEvent(20034, "OnBattleStart")
 RegisterSystemEvent(5003, BATTLE_ACTION, "OnBattleFrame")
+
+-- The lobby tour, once the role is taken: the sample asks for its storage, heroes, tasks, the
+-- ladder ranking, its battle records and the channels, lists its friends and talks to the first;
+-- that friend's answer brings a team invitation, which it accepts, and the team then joins a
+-- match. Each answer is logged as it comes, and once all have come one summary line.
+Lobby = {friendIds = {}}
+local LOBBY_PARTS = {"friends", "talk", "team", "match", "ranking", "war records", "history", "tasks", "storage",
+    "heroes", "channels"}
+local function LobbySay(text) Say("lobby: " .. text) end
+local function LobbyGot(part, value)
+    Lobby[part] = value
+    if Lobby.summary then return end
+    local parts = {}
+    for _, name in ipairs(LOBBY_PARTS) do
+        if Lobby[name] == nil then return end
+        parts[#parts + 1] = name .. " " .. tostring(Lobby[name])
+    end
+    Lobby.summary = table.concat(parts, ", ")
+    Say("lobby summary: " .. Lobby.summary)
+end
+
+function LobbyTour(roleId)
+    local world = GetGameObj()
+    PlayerQueryStorage()
+    world:PlayerQueryRoleHero()
+    QueryRoleTask()
+    PlayerQueryLadderTops(1)
+    PlayerQueryBattleInfo(roleId)
+    PlayerQueryZorvHistory(roleId)
+    world:QLOBQueryChannelList(1, "", 0, 10)
+    PlayerEnumarateFriends()
+end
+
+function OnLobbyStorageItem(a, b, d, c)
+    LobbySay(string.format("storage item %d: %d, %d, %d", a, b, c, d))
+    LobbyGot("storage", (Lobby.storage or 0) + 1)
+end
+function OnLobbyHeroes(count, ...)
+    LobbySay(string.format("%d heroes", count))
+    LobbyGot("heroes", count)
+end
+function OnLobbyTasks()
+    local tasks = GetOnQueryRoleTask()
+    for _, task in ipairs(tasks) do
+        LobbySay(string.format("task %d, flag %d, value %d", task.task, task.taskflag, task.taskValue))
+    end
+    LobbyGot("tasks", #tasks)
+end
+function OnLobbyLadder(result, value, count)
+    local tops = GetQueryLadderTops()
+    for _, top in ipairs(tops) do
+        LobbySay(string.format("ladder place %d: %s (%d), score %d", top.place, top.roleName, top.roleId, top.score))
+    end
+    LobbyGot("ranking", #tops)
+end
+function OnLobbyWarRecords(result, roleId, count)
+    local record = GetPlayerWarRecord(roleId, 1)
+    LobbySay(string.format("war records of %d: %d modes, mode 1 %s games, %s won", roleId, count,
+        tostring(record.nTotalizeGame), tostring(record.nWinGame)))
+    LobbyGot("war records", count)
+end
+function OnLobbyHistory(result, roleId, count)
+    local history = PlayerGetHistoryBattleInfo()
+    for _, battle in ipairs(history) do
+        LobbySay(string.format("battle: result %d, %d exp, %d gold, %d heroes killed", battle.nGameResult, battle.nExp,
+            battle.nGold, battle.nKillHeroAmount))
+    end
+    LobbyGot("history", #history)
+end
+function OnLobbyChannels(result, count, value)
+    local channels = GetGameObj():QLOBGetQueryChannelList()
+    for _, channel in ipairs(channels) do
+        LobbySay(string.format("channel %d %s of %s: %d of %d", channel.chanId, channel.chanName, channel.ownerName,
+            channel.userCount, channel.userLimit))
+    end
+    LobbyGot("channels", #channels)
+end
+function OnLobbyFriend(roleId, name, status, value)
+    Lobby.friendIds[#Lobby.friendIds + 1] = roleId
+    LobbySay(string.format("friend %s (%d), status %d", name, roleId, status))
+    if #Lobby.friendIds == 1 then PlayerTalkToFriends(roleId, "hello from the sample") end
+end
+function OnLobbyFriendStatus(roleId, name, status) LobbySay(string.format("friend %s is at status %d", name, status)) end
+function OnLobbyTalk(roleId, name, text)
+    LobbySay(string.format("%s (%d) says %s", name, roleId, text))
+    -- Every friend of the list has come by now: the list fires before any answer to the talk.
+    LobbyGot("friends", #Lobby.friendIds)
+    LobbyGot("talk", name)
+end
+function OnLobbyTeamInvitation(from, team, value)
+    LobbySay(string.format("team invitation from %d, team %s", from, team))
+    GetGameObj():PlayerAcceptJoinTeam(team)
+end
+function OnLobbyTeam(result, leader, value, count)
+    local members = GetGameObj():GetAcceptJoinTeamAck()
+    for _, member in ipairs(members) do
+        LobbySay(string.format("team member %s (%d), level %d, ready %s", member.pszName, member.roleId, member.level,
+            tostring(member.ready)))
+    end
+    LobbyGot("team", #members)
+    if not Lobby.matchAsked then
+        Lobby.matchAsked = true
+        PlayerJionMatch(1)
+    end
+end
+function OnLobbyMatch(code)
+    LobbySay("match joined with code " .. code)
+    LobbyGot("match", code)
+end
+
+for id, handler in pairs({[20056] = "OnLobbyStorageItem", [20083] = "OnLobbyHeroes", [20098] = "OnLobbyTasks",
+    [20185] = "OnLobbyLadder", [20031] = "OnLobbyWarRecords", [20183] = "OnLobbyHistory", [20160] = "OnLobbyChannels",
+    [20027] = "OnLobbyFriend", [20035] = "OnLobbyFriendStatus", [20029] = "OnLobbyTalk",
+    [20168] = "OnLobbyTeamInvitation", [20169] = "OnLobbyTeam", [20052] = "OnLobbyMatch"}) do
+    RegisterSystemEvent(id, handler)
+end

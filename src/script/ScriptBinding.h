@@ -255,6 +255,11 @@ struct ScriptField {
     void (*m_pPush)(lua_State* L, const R& record);
 };
 
+// The pushers field lists share: an unsigned 32-bit field as a number, 0 to 4294967295, and a
+// signed one as an integer (luaex_pushinteger).
+inline void PushScriptUInt32(lua_State* L, uint32_t value) { luaex_pushnumber(L, static_cast<double>(value)); }
+inline void PushScriptInteger(lua_State* L, int32_t value) { luaex_pushinteger(L, value); }
+
 // A record: a new table, then per field the key, the value and a store into the table.
 template <class R, class Fields>
 void PushScriptRecord(lua_State* L, const R& record, const Fields& fields)
