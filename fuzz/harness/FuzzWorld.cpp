@@ -2,11 +2,10 @@
 
 #include "FuzzHarness.h"
 #include "Ludrack/GameObj.h"
+#include "Ludrack/ScriptFunc/GameObjClass.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
-#include "script/ScriptBinding.h"
-#include "script/ScriptEntries.h"
 #include "units/LocalHero.h"
 
 namespace fuzz {
@@ -52,7 +51,7 @@ lua_State* StartScriptWorld()
     luaex_open(L);
     SystemEventMgr::Instance()->SetLuaState(L);
     RegisterScriptFunctions(L, &holder);
-    RegisterScriptClass(L, "CGameObj", "", ScriptEmptyFunction, ScriptGameObjNetworkMethods());
+    RegisterCGameObjClass(L);
     luaex_pushusertype(L, CGameObj::Instance(), "CGameObj");
     luaex_setglobal(L, "world");
     RunScript(L, kReader);
