@@ -9,36 +9,21 @@
 
 #include "support/ProcessFigures.h"
 #include "support/TestFiles.h"
+#include "ModuleHostWindow.h"
 #include "windows.h"
 #include "zeph_log.h"
 
 namespace {
 
-using EngineInitFn = HWND (*)(HWND, int, int, int, int, const char*, const char*, bool, bool, bool);
-using EngineCallFn = bool (*)();
+using moduletest::EngineCallFn;
+using moduletest::EngineInitFn;
+using moduletest::PumpMessages;
 
 constexpr int kLoads = 10;
 constexpr int kSettlingLoads = 2;
 // Each load registers the module's static destructors with the C library, which keeps a few
 // hundred bytes of each load for them after the unload: that is not the module's to free.
 constexpr size_t kHeapSlack = 8 * 1024;
-
-int s_gameUp = 0;
-
-LRESULT CALLBACK CyclesHostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_USER + 2) {
-        ++s_gameUp;
-        return 0;
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
 
 }  // namespace
 
@@ -54,7 +39,7 @@ TEST(ModuleCycles, TenLoadsAndUnloadsLeaveNothingBehind)
 
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = CyclesHostProc;
+    wc.lpfnWndProc = moduletest::CountingHostProc;
     wc.lpszClassName = "ModuleCyclesHost";
     RegisterClassExA(&wc);
     HWND host = CreateWindowExA(0, wc.lpszClassName, "cycles host", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600, nullptr,
@@ -70,14 +55,14 @@ TEST(ModuleCycles, TenLoadsAndUnloadsLeaveNothingBehind)
         auto tick = reinterpret_cast<EngineCallFn>(GetProcAddress(module, "engineTick"));
         auto shutdown = reinterpret_cast<EngineCallFn>(GetProcAddress(module, "engineShutdown"));
         ASSERT_TRUE(init && tick && shutdown);
-        s_gameUp = 0;
+        moduletest::g_nGameUp = 0;
         ASSERT_NE(init(host, 0, 0, 640, 480, "", folder.c_str(), true, false, false), nullptr);
         for (int frame = 0; frame < 3; ++frame) {
             PumpMessages();
             tick();
         }
         PumpMessages();
-        EXPECT_EQ(s_gameUp, 1);
+        EXPECT_EQ(moduletest::g_nGameUp, 1);
         EXPECT_TRUE(shutdown());
         PumpMessages();
         FreeLibrary(module);
