@@ -171,7 +171,8 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& source, int dept
                 return false;
             break;
         }
-        // Senders write fields in number order, so the field after the last one is tried first.
+        // Senders write fields in number order, so the field after the last one is tried first;
+        // its whole tag matching, so does its wire type.
         const FieldPlan* field = expected;
         if (field == fieldsEnd || tag != field->tag) {
             field = number < indexed ? (byNumber[number] < 0 ? nullptr : fields + byNumber[number]) : plan.Find(number);
@@ -182,7 +183,7 @@ bool ReadLevel(Pass& pass, const MessagePlan& plan, WireReader& source, int dept
             }
         }
         expected = field + 1;
-        if (wireType != field->wireType) {
+        if (tag != field->tag) {
             if (!field->packable || wireType != kWireLengthDelimited) {
                 if (!(p = SkipAt(p, end, tag)))  // counts for nothing
                     return false;

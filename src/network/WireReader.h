@@ -24,6 +24,18 @@ struct WireReader {
 
     bool Varint64(uint64_t& value)
     {
+        if (Left() >= 10) {  // the longest fits: no end test per byte
+            uint64_t result = 0;
+            for (int shift = 0; shift < 70; shift += 7) {
+                const uint8_t byte = *p++;
+                result |= static_cast<uint64_t>(byte & 0x7F) << shift;
+                if (byte < 0x80) {
+                    value = result;
+                    return true;
+                }
+            }
+            return false;  // longer than ten bytes
+        }
         uint64_t result = 0;
         for (int shift = 0; shift < 70 && p < end; shift += 7) {
             const uint8_t byte = *p++;
