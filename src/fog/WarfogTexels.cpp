@@ -60,19 +60,6 @@ void Transpose(const I32x4 (&in)[4], I32x4 (&out)[4])
     out[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
 }
 
-// Lanes first .. first + n - 1 of texels to bytes, in one write when they are all four.
-void Put(uint8_t* bytes, I32x4 texels, int first, int n)
-{
-    if (n == 4) {
-        std::memcpy(bytes, &texels, sizeof texels);
-        return;
-    }
-    for (int k = 0; k < n; ++k) {
-        const int32_t texel = texels[first + k];
-        std::memcpy(bytes + 4 * k, &texel, 4);
-    }
-}
-
 }  // namespace
 
 void WriteWarfogTexels(const uint8_t* grid, int w, int h, const WarfogTexelTarget& fog,
@@ -116,27 +103,43 @@ void WriteWarfogTexels(const uint8_t* grid, int w, int h, const WarfogTexelTarge
             return v;
         };
 
-        // Four columns at a time, so that each row of a texture gets its four texels in one write.
-        for (int x = 0; x < w; x += 4) {
-            const int n = std::min(4, w - x);
-            Quarters values[4];
-            for (int m = 0; m < 4; ++m) values[m] = m < n ? column(x + m) : Quarters{};
-            for (int k = 0; k < 4; ++k) {
-                const I32x4 byColumn[4] = {values[0].q[k], values[1].q[k], values[2].q[k], values[3].q[k]};
-                I32x4 byRow[4];  // byRow[j]: row 4 j + k of the four columns
-                Transpose(byColumn, byRow);
-                for (int j = 0; j < 4; ++j) {
-                    const int r = 4 * j + k;
-                    if (r >= rows) break;
-                    const size_t y = static_cast<size_t>(y0 + r);
-                    if (fog.bytes) Put(fog.bytes + y * fog.pitch + static_cast<size_t>(x) * 4, byRow[j] << fog.shift, 0, n);
-                    if (minimap.bytes) {
-                        // Mirrored: the texels end at column w - 1 - x, in the other order.
+        // Blocks of 16 columns: four columns at a time are turned into rows of four texels in
+        // a small block that stays in the cache, and each row of the block then goes to the
+        // textures in one run, so that every line of a texture is written whole at once.
+        for (int x0 = 0; x0 < w; x0 += kLanes) {
+            const int columns = std::min(kLanes, w - x0);
+            alignas(16) int32_t fogBlock[kLanes][kLanes];
+            alignas(16) int32_t minimapBlock[kLanes][kLanes];  // each row mirrored
+            for (int g = 0; g < columns; g += 4) {
+                Quarters values[4];
+                for (int m = 0; m < 4; ++m) values[m] = g + m < columns ? column(x0 + g + m) : Quarters{};
+                for (int k = 0; k < 4; ++k) {
+                    const I32x4 byColumn[4] = {values[0].q[k], values[1].q[k], values[2].q[k], values[3].q[k]};
+                    I32x4 byRow[4];  // byRow[j]: row 4 j + k of the four columns
+                    Transpose(byColumn, byRow);
+                    for (int j = 0; j < 4; ++j) {
+                        const int r = 4 * j + k;
+                        const I32x4 texels = byRow[j] << fog.shift;
                         const I32x4 inverted = (221 - byRow[j]) & (byRow[j] < 222);
-                        Put(minimap.bytes + y * minimap.pitch + static_cast<size_t>(w - x - n) * 4,
-                            __builtin_shufflevector(inverted, inverted, 3, 2, 1, 0) << minimap.shift, 4 - n, n);
+                        const I32x4 mirrored = __builtin_shufflevector(inverted, inverted, 3, 2, 1, 0) << minimap.shift;
+                        std::memcpy(&fogBlock[r][g], &texels, sizeof texels);
+                        std::memcpy(&minimapBlock[r][kLanes - 4 - g], &mirrored, sizeof mirrored);
                     }
                 }
+            }
+            auto copy = [columns](uint8_t* to, const int32_t* from) {
+                if (columns == kLanes)
+                    std::memcpy(to, from, sizeof(int32_t) * kLanes);
+                else
+                    std::memcpy(to, from, sizeof(int32_t) * static_cast<size_t>(columns));
+            };
+            for (int r = 0; r < rows; ++r) {
+                const size_t y = static_cast<size_t>(y0 + r);
+                if (fog.bytes) copy(fog.bytes + y * fog.pitch + static_cast<size_t>(x0) * 4, fogBlock[r]);
+                // Mirrored: the block's columns end at column w - 1 - x0.
+                if (minimap.bytes)
+                    copy(minimap.bytes + y * minimap.pitch + static_cast<size_t>(w - x0 - columns) * 4,
+                         &minimapBlock[r][kLanes - columns]);
             }
         }
     }
