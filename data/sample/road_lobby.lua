@@ -1,0 +1,102 @@
+-- The way into the lobby: the account login at the server named in data/game/ini/server.ini, the
+-- lobby login it leads to, the role, the room list and a room joined. The lobby's results come
+-- as script events, some before the stage that waits for them has begun, so each is kept as a
+-- fact the stage finds.
+local ACCOUNT, PASSWORD, ACCOUNT_SERVER = "sample", "sample-pass", "Sample"
+RoadLobby = {}
+
+function OnRoadLoginStage(stage)
+    if stage == 1 then RoadFact("account login") end
+end
+
+function OnRoadLoginFailed(message, text)
+    RoadStop("the account login failed: " .. tostring(text))
+end
+
+function OnRoadLobbyLogin(result)
+    RoadCount("lobby logins")
+    if result ~= 0 then
+        RoadStop("the lobby login failed with " .. tostring(result))
+        return
+    end
+    RoadFact("lobby login")
+end
+
+function OnRoadRoleState(state)
+    RoadLobby.roleState = state
+    RoadFact("role state")
+end
+
+-- The local role's information lists the rooms the first time.
+function OnRoadRoleInfo(roleId, name, ...)
+    if select(32, ...) ~= 1 then return end
+    RoadCount("role answers")
+    if RoadLobby.role then return end
+    RoadLobby.role = name
+    RoadLobby.roleId = roleId
+    RoadFact("role")
+    PlayerEnumRooms(1, 10)
+end
+
+-- The first listed room is joined.
+function OnRoadRoomList(value, count)
+    RoadCount("room lists")
+    RoadLobby.rooms = count
+    if count > 0 and not RoadLobby.joining then
+        RoadLobby.joining = true
+        PlayerJionRoom(PlayerGetRoomGuidString(1), "")
+    end
+end
+
+function OnRoadEnterRoom(entered, key)
+    if entered ~= 1 then
+        RoadStop("entering the room failed")
+        return
+    end
+    RoadLobby.room = PlayerGetRoomName(1)
+    RoadFact("room")
+end
+
+-- Everyone in the room is ready: the battle may start.
+function OnRoadRoomReady()
+    RoadCount("ready rooms")
+    RoadFact("ready")
+end
+
+RegisterSystemEvent(10004, "OnRoadLoginStage")
+RegisterSystemEvent(10027, "OnRoadLoginFailed")
+RegisterSystemEvent(20017, "OnRoadLobbyLogin")
+RegisterSystemEvent(20043, "OnRoadRoleState")
+RegisterSystemEvent(20032, "OnRoadRoleInfo")
+RegisterSystemEvent(20019, "OnRoadRoomList")
+RegisterSystemEvent(20023, "OnRoadEnterRoom")
+RegisterSystemEvent(20021, "OnRoadRoomReady")
+
+RoadAddStage("login", {"lobby logins"}, function()
+    RoadWaitFact("account login")
+    RoadWaitFact("lobby login")
+    RoadNote("web login", tostring(IsWebLogin()))
+    if LoginServer(ACCOUNT, PASSWORD, ACCOUNT_SERVER, "", 0) ~= 1 then
+        RoadStop("the account login could not be set up")
+        return
+    end
+    ReConnectServer()
+end, function()
+    RoadNote("account", GetAccountID())
+end)
+
+RoadAddStage("lobby", {"role answers", "room lists", "ready rooms"}, function()
+    RoadWaitFact("role state")
+    RoadWaitFact("role")
+    RoadWaitFact("room")
+    RoadWaitFact("ready")
+end, function()
+    RoadNote("role", RoadLobby.role)
+    RoadNote("nick name", GetSelfNickName())
+    RoadNote("rooms listed", RoadLobby.rooms)
+    RoadNote("room", RoadLobby.room)
+    RoadNote("room owner", IsCurrentPlayerRoomOwner())
+    RoadNote("owner id", GetCurRoomOwnerID())
+    local id, nick, camp = GetRoomPlayerInfoByIndex(1)
+    RoadNote("first in the room", string.format("%s %s camp %s", tostring(id), tostring(nick), tostring(camp)))
+end)
