@@ -18,6 +18,7 @@
 
 #include "HostCapture.h"
 #include "HostClock.h"
+#include "HostInput.h"
 #include "HostOptions.h"
 #include "windows.h"
 #include "zeph_node.h"
@@ -163,6 +164,7 @@ int main(int argc, char** argv)
     auto engineInit = Export<EngineInitFn>(module, "engineInit");
     auto engineTick = Export<EngineTickFn>(module, "engineTick");
     auto engineShutdown = Export<EngineShutdownFn>(module, "engineShutdown");
+    auto messageRoute = Export<MessageRouteFn>(module, "messageRoute");
     if (!engineInit || !engineTick || !engineShutdown) {
         std::fprintf(stderr, "ludrack_host: the game module lacks its entry points\n");
         FreeLibrary(module);
@@ -193,7 +195,8 @@ int main(int argc, char** argv)
     std::printf("ludrack_host: module started in %s (%s files)\n", workFolder.c_str(),
                 options.looseFiles ? "loose" : "packed");
 
-    bool pointerPlaced = false;
+    HostInputTarget input{game, host, options.width, options.height, messageRoute};
+    int64_t upAt = -1;
     int64_t framesRun = 0;
     for (s_nFrame = 1; s_nFrame <= options.frames && !s_nStopSignal; ++s_nFrame) {
         AdvanceHostClock();
@@ -203,10 +206,11 @@ int main(int argc, char** argv)
             break;
         }
         // Once the game is up the pointer rests in the middle of the game window, as a player's
-        // would, so the overhead display names the unit under it.
-        if (s_bGameUp && !pointerPlaced) {
-            PostMessageA(game, WM_MOUSEMOVE, 0, MAKELPARAM(options.width / 2, options.height / 2));
-            pointerPlaced = true;
+        // would, so the overhead display names the unit under it; the rest of a player's input
+        // follows when asked for.
+        if (s_bGameUp) {
+            if (upAt < 0) upAt = s_nFrame;
+            PlayHostInput(input, s_nFrame - upAt, options.playInput);
         }
         engineTick();
         ++framesRun;

@@ -5,7 +5,8 @@
 -- per stage and the totals, and closes the game at the end.
 print("main_nopack.lua: start script ran")
 
-for _, file in ipairs({"road_core.lua", "road_map.lua", "road_training.lua", "road_lobby.lua",
+for _, file in ipairs({"road_core.lua", "road_map.lua", "road_training.lua", "road_interface.lua",
+    "road_lobby.lua",
     "road_lobby_features.lua", "road_battle.lua"}) do
     ExecuteScriptPack(file)
 end

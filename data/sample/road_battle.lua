@@ -42,6 +42,10 @@ function OnBattlePlayer(m)
     if unit and m.iduser == battle.hero then
         SetHeroIDTo(battle.hero)
         SetControlPlayerIDTo(battle.hero)
+        -- The camera looks down on the hero from a little behind it, and follows it.
+        GetCameraEyeNode():SetPos(m.PosX, m.PosY + 4, 30)
+        GetCameraAtNode():SetPos(m.PosX, m.PosY, 0)
+        LimitCameraMove()
         SetCameraFollowNode(unit)
     end
 end
@@ -189,6 +193,12 @@ function OnBattleFrame(clock)
     end
 end
 
+-- Every message the server sent that reached the scripts, whatever its kind.
+function OnBattleMessage(m)
+    if battle then RoadCount("battle messages") end
+end
+
+RegisterSystemEvent(5003, "OnBattleMessage")
 RegisterSystemEvent(5003, 1014, "OnBattlePlayer")
 RegisterSystemEvent(5003, 10001, "OnBattleMonster")
 RegisterSystemEvent(5003, 10008, "OnBattleDamage")
@@ -239,7 +249,17 @@ local ORDERS = {
             Send(9999, {accountid = {7, 8}, phone = {1.5}, INFO = {"sample", "road"}, etype = {{time = 3}},
                 wqx = {{pelbo = "first"}}})
         end,
+        [3] = function()
+            Send(4052, {idAttack = battle.hero, idBeAttack = 5, SecondaryAttackInfo = {{idSecondaryAttack = {4, 2}}},
+                isNormalKill = 1})
+            Send(4051, {evaluateinfo = {{idUser = battle.hero, evaluate = 5}, {idUser = 4, evaluate = 1}}})
+        end,
         [5] = Ping,
+        [6] = function()
+            Send(10024, {idUser = battle.hero, idskill = 10, bswitch = true})
+            Send(10023, {idUser = battle.hero, idTarget = 2})
+            SetServerTick(40)
+        end,
         [10] = function() Send(10021, {idUser = battle.hero, idTarget = 3, idskill = 10, dx = 48, dy = 26, dz = 0}) end,
         [16] = function()
             Send(10017, {idUser = battle.hero})
@@ -339,11 +359,14 @@ end
 function OnRoadReplay(name, created, total)
     RoadCount("replays listed")
 end
-function OnRoadReplayFolder(text)
-    RoadNote("replay folder", text)
-end
 RegisterSystemEvent(10020, "OnRoadReplay")
-RegisterSystemEvent(10018, "OnRoadReplayFolder")
+
+-- A message for the player: the lobby's (caption, text), or the replay folder's error (text).
+function OnRoadMessage(caption, text)
+    RoadCount("messages shown")
+    if text or caption then RoadNote("message", tostring(text or caption)) end
+end
+RegisterSystemEvent(10018, "OnRoadMessage")
 
 local function Lobby()
     GetGameVideoInfo()
@@ -356,7 +379,7 @@ end
 
 for number = 1, 2 do
     RoadAddStage("battle " .. number .. " start", {}, function() StartBattle(number) end)
-    RoadAddStage("battle " .. number, {"frames played", "players", "monsters", "units made", "move orders",
+    RoadAddStage("battle " .. number, {"frames played", "battle messages", "players", "monsters", "units made", "move orders",
         "messages sent", "scripted steps", "scripted stops", "strikes", "skills cast", "damage", "floating numbers",
         "states", "deaths played", "removals", "notices", "ping replies", "actions played"}, Play, Result)
     -- The first battle is left for the lobby; the road ends in the second, whose last frame

@@ -99,4 +99,22 @@ end, function()
     RoadNote("owner id", GetCurRoomOwnerID())
     local id, nick, camp = GetRoomPlayerInfoByIndex(1)
     RoadNote("first in the room", string.format("%s %s camp %s", tostring(id), tostring(nick), tostring(camp)))
+    -- The room as its list showed it, and what its owner settles before the start.
+    local shown = {}
+    for _, field in ipairs({"CurrentUsers", "MaxUsers", "PswdState", "OwnerName", "OwnerID", "OwnerLookface",
+        "GameState", "HeroMode", "Map", "DenyState", "ReqLev", "ReqEscRetio", "JudgesCount"}) do
+        shown[#shown + 1] = tostring(_G["PlayerGetRoom" .. field](1))
+    end
+    RoadNote("room fields", table.concat(shown, " "))
+    RoadNote("room id", type(PlayerGetRoomID(1)))
+    RoadNote("judge flag", PlayerGetRoomJudgeFlag(1))
+    PlayerSetJudgeOption(false)
+    PlayerSelectCamp(1)
+    PlayerSendRoomTalkMsg("good luck, have fun")
+    PlayerAddRobot(1)
+    PlayerKickRoomUsers(20001)
+    SetQLOBMessageHandle(1)
+    ChangeQLOBRoleTitle(2)
+    ChangeQLOBRole(1)
+    SetWebLogin(false)
 end)

@@ -215,6 +215,25 @@ function OnTrainingTimer(step, text)
     RoadDone("timer")
 end
 
+-- The player's input (the host plays a player's first seconds into the game): mouse and key
+-- events the interface did not take; a right click picks the ground under the pointer.
+function OnTrainingMouse(message, wParam, x, y)
+    if RoadStageName() ~= "training" then return end
+    RoadCount("mouse events")
+    if message == 0x0204 then
+        local gx, gy = MouseScreenToGroundPos(x, y)
+        RoadNote("right click on the ground at", string.format("%.1f,%.1f", gx, gy))
+        RoadNote("mouse at", table.concat({GetMousePosition()}, ","))
+    end
+end
+
+function OnTrainingKey(down, character, scan)
+    if RoadStageName() ~= "training" then return end
+    RoadCount(down == 1 and "keys pressed" or "keys released")
+end
+RegisterSystemEvent(1003, "OnTrainingMouse")
+RegisterSystemEvent(1002, "OnTrainingKey")
+
 -- The walker crosses the map on the navigation map alone (a game without a server): it runs
 -- while it walks and stands idle once it has arrived.
 local walking = false
@@ -243,6 +262,7 @@ end
 local function LookAround(hero)
     GetCameraEyeNode():SetPos(20, 24, 30)
     GetCameraAtNode():SetPos(20, 20, 0)
+    LimitCameraMove()
     PluginCameraSetPause(0)
     RoadNote("hero in view", tostring(CheckPosIsInFrustum(20, 20, 0)))
     local camera = GetCamera()
@@ -297,9 +317,7 @@ local function LeaveTraining()
     registry:ChangePlayerID(3, 30)
     RoadNote("unit 30 exists", tostring(registry:GetPlayerById(30) ~= nil))
     registry:DelPlayer(30)
-    registry:DelAllPlayers()
     units = {}
-    RoadLeaveMap()
 end
 
 RoadAddStage("training", {"units made", "actions finished", "timers fired", "repeating timer runs", "walks arrived",

@@ -187,6 +187,24 @@ std::vector<uint8_t> BuildMessageFrame(const std::vector<std::string>& words, co
     return frame;
 }
 
+std::vector<uint8_t> BuildRawFrame(const std::vector<std::string>& w, std::string& error)
+{
+    uint64_t id = 0;
+    if (w.size() != 3 || !WholeNumber(w[1], 1, 65535, id) || (w[2] != "-" && w[2].size() % 2 != 0))
+        return error = "raw needs an id and hex bytes", std::vector<uint8_t>();
+    std::vector<uint8_t> payload;
+    for (size_t i = 0; w[2] != "-" && i < w[2].size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = w[2].substr(i, 2);
+        const unsigned long byte = std::strtoul(pair.c_str(), &end, 16);
+        if (!end || *end != '\0') return error = "raw needs hex bytes, found " + pair, std::vector<uint8_t>();
+        payload.push_back(static_cast<uint8_t>(byte));
+    }
+    std::vector<uint8_t> frame = PackFrame(static_cast<uint16_t>(id), payload);
+    if (frame.empty()) error = "raw bytes do not fit one frame";
+    return frame;
+}
+
 std::vector<uint8_t> BuildNavigationFrame(const std::vector<std::string>& w, std::string& error)
 {
     uint64_t unit = 0, type = 0;
@@ -260,6 +278,7 @@ std::vector<uint8_t> BuildScenarioFrame(const ScenarioAction& action, const Scen
 {
     if (action.words.empty() || action.Echo()) return error = "no frame to build", std::vector<uint8_t>();
     if (action.words[0] == "msg") return BuildMessageFrame(action.words, values, error);
+    if (action.words[0] == "raw") return BuildRawFrame(action.words, error);
     std::vector<std::string> words;
     for (const std::string& w : action.words) {
         std::string value;

@@ -22,6 +22,8 @@
 //   move UNIT X,Y X,Y SPEED TYPE    a navigation move from the first point to the second
 //   stop UNIT X,Y DIRECTION TYPE    a navigation stop
 //   notify VALUE                    a navigation notice
+//   raw ID HEX                      a frame of that id whose payload is the bytes given in hex
+//                                   ("-" for none), as a server of another version might send
 //   echo                            (on lines only) the trigger sent straight back, at once
 // A VALUE may be $frame (the frame it is sent with) or $NAME (a field of the trigger).
 #include <cstdint>
@@ -41,7 +43,7 @@ struct ScenarioAction {
     std::vector<std::string> words;  // the action's words, its kind first
     int line = 0;
     bool Echo() const { return !words.empty() && words[0] == "echo"; }
-    bool Navigation() const { return !words.empty() && words[0] != "msg" && words[0] != "echo"; }
+    bool Navigation() const { return !words.empty() && words[0] != "msg" && words[0] != "echo" && words[0] != "raw"; }
 };
 
 struct ScenarioReaction {
