@@ -3,14 +3,28 @@
 -- as script events, some before the stage that waits for them has begun, so each is kept as a
 -- fact the stage finds.
 local ACCOUNT, PASSWORD, ACCOUNT_SERVER = "sample", "sample-pass", "Sample"
+local MISTYPED = "sample-pas"
 RoadLobby = {}
 
 function OnRoadLoginStage(stage)
     if stage == 1 then RoadFact("account login") end
 end
 
+-- The player mistypes the password first; the server refuses it and the second try goes in.
+-- A second refusal ends the road.
 function OnRoadLoginFailed(message, text)
+    if RoadStageName() == "login" and not RoadLobby.retried and RoadLobby.mistyped then
+        RoadLobby.retried = true
+        RoadCount("logins refused")
+        RoadNote("refused because", tostring(text))
+        RegisterTimeoutEvent(0, 0, "RoadLoginAgain")
+        return
+    end
     RoadStop("the account login failed: " .. tostring(text))
+end
+
+function RoadLoginAgain()
+    if LoginServer(ACCOUNT, PASSWORD, ACCOUNT_SERVER, "", 0) == 1 then ReConnectServer() end
 end
 
 function OnRoadLobbyLogin(result)
@@ -72,11 +86,12 @@ RegisterSystemEvent(20019, "OnRoadRoomList")
 RegisterSystemEvent(20023, "OnRoadEnterRoom")
 RegisterSystemEvent(20021, "OnRoadRoomReady")
 
-RoadAddStage("login", {"lobby logins"}, function()
+RoadAddStage("login", {"logins refused", "lobby logins"}, function()
     RoadWaitFact("account login")
     RoadWaitFact("lobby login")
     RoadNote("web login", tostring(IsWebLogin()))
-    if LoginServer(ACCOUNT, PASSWORD, ACCOUNT_SERVER, "", 0) ~= 1 then
+    RoadLobby.mistyped = true
+    if LoginServer(ACCOUNT, MISTYPED, ACCOUNT_SERVER, "", 0) ~= 1 then
         RoadStop("the account login could not be set up")
         return
     end
