@@ -92,6 +92,17 @@ void PlayHostInput(const HostInputTarget& t, long long frame, bool wholeSequence
         SetFocus(t.game);
         Post(t, WM_MOUSEMOVE, 0, At(cx, cy));
         break;
+    case 12:
+        // Characters typed with an input method: an accented letter comes as its UTF-8 bytes.
+        Post(t, WM_CHAR, 0xC3);
+        Post(t, WM_CHAR, 0xA9);
+        Post(t, WM_CHAR, 'x');
+        break;
+    case 13:
+        // The window is shown again at its size (the device is reset), and the tray icon clicked.
+        Post(t, WM_SIZE, SIZE_RESTORED, At(t.width, t.height));
+        Post(t, WM_USER + 4, 0, WM_LBUTTONDOWN);
+        break;
     default: break;
     }
 }

@@ -261,6 +261,14 @@ local ORDERS = {
             SetServerTick(40)
         end,
         [10] = function() Send(10021, {idUser = battle.hero, idTarget = 3, idskill = 10, dx = 48, dy = 26, dz = 0}) end,
+        [12] = function()
+            Send(4049, {usAction = 1, roomIP = "127.0.0.1", roomPort = -1, roomID = "sample", nTick = 3})
+            -- A message field given as a number is no table: the script call fails, and says so.
+            local ok = pcall(SendProtoBufMsg, {SecondaryAttackInfo = 5}, 4052)
+            RoadNote("a number for a message field", ok and "sent" or "refused")
+            ok = pcall(SendProtoBufMsg, {SecondaryAttackInfo = {5}}, 4052)
+            RoadNote("a number for a message", ok and "sent" or "refused")
+        end,
         [16] = function()
             Send(10017, {idUser = battle.hero})
             Send(4048, {speaker = "SampleHero", hearer = "all", words = "well played", color = 1})
