@@ -92,11 +92,25 @@ local function Registries()
         hero:StopCurFrame(false)
         if unit then hero:AddChild(unit) end
         RoadNote("hero's actions queued", hero:GetActionAmount())
+        -- Wrong calls raise script errors, which an interface script catches.
+        local refused = 0
+        if not pcall(hero.GetCurAction, 5) then refused = refused + 1 end
+        if not pcall(hero.SetLook, hero, "tall") then refused = refused + 1 end
+        if not pcall(own.GetPlayerAmount, 5) then refused = refused + 1 end
+        RoadNote("wrong calls refused", refused)
+        -- A timer that carries the hero along.
+        RoadWait("carried")
+        RegisterTimeoutEvent(50, 0, "OnInterfaceCarried", hero, 7, "seven")
         hero:SetID(HERO_ID)
         SetPlayerRotateByPos(HERO_ID, 20, 10, 0)
     end
     registry:DelPlayer(42)
     SetControlPlayerIDTo(0)
+end
+
+function OnInterfaceCarried(node, number, text)
+    RoadNote("timer carried", string.format("%s %s %s", type(node), tostring(number), tostring(text)))
+    RoadDone("carried")
 end
 
 -- Debug views for a few frames: hit boxes, physics shapes, the pointer's place and unit ids.
