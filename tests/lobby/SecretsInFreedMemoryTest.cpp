@@ -219,7 +219,7 @@ protected:
             std::fprintf(stderr, "%d freed blocks of %s held the secret (the last %zu bytes)%s%s\n",
                          s_found[owner].load(), kOwnerNames[owner], s_lastBytes[owner].load(),
                          owner == OWNER_OTHER ? ": " : "", owner == OWNER_OTHER ? s_otherName : "");
-            if (owner != OWNER_OTHER) clean = false;
+            clean = false;  // every layer here is ours: none may leave a clear copy either
         }
         std::fflush(stderr);
         _exit(clean ? 0 : 1);

@@ -1,7 +1,10 @@
 #pragma once
 // What tests and the sample see of the lobby library beyond its own interface: the requests a
 // test asks to see are recorded, results are queued and delivered by the next Pump, and a small
-// scripted lobby can answer the requests the sample makes (login, role, rooms, battle start).
+// scripted lobby can answer the requests the sample makes: login, role, rooms, battle start;
+// friends (the list, a status change, talk answered by the friend, who then invites the player
+// into a team), the team's members and matchmaking, storage, wares and heroes, spirits, battle
+// records, tasks, the four rankings and channels.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +32,10 @@ struct ScriptedLobby {
     std::string roleName = "Player";
     std::string battleAddress = "127.0.0.1";
     uint16_t battlePort = 0;
+    // The player's two friends; talk to the first brings its invitation into the team below.
+    uint32_t friendId = 10002;
+    uint32_t rivalId = 10003;
+    SGuid team = {0x7EA30001u, 0x0001, 0x0002, {9, 8, 7, 6, 5, 4, 3, 2}};
 };
 
 // Forgets every request, result, object and setting (objects handed out become invalid).

@@ -5,16 +5,6 @@
 #include "QlobObjects.h"
 
 namespace qlob {
-namespace {
-std::string N(long long value) { return std::to_string(value); }
-std::string F(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
-    return text;
-}
-std::string T(const char16_t* text) { return text ? Utf8(text) : "null"; }
-}  // namespace
 
 bool ZorvUserImpl::Restore() { return Record("Restore", {}); }
 bool ZorvUserImpl::DenyRestore() { return Record("DenyRestore", {}); }
