@@ -47,6 +47,8 @@ function OnBattlePlayer(m)
         GetCameraAtNode():SetPos(m.PosX, m.PosY, 0)
         LimitCameraMove()
         SetCameraFollowNode(unit)
+        -- The overhead display shows the blood numbers of type 2.
+        GetGameObj():SetShowBloodIntValue(0, 2)
     end
 end
 
@@ -224,13 +226,10 @@ local function Send(id, table)
     if SendProtoBufMsg(table, id) then RoadCount("messages sent") end
 end
 
--- The ping needs the world object's script class; without it the stage has no ping to wait for.
+-- The ping asks the battle server through the world object; its answer closes the wait. The
+-- round trip it measures depends on the machine, so the summary does not show it.
 local function Ping()
-    local ok, ping = pcall(function() return GetGameObj():GetGamePing() end)
-    if not ok or ping == nil then
-        RoadNote("ping", "not bound")
-        return
-    end
+    GetGameObj():GetGamePing()
     RoadCount("pings sent")
     RoadWait("ping")
 end

@@ -95,7 +95,11 @@ RoadAddStage("login", {"logins refused", "lobby logins"}, function()
         RoadStop("the account login could not be set up")
         return
     end
-    ReConnectServer()
+    -- The world object's script class chooses the account server and starts the login thread.
+    local world = GetGameObj()
+    world:Login_ChangeServer(ACCOUNT_SERVER)
+    RoadNote("login server", world:GetLoginServer())
+    world:Login_RunThread()
 end, function()
     RoadNote("account", GetAccountID())
 end)
