@@ -5,6 +5,7 @@
 -- when it ends; after the last one the totals follow, and the game closes its window.
 
 RoadStages = {}       -- in order: {name = ..., start = function() ... end}
+RoadLines = {}        -- the line of each stage that has ended, by its name
 local stageIndex = 0
 local stage = nil     -- the running stage: {name, keys (in order), counts, notes, waits}
 local totals = {}
@@ -143,7 +144,8 @@ function RoadSettleStage()
         finish()
         if stage.open > 0 then return end
     end
-    print(StageLine(stage))
+    RoadLines[stage.name] = StageLine(stage)
+    print(RoadLines[stage.name])
     NextStage()
 end
 
