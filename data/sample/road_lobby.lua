@@ -132,6 +132,13 @@ end, function()
     PlayerSendRoomTalkMsg("good luck, have fun")
     PlayerAddRobot(1)
     PlayerKickRoomUsers(20001)
+    -- How quickly the account server answers a connection (the time itself is the machine's).
+    local servers = LoadIniFile_cpp("ini/server.ini")
+    local server = servers and servers[ACCOUNT_SERVER]
+    if server then
+        local probe = GetGameObj():GameServerPing(server.Address, tonumber(server.LocalPort), 2)
+        RoadNote("account server answers a probe", tostring(probe ~= nil))
+    end
     SetQLOBMessageHandle(1)
     ChangeQLOBRoleTitle(2)
     ChangeQLOBRole(1)

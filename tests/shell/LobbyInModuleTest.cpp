@@ -61,9 +61,10 @@ TEST(LobbyInModule, TheSampleLogsInListsItsFriendsAndReadsARankingAndItsTasks)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(Evaluated(host, "RoadLines['lobby features']"),
-              "road stage 6 lobby features: storage 2, heroes 2, tasks 2, ranking 2, war records 2, history 1, "
-              "channels 2, friends 1, talk 1, team 2, match 1, friend statuses 2, friends listed 2, messages shown 1, "
-              "team invitations 1, mode 1 games won 7 of 12, answer from Friend, match code 0");
+              "road stage 6 lobby features: storage 2, heroes 2, spirits 3, spirit searches 1, spirit sales 1, "
+              "tasks 2, ranking 2, war records 2, history 1, channels 2, friends 1, talk 1, team 2, match 1, "
+              "friend statuses 2, friends listed 2, messages shown 1, team invitations 1, mode 1 games won 7 of 12, "
+              "answer from Friend, match code 0");
     ASSERT_EQ(account.Logins().size(), 1u);
     EXPECT_EQ(account.Logins()[0].account, "sample");
     EXPECT_EQ(account.Logins()[0].server, "Sample");
