@@ -61,16 +61,19 @@ TEST(LobbyInModule, TheSampleLogsInListsItsFriendsAndReadsARankingAndItsTasks)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ASSERT_EQ(Evaluated(host, "RoadLines['lobby features']"),
-              "road stage 6 lobby features: storage 2, heroes 2, spirits 3, spirit searches 1, spirit sales 1, "
-              "tasks 2, ranking 2, war records 2, history 1, channels 2, friends 1, talk 1, team 2, match 1, "
-              "friend statuses 2, friends listed 2, messages shown 1, team invitations 1, mode 1 games won 7 of 12, "
-              "answer from Friend, match code 0");
+              "road stage 6 lobby features: storage 2, heroes 2, spirits 3, spirit searches 1, spirit sales 1,"
+              " tasks 2, ranking 2, war records 2, history 1, channels 2, friends 1, talk 1, team 5, match 2,"
+              " friend statuses 10, friends listed 10, messages shown 1, team invitations 1,"
+              " mode 1 games won 7 of 12, match code 0, answer from Friend, top of the wins 2,"
+              " top of the games 2, top of the best players 2, score entries 1, heroes used 1,"
+              " channel members 2");
     ASSERT_EQ(account.Logins().size(), 1u);
     EXPECT_EQ(account.Logins()[0].account, "sample");
     EXPECT_EQ(account.Logins()[0].server, "Sample");
 
-    // One 20027 per friend of the list.
-    EXPECT_EQ(s_friendEvents, 2);
+    // One 20027 per friend the lobby reports: the two of the list, then those the sample's own
+    // friend requests bring, as many as the scripts counted.
+    EXPECT_EQ(s_friendEvents, 10);
     EXPECT_EQ(Evaluated(host, "#GetQueryLadderTops()"), "2");
     EXPECT_EQ(Evaluated(host, "GetQueryLadderTops()[1].roleName .. ' ' .. GetQueryLadderTops()[1].score"),
               "SampleHero 1500");
