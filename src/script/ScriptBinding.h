@@ -122,16 +122,6 @@ public:
     bool String(std::string& out);
     // Boolean test.
     bool Boolean(bool& out);
-    // User-data test, then the block (luaex_touserdata) or the object (luaex_tousertype).
-    bool UserData(void*& out);
-    template <class T>
-    bool Object(T*& out)
-    {
-        void* object = nullptr;
-        if (!ObjectPointer(object)) return false;
-        out = static_cast<T*>(object);
-        return true;
-    }
     // User-data test, then the counted engine object the value holds (null for a plain block or
     // an object that is not counted): the form to take wherever the value is kept.
     bool CountedObject(CReferenced*& out);
@@ -139,8 +129,6 @@ public:
     // "CPlayer" ...). Anything else fails: a plain block (a room GUID), a "CGameObj", a number.
     // With nilMeansNone, nil or an absent argument passes as null.
     bool Node(zeph::CNode*& out, bool nilMeansNone = false);
-    // A table; gives its stack index.
-    bool Table(int& index);
 
     // The same tests at an index, without reading or moving on, for functions that take what
     // they are given by its type.
@@ -163,7 +151,6 @@ private:
         out = convert(value);
         return true;
     }
-    bool ObjectPointer(void*& out);
     int Counted()
     {
         m_nCount = Count();
@@ -235,7 +222,6 @@ public:
     void Flag(bool value) { Number(value ? 1.0 : 0.0); }
     void String(const std::string& text);
     void String(const char* text);
-    void Nil();
     // A counted engine or game object as a value of the named class; null pushes nil.
     template <class T>
     void Object(T* object, const char* className)

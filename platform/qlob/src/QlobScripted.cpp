@@ -100,7 +100,7 @@ void ScriptAnswer(const char* opName, const std::vector<std::string>& args)
         });
     } else {
         for (ScriptedFamily answer : {ScriptFriendsAnswer, ScriptTeamsAnswer, ScriptStorageAnswer, ScriptSpiritsAnswer,
-                             ScriptRecordsAnswer, ScriptChannelsAnswer})
+                             ScriptRecordsAnswer, ScriptChannelsAnswer, ScriptRoomsAnswer})
             if (answer(op, args, lobby)) break;
     }
 }
