@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -57,6 +58,18 @@ struct SceneCounts {
 };
 
 // The scene below the root (the root itself not counted).
+// The last error the module logged: its reason when the game did not come up. Empty when the
+// log holds none.
+std::string LastLoggedError(const std::string& logPath)
+{
+    std::ifstream log(logPath);
+    std::string line, last;
+    while (std::getline(log, line))
+        if (line.find("(ERR): ") != std::string::npos) last = line;
+    const size_t at = last.find("(ERR): ");
+    return at == std::string::npos ? std::string() : last.substr(at + 7);
+}
+
 void CountScene(const zeph::CNode* node, SceneCounts& counts)
 {
     for (int i = 0; i < node->GetChildCount(); ++i) {
@@ -198,10 +211,12 @@ int main(int argc, char** argv)
     HostInputTarget input{game, host, options.width, options.height, messageRoute};
     int64_t upAt = -1;
     int64_t framesRun = 0;
+    bool gameClosed = false;
     for (s_nFrame = 1; s_nFrame <= options.frames && !s_nStopSignal; ++s_nFrame) {
         AdvanceHostClock();
         PumpMessages();
         if (!IsWindow(game)) {
+            gameClosed = true;
             std::printf("ludrack_host: the game closed its window (frame %lld)\n", static_cast<long long>(s_nFrame));
             break;
         }
@@ -240,8 +255,11 @@ int main(int argc, char** argv)
         return 128 + stop;
     }
     if (!s_bGameUp) {
-        std::fprintf(stderr, "ludrack_host: the game did not come up within %lld frames (see %slog/kvl.log)\n",
-                     static_cast<long long>(framesRun), workFolder.c_str());
+        const std::string reason = LastLoggedError(workFolder + "log/kvl.log");
+        const std::string why = gameClosed ? "the game closed before it came up"
+                                           : "the game did not come up within " + std::to_string(framesRun) + " frames";
+        std::fprintf(stderr, "ludrack_host: %s%s%s (see %slog/kvl.log)\n", why.c_str(), reason.empty() ? "" : ": ",
+                     reason.c_str(), workFolder.c_str());
         return 1;
     }
     if (!captured) return 6;

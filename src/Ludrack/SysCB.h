@@ -4,7 +4,8 @@
 
 class CSysCB : public zeph::ISysCallback {
 public:
-    // Runs initGameData on the game-data object; the notification itself is not looked at.
+    // Runs initGameData on the game-data object and closes the game window when the data can
+    // never become ready; the notification itself is not looked at.
     void OnSystemNotify(int notification) override;
 };
 

@@ -70,7 +70,11 @@ TEST(HostRun, ArgumentsAndStopSignalsEndWithTheirMessageAndStatus)
         {"--work '" + empty + "' --bogus", 2, "unknown argument: --bogus"},
         {"--work '" + empty + "' --clock-step 0", 2, "--clock-step needs milliseconds, 1 to 1000"},
         {"--work '" + empty + "' --clock-step 1001", 2, "--clock-step needs milliseconds, 1 to 1000"},
-        {"--work '" + empty + "' --frames 2", 1, "did not come up within 2 frames"},
+        // A packed folder without the game's data: the game closes at once and the host gives the
+        // module's reason.
+        {"--work '" + empty + "' --frames 1000000", 1,
+         "the game closed before it came up: initGameData: no config.ini in the pack data/gamedata"},
+        {"--work '" + empty + "' --loose --frames 2", 1, "did not come up within 2 frames"},
     };
     for (const auto& c : cases) {
         const RunResult result = RunCommand(kHost + " " + c.arguments);
@@ -89,7 +93,9 @@ TEST(HostRun, ArgumentsAndStopSignalsEndWithTheirMessageAndStatus)
             dup2(out[1], STDOUT_FILENO);
             dup2(out[1], STDERR_FILENO);
             close(out[0]);
-            execl(kHost.c_str(), kHost.c_str(), "--work", empty.c_str(), "--frames", "2147483647", nullptr);
+            // Loose files: the game waits for its start script rather than closing for want of data.
+            execl(kHost.c_str(), kHost.c_str(), "--work", empty.c_str(), "--loose", "--frames", "2147483647",
+                  nullptr);
             _exit(127);
         }
         close(out[1]);

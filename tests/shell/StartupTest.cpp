@@ -178,7 +178,8 @@ TEST(ShellStartup, LoginResultIsServedBeforeTheGameIsUp)
 {
     ModuleHost host;
     host.WriteGame();
-    HWND game = host.Init(false);  // never ready: input routing stays off
+    ASSERT_TRUE(host.WritePack("data/gamedata.q7p", {{"config.ini", ""}}));
+    HWND game = host.Init(false);  // no frame is ticked, so the game never comes up: input routing stays off
     ASSERT_NE(game, nullptr);
     s_events.clear();
     host.RegisterNativeHandler(10004, RecordEvent);
