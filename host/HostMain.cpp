@@ -38,6 +38,13 @@ bool s_bGameUp = false;
 int64_t s_nFrame = 0;  // wider than the frame count, so the last frame's increment cannot wrap
 volatile sig_atomic_t s_nStopSignal = 0;
 
+// A write through a null pointer, seen by the sanitizers' checks as the fault it is meant to be.
+__attribute__((no_sanitize("undefined"), noinline)) void FaultNow()
+{
+    volatile int* volatile target = nullptr;
+    *target = 1;
+}
+
 void OnStopSignal(int signal)
 {
     s_nStopSignal = signal;
@@ -239,6 +246,11 @@ int main(int argc, char** argv)
     if (!captureFolder.empty()) {
         captured = CaptureOverlayPicture(captureFolder);
         captured = CaptureFogPictures(captureFolder) && captured;
+    }
+    if (options.crashAtEnd) {
+        // With everything the run set up still in place, as a crash late in a session finds it.
+        std::fflush(nullptr);
+        FaultNow();
     }
 
     const bool shutDown = engineShutdown();

@@ -35,7 +35,7 @@ bool ParseSize(const char* text, int& width, int& height)
 const char* HostUsage()
 {
     return "usage: ludrack_host --work DIR [--frames N] [--clock-step MS] [--play-input] [--loose] [--pack-scripts]\n"
-           "                   [--size WxH] [--capture DIR]\n"
+           "                   [--size WxH] [--capture DIR] [--crash-at-end]\n"
            "  --work DIR       the game's work folder\n"
            "  --frames N       frames to run at most; the run ends sooner when the game closes its window (300)\n"
            "  --clock-step MS  the clocks the game reads start at fixed values and move on MS milliseconds\n"
@@ -47,6 +47,8 @@ const char* HostUsage()
            "  --size WxH       size of the game window (1024x768)\n"
            "  --capture DIR    after the last frame, write its overlay, fog texture and minimap\n"
            "                   as DIR/overlay.png, DIR/fog.png and DIR/minimap.png\n"
+           "  --crash-at-end   after the last frame (and the pictures), fault instead of shutting the\n"
+           "                   module down, so that the game's crash filter reports the crash\n"
            "  --help           print this and exit\n"
            "exit status: 0 the game came up and shut down, 1 it did not come up, 2 bad arguments or work\n"
            "folder, 3 no module, 4 no host window, 5 engineInit failed, 6 the pictures were not written;\n"
@@ -89,6 +91,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             ++i;
         } else if (arg == "--play-input") {
             options.playInput = true;
+        } else if (arg == "--crash-at-end") {
+            options.crashAtEnd = true;
         } else if (arg == "--loose") {
             options.looseFiles = true;
         } else if (arg == "--pack-scripts") {

@@ -12,6 +12,7 @@ struct HostOptions {
     std::string captureFolder;// where the last frame's pictures are written; empty for none
     int clockStepMs = 0;      // milliseconds the clocks move on per frame; 0 for the real clocks
     bool playInput = false;   // play a player's input sequence once the game is up
+    bool crashAtEnd = false;  // fault after the last frame instead of shutting down
     bool help = false;  // print the usage and stop
 };
 
