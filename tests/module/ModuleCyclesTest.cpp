@@ -1,6 +1,7 @@
-// Ten loads and unloads of the built module, each with a start and a shutdown: after the first
-// load has filled what stays for the process, an unloaded module leaves no heap in use, no
-// descriptor and no thread behind it (its globals are gone with it, so what they held is lost).
+// Ten loads and unloads of the built module, each with a start and a shutdown. The module stays
+// mapped once loaded (its wire schema can be registered only once), so every unload leaves it as
+// the next load expects: once the first loads have filled what stays for the process, no heap in
+// use, no descriptor and no thread is left behind.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,8 +22,8 @@ using moduletest::PumpMessages;
 
 constexpr int kLoads = 10;
 constexpr int kSettlingLoads = 2;
-// Each load registers the module's static destructors with the C library, which keeps a few
-// hundred bytes of each load for them after the unload: that is not the module's to free.
+// Each load of the module that stays mapped has the dynamic loader check its symbol versions
+// again into a table of a few hundred bytes that the loader keeps: that is not the module's to free.
 constexpr size_t kHeapSlack = 8 * 1024;
 
 }  // namespace

@@ -3,7 +3,8 @@
 // a fresh link, waits for the client's start message, then sends the scenario's frames one
 // lock-step frame at a time, each once the client has reported the one before it played, and
 // answers the client's messages as the scenario says. Prints "battle server port N" once it
-// listens, and a line per battle.
+// listens, and a line per battle. With --soak-seconds it plays the soak instead
+// (peers/BattleSoak.h): one client, a steady stream of numbered messages at --soak-rate a second.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <google/protobuf/message.h>
 
 #include "peers/BattleScenario.h"
+#include "peers/BattleSoak.h"
 #include "peers/TestBattleServer.h"
 
 namespace {
@@ -144,13 +146,52 @@ private:
     std::vector<std::pair<ScenarioAction, ScenarioValues>> m_pending;  // for the next frame
 };
 
+void SoakBegins()
+{
+    std::printf("battle server: soak: the stream begins\n");
+    std::fflush(stdout);
+}
+
+int RunSoak(uint32_t uin, const char* seconds, const char* rate)
+{
+    battlepeer::SoakPlan plan;
+    const unsigned long s = std::strtoul(seconds, nullptr, 10);
+    const unsigned long r = std::strtoul(rate, nullptr, 10);
+    if (s < 1 || s > 86400 || r < 1 || r > 1000000) {
+        std::fprintf(stderr, "battle server: --soak-seconds 1 to 86400, --soak-rate 1 to 1000000\n");
+        return 2;
+    }
+    plan.seconds = static_cast<uint32_t>(s);
+    plan.framesPerSecond = static_cast<uint32_t>(r);
+    battlepeer::TestBattleServer server(uin);
+    std::printf("battle server port %u\n", server.Port());
+    std::fflush(stdout);
+    while (!s_stop && !server.AcceptNewSession(kWaitMs)) {
+    }
+    const battlepeer::SoakFigures figures = battlepeer::PlaySoak(server, plan, s_stop, SoakBegins);
+    std::printf("battle server: soak: %llu of %llu messages sent in %.1f s, %s\n",
+                static_cast<unsigned long long>(figures.sent),
+                static_cast<unsigned long long>(plan.framesPerSecond) * plan.seconds, figures.elapsedSeconds,
+                figures.ended ? "the end told" : "cut short");
+    std::fflush(stdout);
+    while (!s_stop && !server.WaitClientClosed(kWaitMs)) {
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+    const uint32_t uin = static_cast<uint32_t>(std::strtoul(Option(argc, argv, "--uin", "5005"), nullptr, 10));
+    if (const char* seconds = Option(argc, argv, "--soak-seconds", nullptr))
+        return RunSoak(uin, seconds, Option(argc, argv, "--soak-rate", "2000"));
     const char* path = Option(argc, argv, "--scenario", nullptr);
     if (!path) {
-        std::fprintf(stderr, "usage: BattleServer --scenario FILE [--uin N]\n");
+        std::fprintf(stderr, "usage: BattleServer --scenario FILE [--uin N]\n"
+                             "       BattleServer --soak-seconds S [--soak-rate N] [--uin N]\n");
         return 2;
     }
     std::string error;
@@ -159,10 +200,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "battle server: %s\n", error.c_str());
         return 2;
     }
-    const uint32_t uin = static_cast<uint32_t>(std::strtoul(Option(argc, argv, "--uin", "5005"), nullptr, 10));
     battlepeer::TestBattleServer server(uin);
-    std::signal(SIGTERM, OnSignal);
-    std::signal(SIGINT, OnSignal);
     std::printf("battle server port %u\n", server.Port());
     std::fflush(stdout);
     size_t played = 0;
