@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <google/protobuf/message.h>
@@ -46,6 +47,11 @@ TestBattleServer::~TestBattleServer()
     CloseClient();
     if (m_listener >= 0)
         close(m_listener);
+}
+
+void TestBattleServer::SetReceiveBufferBytes(int bytes)
+{
+    setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
 }
 
 bool TestBattleServer::Accept(int timeoutMs)
@@ -95,6 +101,23 @@ std::optional<PeerFrame> TestBattleServer::NextFrame(int timeoutMs)
         if (!ReadSome(timeoutMs))
             return std::nullopt;
     }
+}
+
+size_t TestBattleServer::ReadWire(size_t n, int timeoutMs)
+{
+    size_t got = 0;
+    uint8_t buffer[4096];
+    while (got < n && m_client >= 0) {
+        pollfd p {m_client, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) != 1)
+            break;
+        const ssize_t r = recv(m_client, buffer, std::min(sizeof(buffer), n - got), 0);
+        if (r <= 0)
+            break;
+        m_link.Receive(std::span<const uint8_t>(buffer, static_cast<size_t>(r)));
+        got += static_cast<size_t>(r);
+    }
+    return got;
 }
 
 bool TestBattleServer::CheckValueMatches() const
