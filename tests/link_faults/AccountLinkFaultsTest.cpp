@@ -56,7 +56,7 @@ struct ServerMessage {
 
 }  // namespace
 
-TEST(AccountLinkFaults, EachFaultOfTheServerReachesTheScriptsAsTheLoginHasIt)
+TEST(AccountLinkFaults, EachFaultOfTheServerReachesTheScriptsAsTheAccountLinkHasIt)
 {
     const std::string folder = gctest::FreshTestFolder(GC_BINARY_DIR);
     const std::string packed = faultrow::PackSample(folder);
