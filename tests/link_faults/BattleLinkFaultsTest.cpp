@@ -156,8 +156,8 @@ TEST(BattleLinkFaults, EachFaultOfTheServerReachesTheScriptsAsTheLinkHasIt)
                         [at](TestBattleServer& server, Heard&, const std::atomic<bool>&) {
                             if (!server.AcceptNewSession(kWaitMs)) return;
                             server.ReadWire(at);
-                            // The rest of the record arrives before the hang-up, as it would.
-                            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                            // The hang-up comes once the whole record is there, read or not.
+                            server.WaitUnread(battlepeer::kConnectBytes - at);
                             server.CloseClient();
                         },
                         Battle(1, "0", 0, "link lost"), {}, {"battle link to 127.0.0.1"}, {}});

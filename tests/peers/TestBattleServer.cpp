@@ -4,11 +4,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <google/protobuf/message.h>
 
@@ -118,6 +121,19 @@ size_t TestBattleServer::ReadWire(size_t n, int timeoutMs)
         got += static_cast<size_t>(r);
     }
     return got;
+}
+
+bool TestBattleServer::WaitUnread(size_t n, int timeoutMs)
+{
+    for (int waited = 0; m_client >= 0; waited += 5) {
+        int unread = 0;
+        if (ioctl(m_client, FIONREAD, &unread) == 0 && static_cast<size_t>(unread) >= n)
+            return true;
+        if (waited >= timeoutMs)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 bool TestBattleServer::CheckValueMatches() const

@@ -51,6 +51,8 @@ public:
     // Reads exactly n bytes of the client's stream (less on a time-out or a close) into the
     // link, the rest left in the socket: lets a server hang up part-way through a record.
     size_t ReadWire(size_t n, int timeoutMs = 5000);
+    // True once at least n bytes of the client's stream wait unread in the socket.
+    bool WaitUnread(size_t n, int timeoutMs = 5000);
 
     bool SendFrame(uint16_t id, std::span<const uint8_t> payload);
     bool SendMessage(uint16_t id, const google::protobuf::Message& message);
