@@ -428,6 +428,45 @@ TEST_F(LoginThreadTest, TwoRunsInARowAgainstOneServer)
     EXPECT_EQ(address, "10.2.3.4");
 }
 
+// The server's bytes in pieces of a few bytes, cut without regard to where a message ends: each
+// message is read until it is whole (however many receives that takes) and not a byte past it,
+// so the next one starts at its own header.
+TEST_F(LoginThreadTest, MessagesInPiecesAreReadToTheirEndAndNoFurther)
+{
+    for (const uint32_t piece : {1u, 3u, 5u, 7u, 40u}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        g_posted.clear();
+        AccountPeer peer({{Step{Step::Pieces, piece, 2}, Code(0x0BADCAFE), Expect(), Refusal(2), Raw(1120, {9, 9}),
+                           Reply(5, 6, 7000, 8, "10.1.2.3")}});
+        WriteIni(ServerSection("p", peer.Port()));
+        gctest::LogCapture log;
+        LoginThread& login = Make();
+        login.SetupNormalLogin("pieces", "pw-in-bits", "p");
+        login.Start();
+        ASSERT_TRUE(WaitFor([&] { return !login.IsRunning(); }, 5000));
+
+        EXPECT_EQ(peer.Connections(), 1);
+        const auto logins = peer.Logins();
+        ASSERT_EQ(logins.size(), 1u);
+        EXPECT_EQ(logins[0].secret, "pw-in-bits") << "the code was read whole";
+        const auto posted = PostedSoFar();
+        ASSERT_EQ(posted.size(), 2u);
+        EXPECT_EQ(posted[0].wParam, 1u);
+        EXPECT_EQ(posted[0].text, "同一IP登陆太频繁");
+        EXPECT_EQ(posted[1].wParam, 0u);
+        uint32_t id, uin, port, data;
+        std::string address;
+        login.GetLoginResult(id, uin, address, port, data);
+        EXPECT_EQ(id, 5u);
+        EXPECT_EQ(uin, 6u);
+        EXPECT_EQ(port, 7000u);
+        EXPECT_EQ(data, 8u);
+        EXPECT_EQ(address, "10.1.2.3");
+        EXPECT_EQ(log.Text().find(" err"), std::string::npos);
+        login.Stop();
+    }
+}
+
 TEST_F(LoginThreadTest, ASetUpDuringARunIsLeftForTheNextRun)
 {
     // The set-up changes while the first connection idles; the run's reconnect still logs in

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <span>
+#include <thread>
 
 #include "peers/AccountPeerRecords.h"
 
@@ -103,7 +105,24 @@ bool AccountPeer::SendMessage(int fd, uint16_t type, std::vector<uint8_t> body, 
     // The stream runs on over the connection; how much of it counts is settled at its end.
     m_sentPlain.insert(m_sentPlain.end(), m.begin(), m.end());
     m_scrambler.ScrambleToModule(m);
-    return send(fd, m.data(), m.size(), MSG_NOSIGNAL) == ssize_t(m.size());
+    if (m_pieceBytes == 0)
+        return send(fd, m.data(), m.size(), MSG_NOSIGNAL) == ssize_t(m.size());
+    m_held.insert(m_held.end(), m.begin(), m.end());
+    size_t at = 0;
+    for (; m_held.size() - at >= m_pieceBytes; at += m_pieceBytes) {
+        if (send(fd, m_held.data() + at, m_pieceBytes, MSG_NOSIGNAL) != ssize_t(m_pieceBytes))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_piecePauseMs));
+    }
+    m_held.erase(m_held.begin(), m_held.begin() + ptrdiff_t(at));
+    return true;
+}
+
+bool AccountPeer::FlushPieces(int fd)
+{
+    const bool sent = m_held.empty() || send(fd, m_held.data(), m_held.size(), MSG_NOSIGNAL) == ssize_t(m_held.size());
+    m_held.clear();
+    return sent;
 }
 
 void AccountPeer::SettleStreamToModule()
@@ -157,8 +176,17 @@ bool AccountPeer::ReadLogin(int fd)
 
 bool AccountPeer::RunScript(int fd, const std::vector<Step>& script)
 {
+    m_pieceBytes = 0;
+    m_held.clear();
     for (const Step& s : script) {
+        if (s.kind != Step::Pieces && s.kind != Step::Code && s.kind != Step::Reply && s.kind != Step::Refusal &&
+            s.kind != Step::Raw && !FlushPieces(fd))
+            return false;
         switch (s.kind) {
+        case Step::Pieces:
+            m_pieceBytes = s.a;
+            m_piecePauseMs = int(s.b);
+            break;
         case Step::Code: {
             std::vector<uint8_t> b;
             Wr32(b, s.a);
@@ -198,6 +226,7 @@ bool AccountPeer::RunScript(int fd, const std::vector<Step>& script)
             break;
         case Step::Cut:
             SendMessage(fd, s.type, s.body, s.a);
+            FlushPieces(fd);
             return true;
         case Step::Close:
             return true;
@@ -214,6 +243,8 @@ bool AccountPeer::RunScript(int fd, const std::vector<Step>& script)
         }
     }
     // Let the client read what was sent before the connection goes.
+    if (!FlushPieces(fd))
+        return false;
     uint8_t byte;
     while (!m_stop) {
         pollfd pf{fd, POLLIN, 0};

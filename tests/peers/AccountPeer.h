@@ -16,8 +16,10 @@ namespace accountpeer {
 struct Step {
     // Close: hang up at once. Cut: of the message {type, body} only the first a bytes (header
     // included) are sent, then the peer hangs up. Raw: a body shorter than its type's leaves
-    // the client reading on into what follows.
-    enum Kind { Code, ExpectLogin, Reply, Refusal, Raw, Cut, Silence, Close };
+    // the client reading on into what follows. Pieces: from here on this connection's bytes go
+    // out a pieces of b ms apart, cut without regard to where one message ends and the next
+    // begins (what is left of a piece goes out before the server reads or hangs up).
+    enum Kind { Code, ExpectLogin, Reply, Refusal, Raw, Cut, Silence, Close, Pieces };
     Step(Kind k, uint32_t a0 = 0, uint32_t b0 = 0, uint32_t c0 = 0, uint32_t d0 = 0)
         : kind(k), a(a0), b(b0), c(c0), d(d0) {}
     Kind kind;
@@ -53,6 +55,8 @@ private:
     void SettleStreamToModule();
     bool ReadLogin(int fd);
     bool ReadExact(int fd, uint8_t* p, size_t n);
+    // Sends what is held back of the last piece.
+    bool FlushPieces(int fd);
 
     std::vector<std::vector<Step>> m_scripts;
     int m_listen = -1;
@@ -65,6 +69,9 @@ private:
     account_peer::StreamPosition m_settledToModule;
     std::vector<uint8_t> m_sentPlain;
     uint32_t m_lastCode = 0;
+    size_t m_pieceBytes = 0;  // 0: each message in one send
+    int m_piecePauseMs = 0;
+    std::vector<uint8_t> m_held;  // scrambled bytes not yet sent in pieces
     mutable std::mutex m_mutex;
     std::vector<LoginSeen> m_logins;
     std::thread m_thread;

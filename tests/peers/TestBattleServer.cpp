@@ -4,10 +4,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <google/protobuf/message.h>
 
@@ -46,6 +50,11 @@ TestBattleServer::~TestBattleServer()
     CloseClient();
     if (m_listener >= 0)
         close(m_listener);
+}
+
+void TestBattleServer::SetReceiveBufferBytes(int bytes)
+{
+    setsockopt(m_listener, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof(bytes));
 }
 
 bool TestBattleServer::Accept(int timeoutMs)
@@ -95,6 +104,36 @@ std::optional<PeerFrame> TestBattleServer::NextFrame(int timeoutMs)
         if (!ReadSome(timeoutMs))
             return std::nullopt;
     }
+}
+
+size_t TestBattleServer::ReadWire(size_t n, int timeoutMs)
+{
+    size_t got = 0;
+    uint8_t buffer[4096];
+    while (got < n && m_client >= 0) {
+        pollfd p {m_client, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) != 1)
+            break;
+        const ssize_t r = recv(m_client, buffer, std::min(sizeof(buffer), n - got), 0);
+        if (r <= 0)
+            break;
+        m_link.Receive(std::span<const uint8_t>(buffer, static_cast<size_t>(r)));
+        got += static_cast<size_t>(r);
+    }
+    return got;
+}
+
+bool TestBattleServer::WaitUnread(size_t n, int timeoutMs)
+{
+    for (int waited = 0; m_client >= 0; waited += 5) {
+        int unread = 0;
+        if (ioctl(m_client, FIONREAD, &unread) == 0 && static_cast<size_t>(unread) >= n)
+            return true;
+        if (waited >= timeoutMs)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
 }
 
 bool TestBattleServer::CheckValueMatches() const

@@ -33,6 +33,10 @@ public:
 
     uint16_t Port() const { return m_port; }
 
+    // A small receive buffer for the clients still to come, so that a client whose server
+    // stops reading finds its sends blocked soon.
+    void SetReceiveBufferBytes(int bytes);
+
     // Takes the next client. A later client is a reconnect: the link keeps its tables.
     bool Accept(int timeoutMs = 5000);
     // Takes the next client as a new session: one that made its link afresh (a new battle link
@@ -44,6 +48,11 @@ public:
     // The session's connect record once it has been read, and whether its check value is right.
     const std::optional<PeerConnect>& ConnectRecord() const { return m_link.Connect(); }
     bool CheckValueMatches() const;
+    // Reads exactly n bytes of the client's stream (less on a time-out or a close) into the
+    // link, the rest left in the socket: lets a server hang up part-way through a record.
+    size_t ReadWire(size_t n, int timeoutMs = 5000);
+    // True once at least n bytes of the client's stream wait unread in the socket.
+    bool WaitUnread(size_t n, int timeoutMs = 5000);
 
     bool SendFrame(uint16_t id, std::span<const uint8_t> payload);
     bool SendMessage(uint16_t id, const google::protobuf::Message& message);
