@@ -5,6 +5,11 @@
 // MsgDamage for 1/20 and MsgState for 1/40, then the frame's announcement, and the tick runs once
 // the receive thread has queued them all. Reports the median and the 95th percentile of a tick.
 //
+// The growth pair builds a 200-unit and a 1000-unit battle in turn, round by round (each first in
+// every other round), and reports "ratio": the median over the rounds of the frame at 1000 units
+// over the frame at 200 (each the median tick of its round, in the thread's CPU time). Linear
+// growth is at most 5.
+//
 // The sample has no map: the navigation mask and a level ground stand in for the map loading
 // that opens a battle, so that move orders walk and every walking unit is glided and snapped.
 #include <benchmark/benchmark.h>
@@ -16,6 +21,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "BenchRounds.h"
 
 #include "Ludrack/GameObj.h"
 #include "Ludrack/MainTick.h"
@@ -78,13 +85,15 @@ public:
 
     // One lock-step frame: the server's frames (in battle), then one tick on the advanced clock.
     // Gives the tick's time in milliseconds, or a negative value when the frames did not come.
-    double Frame()
+    double Frame(double* cpuMs = nullptr)
     {
         if (m_bBattle && !SendFrame()) return -1.0;
         m_host.Advance(kqv::kFrameMs);
+        const double cpuStart = benchrounds::ThreadSeconds();
         const auto start = std::chrono::steady_clock::now();
         const bool ticked = EngineTick();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (cpuMs) *cpuMs = (benchrounds::ThreadSeconds() - cpuStart) * 1e3;
         return ticked ? took.count() : -1.0;
     }
 
@@ -190,5 +199,54 @@ BENCHMARK(BM_FrameIdle)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->Unit(bench
 
 void BM_FrameInBattle(benchmark::State& state) { RunFrames(state, true); }
 BENCHMARK(BM_FrameInBattle)->Arg(50)->Arg(200)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The median tick of one battle of the given size, in CPU and wall milliseconds; false when the
+// battle did not come up or a frame failed.
+bool MedianBattleFrame(int units, double& cpuMs, double& wallMs)
+{
+    FrameWorld world(units, true);
+    if (!world.Ready()) return false;
+    for (int i = 0; i < kWarmFrames; ++i) world.Frame();
+    std::vector<double> cpu, wall;
+    for (int i = 0; i < kMeasuredFrames; ++i) {
+        double c = 0;
+        const double w = world.Frame(&c);
+        if (w < 0) return false;
+        cpu.push_back(c);
+        wall.push_back(w);
+    }
+    cpuMs = benchrounds::Median(cpu);
+    wallMs = benchrounds::Median(wall);
+    return true;
+}
+
+void BM_FrameGrowthInBattle(benchmark::State& state)
+{
+    constexpr int kSmall = 200, kLarge = 1000;
+    benchrounds::Rounds rounds;
+    std::vector<double> wallRatios, wallSmalls, wallLarges;
+    for (auto _ : state) {
+        double cpuSmall = 0, wallSmall = 0, cpuLarge = 0, wallLarge = 0;
+        const bool largeFirst = rounds.Count() % 2 == 0;
+        bool ok = true;
+        if (largeFirst) ok = MedianBattleFrame(kLarge, cpuLarge, wallLarge);
+        ok = ok && MedianBattleFrame(kSmall, cpuSmall, wallSmall);
+        if (ok && !largeFirst) ok = MedianBattleFrame(kLarge, cpuLarge, wallLarge);
+        if (!ok) {
+            state.SkipWithError("the module, its map or the battle link did not come up, or a frame failed");
+            return;
+        }
+        rounds.Add(cpuLarge, cpuSmall);
+        wallRatios.push_back(wallLarge / wallSmall);
+        wallSmalls.push_back(wallSmall);
+        wallLarges.push_back(wallLarge);
+    }
+    rounds.Report(state, "frame1000_ms", "frame200_ms", 1.0);
+    // The wall clock for scale: on a loaded machine it carries the other work too.
+    state.counters["wall_ratio"] = benchrounds::Median(wallRatios);
+    state.counters["wall200_ms"] = benchrounds::Median(wallSmalls);
+    state.counters["wall1000_ms"] = benchrounds::Median(wallLarges);
+}
+BENCHMARK(BM_FrameGrowthInBattle)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace

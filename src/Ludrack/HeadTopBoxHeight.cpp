@@ -2,14 +2,19 @@
 
 #include <algorithm>
 
+#include "core/types/MathUtil.h"
 #include "zeph_node.h"
 
 float HeadTopBoxHeight(const zeph::CNode& node)
 {
     const zeph::AxisAlignedBox& box = node.GetBoundingBox();
     if (!box.isFinite()) return 0.0f;
-    const zeph::Matrix4 world = node.GetWorldMatrix();
-    const float* row = world[2];
+    // The z row of the world transform, each entry as the whole matrix works it out (the
+    // rotation's entry times the scale of its column, then the position), without the rest.
+    const Matrix3 rotation = QuatToMatrix(node.GetWorldRotate());
+    const zeph::Vector3 scale = node.GetWorldScale();
+    const float row[4] = {rotation[2][0] * scale.x, rotation[2][1] * scale.y, rotation[2][2] * scale.z,
+                          node.GetWorldPos().z};
     const zeph::Vector3& lo = box.getMinimum();
     const zeph::Vector3& hi = box.getMaximum();
     float top = 0, bottom = 0;

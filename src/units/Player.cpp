@@ -79,6 +79,7 @@ CPlayer::CPlayer(zeph::CRoleComponentData* data) : zeph::CRole(data) { Init(); }
 void CPlayer::Init()
 {
     std::memset(static_cast<void*>(m_aInfo), 0, sizeof(m_aInfo));
+    std::memset(m_aInfoValue, 0, sizeof(m_aInfoValue));
     m_pAnimCallback = std::make_unique<CAnimationCallback>();
     ++g_nLivePlayers;
 }
@@ -150,6 +151,7 @@ void CPlayer::SetInfo(int key, int value)
     }
     m_aInfo[index].type = zeph::DATA_TYPE_INT;
     m_aInfo[index].nValue = value;
+    m_aInfoValue[index] = value;
 }
 
 const zeph::DATA_STRU* CPlayer::GetInfo(int key) const
@@ -161,6 +163,8 @@ const zeph::DATA_STRU* CPlayer::GetInfo(int key) const
 
 int CPlayer::GetInfoInt(int key) const
 {
+    const int index = FastKeyIndex(key);
+    if (index >= 0) return m_aInfoValue[index];
     const zeph::DATA_STRU* record = GetInfo(key);
     return record ? record->nValue : 0;
 }

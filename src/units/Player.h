@@ -116,6 +116,9 @@ private:
     std::vector<zeph::CNode*> CollectEffects() const;
 
     zeph::DATA_STRU m_aInfo[kFastKeyCount];
+    // The integer values of m_aInfo again, packed: a frame reads a dozen keys of every unit, and
+    // 49 records of 40 bytes are 31 cache lines where these are 4.
+    int32_t m_aInfoValue[kFastKeyCount];
     int m_nCurAction = 0;
     int m_nLook = 0;
     uint8_t m_bStone = 0;

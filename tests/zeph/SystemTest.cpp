@@ -132,6 +132,85 @@ TEST_F(SystemTest, ProcessAdvancesTimerNodesAndTimeUsers)
     EXPECT_EQ(b.steps, (std::vector<unsigned int>{0, 16}));
 }
 
+// Removes the scene's other nodes (and with them their last references) while it is processed
+// or shown, the way a script handler may during a frame.
+struct ClearingNode : CNode {
+    std::vector<ref_ptr<CNode>>* held = nullptr;
+    void Detach()
+    {
+        if (!held) return;
+        for (ref_ptr<CNode>& node : *held)
+            if (node->GetParent()) node->GetParent()->RemoveChild(node.get());
+        held->clear();
+        held = nullptr;
+    }
+    void Process(unsigned int ms) override
+    {
+        Detach();
+        CNode::Process(ms);
+    }
+};
+struct ClearOnShow : CNode::CCallback {
+    void OnNodeBeginShow(CNode* n) override { static_cast<ClearingNode*>(n)->Detach(); }
+};
+// Counts its processing in a counter that outlives it.
+struct CountingNode : CNode {
+    int* count = nullptr;
+    void Process(unsigned int ms) override
+    {
+        ++*count;
+        CNode::Process(ms);
+    }
+};
+
+TEST_F(SystemTest, NodesDetachedAndReleasedDuringAWalkAreStillWalkedThatFrame)
+{
+    StartEngine();
+    CNode* root = GetSceneManager()->GetRootNode();
+    ClearOnShow clearOnShow;
+    for (const bool show : {false, true}) {
+        SCOPED_TRACE(show ? "show" : "process");
+        // A first branch whose deep, wide subtree grows the walk's storage, then the clearing
+        // node, then later siblings and a subtree of theirs that it lets go of.
+        std::vector<ref_ptr<CNode>> held;
+        ref_ptr<CNode> wide = CreateNode();
+        root->AddChild(wide.get());
+        for (int i = 0; i < 64; ++i) {
+            ref_ptr<CNode> child = CreateNode();
+            wide->AddChild(child.get());
+            for (int k = 0; k < 8; ++k) child->AddChild(CreateNode().get());
+        }
+        ref_ptr<ClearingNode> clearing(new ClearingNode);
+        if (show) clearing->SetCallBack(&clearOnShow);
+        root->AddChild(clearing.get());
+        int processed = 0;
+        ref_ptr<CountingNode> later(new CountingNode), laterChild(new CountingNode);
+        later->count = laterChild->count = &processed;
+        root->AddChild(later.get());
+        later->AddChild(laterChild.get());
+        held = {wide, later};
+        clearing->held = &held;
+        CNode* const laterNode = later.get();
+        CNode* const laterChildNode = laterChild.get();
+        wide.release();
+        later.release();
+        laterChild.release();
+
+        if (show) {
+            GetSystem()->Show();
+            const std::vector<CNode*> drawn = Drawn();
+            ASSERT_EQ(drawn.size(), 1u + 64u * 9u + 3u);
+            EXPECT_EQ(drawn[drawn.size() - 2], laterNode) << "copied before the clearing node ran";
+            EXPECT_EQ(drawn.back(), laterChildNode);
+        } else {
+            GetSystem()->Process(16);
+            EXPECT_EQ(processed, 2) << "copied before the clearing node ran";
+        }
+        EXPECT_EQ(root->GetChildCount(), 1) << "only the clearing node is left";
+        root->RemoveChild(clearing.get());
+    }
+}
+
 TEST_F(SystemTest, ShowDrawsTheVisibleSceneParentsFirstAndSkipsHiddenSubtrees)
 {
     StartEngine();

@@ -26,19 +26,30 @@ CSystem* g_system = nullptr;
 RenderSystemType g_eRenderSystemType = RENDER_SYSTEM_HEADLESS;
 
 namespace {
-// Children are walked through counted copies: a callback may detach or release nodes.
-std::vector<ref_ptr<CNode>> Children(CNode* node)
+// Children are walked through counted copies: a callback may detach or release nodes. The copies
+// of every level of a walk share one stack, so that a walk allocates nothing once the stack has
+// grown; each level reads its copies by index, since a deeper level may move the storage.
+std::vector<ref_ptr<CNode>>& WalkStack()
 {
-    std::vector<ref_ptr<CNode>> children;
-    children.reserve(static_cast<size_t>(node->GetChildCount()));
-    for (int i = 0; i < node->GetChildCount(); ++i) children.emplace_back(node->GetChild(i));
-    return children;
+    thread_local std::vector<ref_ptr<CNode>> stack;
+    return stack;
+}
+
+template <class Visit>
+void ForEachChild(CNode* node, Visit&& visit)
+{
+    std::vector<ref_ptr<CNode>>& stack = WalkStack();
+    const size_t first = stack.size();
+    for (int i = 0; i < node->GetChildCount(); ++i) stack.emplace_back(node->GetChild(i));
+    const size_t last = stack.size();
+    for (size_t i = first; i < last; ++i) visit(stack[i].get());
+    stack.resize(first);
 }
 
 void ProcessTree(CNode* node, unsigned int ms)
 {
     node->Process(ms);
-    for (ref_ptr<CNode>& child : Children(node)) ProcessTree(child.get(), ms);
+    ForEachChild(node, [ms](CNode* child) { ProcessTree(child, ms); });
 }
 
 void ShowTree(CNode* node, DrawRecord& record, CNodeVisitor& visitor)
@@ -54,7 +65,7 @@ void ShowTree(CNode* node, DrawRecord& record, CNodeVisitor& visitor)
     // Ended before the children begin, so that no node's show brackets nest in another's.
     if (callback) callback->OnNodeEndShow(node);
     if (!drawn) return;
-    for (ref_ptr<CNode>& child : Children(node)) ShowTree(child.get(), record, visitor);
+    ForEachChild(node, [&](CNode* child) { ShowTree(child, record, visitor); });
 }
 }  // namespace
 
@@ -94,11 +105,11 @@ void CSystem::Show()
 {
     DrawRecord record;
     record.frame = ++m_nShows;
+    record.items.reserve(m_DrawRecord.items.size());  // a frame draws about what the last one drew
     CNode* root = GetSceneManager(0)->GetRootNode();
     CNodeVisitor& visitor = *GetSceneManager(0)->GetNodeVisitor();
     visitor.Clear();
-    if (root->IsVisible())
-        for (ref_ptr<CNode>& child : Children(root)) ShowTree(child.get(), record, visitor);
+    if (root->IsVisible()) ForEachChild(root, [&](CNode* child) { ShowTree(child, record, visitor); });
     // The GUI draws this frame's overlay into its own storage; the last record's storage goes
     // back to the GUI for the next frame, so that neither grows anew every frame.
     Tessaryn::System& gui = Tessaryn::System::getSingleton();
