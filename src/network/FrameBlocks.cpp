@@ -13,50 +13,64 @@ std::unique_ptr<FrameBlock> FrameBlockQueue::Take()
 
 void FrameBlockQueue::Recycle(std::unique_ptr<FrameBlock> block)
 {
-    if (!block || m_free.size() >= kFreeBlocks)
+    if (!block)
+        return;
+    if (m_bHandingOut) {
+        // Frames of it may have been handed out in the running drain.
+        m_spent.push_back(std::move(block));
+        return;
+    }
+    if (m_free.size() >= kFreeBlocks)
         return;
     block->size = 0;
-    block->frames.clear();  // keeps its capacity for the next stream
     block->next = 0;
-    block->queued = false;
+    block->nextAt = 0;
+    block->queued = 0;
+    block->queuedAt = 0;
+    block->cut = 0;
+    block->cutAt = 0;
+    block->inQueue = false;
     block->sealed = false;
     m_free.push_back(std::move(block));
 }
 
-void FrameBlockQueue::MoveTailToFreshBlock(size_t from)
+void FrameBlockQueue::MoveUnqueuedToFreshBlock()
 {
     std::unique_ptr<FrameBlock> fresh = Take();
-    if (m_pFill && from < m_pFill->size) {
-        fresh->size = m_pFill->size - from;
-        std::memcpy(fresh->bytes.get(), m_pFill->bytes.get() + from, fresh->size);
+    if (FrameBlock* old = m_pFill) {
+        const size_t from = old->queuedAt;
+        fresh->size = old->size - from;
+        std::memcpy(fresh->bytes.get(), old->bytes.get() + from, fresh->size);
+        for (size_t n = old->queued; n < old->cut; ++n)
+            fresh->frames[fresh->cut++] = old->frames[n];
+        fresh->cutAt = old->cutAt - from;
+        // Copies may follow its queued frames: they must lie back to back.
+        old->size = old->cutAt = from;
+        old->cut = old->queued;
     }
     if (m_ownFill)
-        Recycle(std::move(m_ownFill));  // never queued: nothing of it is handed out
+        Recycle(std::move(m_ownFill));  // not queued: nothing of it waits to be handed out
     m_pFill = fresh.get();
     m_ownFill = std::move(fresh);
 }
 
-FrameBlock* FrameBlockQueue::StartFillBlock(size_t from)
+FrameBlock* FrameBlockQueue::StartFillBlock()
 {
-    MoveTailToFreshBlock(from);
+    MoveUnqueuedToFreshBlock();
     return m_pFill;
 }
 
-FrameBlock* FrameBlockQueue::Publish(std::vector<FrameSlice>& cut, size_t& cutEnd)
+FrameBlock* FrameBlockQueue::Publish()
 {
-    if (cut.empty() || !m_pFill)
+    if (!m_pFill || m_pFill->cut == m_pFill->queued)
         return m_pFill;
-    if (m_pFill->sealed) {
-        const uint32_t from = cut.front().offset;
-        MoveTailToFreshBlock(from);
-        for (FrameSlice& slice : cut)
-            slice.offset -= from;
-        cutEnd -= from;
-    }
+    if (m_pFill->sealed)
+        MoveUnqueuedToFreshBlock();
     FrameBlock* block = m_pFill;
-    block->frames.insert(block->frames.end(), cut.begin(), cut.end());
-    if (!block->queued) {
-        block->queued = true;
+    block->queued = block->cut;
+    block->queuedAt = block->cutAt;
+    if (!block->inQueue) {
+        block->inQueue = true;
         m_queue.push_back(std::move(m_ownFill));
     }
     return block;
@@ -64,8 +78,13 @@ FrameBlock* FrameBlockQueue::Publish(std::vector<FrameSlice>& cut, size_t& cutEn
 
 void FrameBlockQueue::DropFillBlock()
 {
-    if (m_ownFill)
+    if (m_ownFill) {
         Recycle(std::move(m_ownFill));
+    } else if (m_pFill) {
+        // Queued: copies may follow its queued frames, so what was not queued goes.
+        m_pFill->size = m_pFill->cutAt = m_pFill->queuedAt;
+        m_pFill->cut = m_pFill->queued;
+    }
     m_pFill = nullptr;
 }
 
@@ -77,29 +96,29 @@ void FrameBlockQueue::QueueCopy(std::span<const uint8_t> frame, uint16_t id)
         if (last && last == m_pFill)
             last->sealed = true;
         std::unique_ptr<FrameBlock> block = Take();
-        block->queued = true;
+        block->inQueue = true;
         last = block.get();
         m_queue.push_back(std::move(block));
     }
     std::memcpy(last->bytes.get() + last->size, frame.data(), frame.size());
-    last->frames.push_back({static_cast<uint32_t>(last->size), static_cast<uint16_t>(frame.size()), id});
+    last->frames[last->queued++] = {static_cast<uint16_t>(frame.size()), id};
     last->size += frame.size();
+    last->cut = last->queued;
+    last->queuedAt = last->cutAt = last->size;
 }
 
-bool FrameBlockQueue::TakeNext(FrameSlice& slice, const uint8_t*& bytes)
+FrameBlock* FrameBlockQueue::NextToHandOut()
 {
+    m_bHandingOut = true;
     while (!m_queue.empty()) {
         FrameBlock* block = m_queue.front().get();
-        if (block->next < block->frames.size()) {
-            slice = block->frames[block->next++];
-            bytes = block->bytes.get() + slice.offset;
-            return true;
-        }
+        if (block->next < block->queued)
+            return block;
         if (block == m_pFill) {
             if (!block->sealed)
-                return false;  // the receive side adds its next frames to this block
+                return nullptr;  // the receive side adds its next frames to this block
             // Copies wait behind it; it stays the receive side's until that moves on.
-            block->queued = false;
+            block->inQueue = false;
             m_ownFill = std::move(m_queue.front());
             m_queue.pop_front();
             continue;
@@ -107,11 +126,12 @@ bool FrameBlockQueue::TakeNext(FrameSlice& slice, const uint8_t*& bytes)
         m_spent.push_back(std::move(m_queue.front()));
         m_queue.pop_front();
     }
-    return false;
+    return nullptr;
 }
 
 void FrameBlockQueue::EndHandOut()
 {
+    m_bHandingOut = false;
     for (std::unique_ptr<FrameBlock>& block : m_spent)
         Recycle(std::move(block));
     m_spent.clear();
@@ -121,7 +141,7 @@ size_t FrameBlockQueue::Count() const
 {
     size_t n = 0;
     for (const std::unique_ptr<FrameBlock>& block : m_queue)
-        n += block->frames.size() - block->next;
+        n += block->queued - block->next;
     return n;
 }
 
@@ -132,4 +152,5 @@ void FrameBlockQueue::Clear()
     m_free.clear();
     m_ownFill.reset();
     m_pFill = nullptr;
+    m_bHandingOut = false;
 }
