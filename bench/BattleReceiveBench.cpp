@@ -3,10 +3,13 @@
 // the same sending loop, with nothing else on the reading side. The two run alternately, round by
 // round, in one process, each first every other round; each round streams 4 MiB through each.
 // "ratio" is the median over the rounds of plain time over path time (1 = as fast as the plain
-// read), beside the median wall times of both. Wall time, since the path's work is spread over
-// the receive thread and the draining thread.
+// read), beside the median wall times of both: wall time, since the path's work is spread over
+// the receive thread and the draining thread. "cpu_ratio" sets the plain reader's CPU time
+// against the receive thread's alone (the drain's is not in it); it leaves out the waits for a
+// processor that a loaded machine adds to both wall times.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -15,6 +18,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,6 +66,36 @@ void SendAllBytes(int fd, const std::vector<uint8_t>& bytes)
     }
 }
 
+// The ids of this process's threads.
+std::set<long> Threads()
+{
+    std::set<long> ids;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                ids.insert(std::atol(entry->d_name));
+        closedir(dir);
+    }
+    return ids;
+}
+
+// Milliseconds of CPU time a thread of this process has had, from the scheduler's statistics
+// (the clock the thread itself would read with CLOCK_THREAD_CPUTIME_ID).
+double ThreadCpuMs(long id)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(id) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns / 1e6;
+}
+
+double OwnCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // A loopback pair with the battle link's socket options on the reading side. A round is the
 // plain read the path is measured against: a sender thread writes the bytes the way the test
 // server does, and the measuring thread does nothing but blocking reads of the link's read size
@@ -94,9 +132,10 @@ public:
 
     bool Ready() const { return m_client >= 0 && m_server >= 0; }
 
-    // Seconds from the sender's start to the last byte read.
-    double Round(const std::vector<uint8_t>& wire)
+    // Seconds from the sender's start to the last byte read; the reading thread's CPU time in cpuMs.
+    double Round(const std::vector<uint8_t>& wire, double& cpuMs)
     {
+        const double cpuStart = OwnCpuMs();
         const auto start = Clock::now();
         std::thread sender([&] { SendAllBytes(m_server, wire); });
         for (size_t got = 0; got < wire.size();) {
@@ -106,6 +145,7 @@ public:
             got += static_cast<size_t>(n);
         }
         const auto end = Clock::now();
+        cpuMs = OwnCpuMs() - cpuStart;
         sender.join();
         benchmark::DoNotOptimize(m_buffer.data());
         return std::chrono::duration<double>(end - start).count();
@@ -128,11 +168,17 @@ void BM_BattleReceiveVsPlainRead(benchmark::State& state)
     const int frameBytes = static_cast<int>(state.range(0));
     battlepeer::TestBattleServer server(kLogin);
     NetworkManager manager;
+    const std::set<long> before = Threads();
     if (ConnectBattleServer(manager, "127.0.0.1", server.Port(), kUser, kLogin) != BATTLE_CONNECTED ||
         !server.Accept() || !server.NextFrame()) {
         state.SkipWithError("no battle session");
         return;
     }
+    // The one thread the handshake started is the receive thread.
+    std::set<long> started = Threads();
+    for (const long id : before)
+        started.erase(id);
+    const long receiveThread = started.size() == 1 ? *started.begin() : -1;
     PlainLoopback plain;
     if (!plain.Ready()) {
         state.SkipWithError("no loopback pair");
@@ -146,8 +192,9 @@ void BM_BattleReceiveVsPlainRead(benchmark::State& state)
         ++framesPerStream;
 
     size_t checksum = 0;
-    const auto pathRound = [&] {
+    const auto pathRound = [&](double& cpuMs) {
         size_t got = 0;
+        const double cpuStart = receiveThread < 0 ? 0 : ThreadCpuMs(receiveThread);
         const auto start = Clock::now();
         std::thread sender([&] { server.SendWire(wire); });
         while (got < framesPerStream) {
@@ -159,27 +206,38 @@ void BM_BattleReceiveVsPlainRead(benchmark::State& state)
             });
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        cpuMs = receiveThread < 0 ? 0 : ThreadCpuMs(receiveThread) - cpuStart;
         sender.join();
         return seconds;
     };
 
-    std::vector<double> ratios, pathTimes, plainTimes;
+    std::vector<double> ratios, pathTimes, plainTimes, cpuRatios, pathCpu, plainCpu;
     for (auto _ : state) {
         // Each goes first every other round, so neither always meets the caches the other warmed.
         const bool plainFirst = ratios.size() % 2 == 0;
-        double plainSeconds = plainFirst ? plain.Round(wire) : 0;
-        const double pathSeconds = pathRound();
+        double plainMs = 0;
+        double pathMs = 0;
+        double plainSeconds = plainFirst ? plain.Round(wire, plainMs) : 0;
+        const double pathSeconds = pathRound(pathMs);
         if (!plainFirst)
-            plainSeconds = plain.Round(wire);
+            plainSeconds = plain.Round(wire, plainMs);
         state.SetIterationTime(pathSeconds);
         ratios.push_back(plainSeconds / pathSeconds);
         pathTimes.push_back(pathSeconds * 1e3);
         plainTimes.push_back(plainSeconds * 1e3);
+        cpuRatios.push_back(pathMs > 0 ? plainMs / pathMs : 0);
+        pathCpu.push_back(pathMs);
+        plainCpu.push_back(plainMs);
     }
     benchmark::DoNotOptimize(checksum);
     state.counters["ratio"] = Median(ratios);
     state.counters["path_ms"] = Median(pathTimes);
     state.counters["plain_ms"] = Median(plainTimes);
+    if (receiveThread >= 0) {
+        state.counters["cpu_ratio"] = Median(cpuRatios);
+        state.counters["recv_cpu_ms"] = Median(pathCpu);
+        state.counters["plain_cpu_ms"] = Median(plainCpu);
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kStreamBytes));
 }
 
