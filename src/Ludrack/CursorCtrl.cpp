@@ -1,13 +1,16 @@
 #include "Ludrack/CursorCtrl.h"
 
 #include <cstring>
+#include <string>
 
 #include "Ludrack/GameShell.h"
 #include "Ludrack/GameWnd.h"
 #include "Ludrack/Picking.h"
 #include "Ludrack/RoleInfoMgr.h"
 #include "Ludrack/SkillCursorState.h"
+#include "core/Log.h"
 #include "core/ScriptEventIds.h"
+#include "core/types/EngineString.h"
 #include "units/UnitInfoKeys.h"
 #include "units/UnitRelations.h"
 #include "Ludrack/SelectEffect.h"
@@ -18,6 +21,7 @@
 #include "fog/WarfogState.h"
 #include "units/PlayerMgr.h"
 #include "zeph.h"
+#include "zeph_path.h"
 
 namespace {
 
@@ -72,8 +76,15 @@ void CCursorController::SetCursorFile(const char* fileName)
     const String name(fileName);
     auto it = m_mapCursors.find(name);
     if (it == m_mapCursors.end()) {
-        // A file that fails to load is remembered as null, so it is not tried again.
-        HCURSOR loaded = LoadCursorFromFileA(MakeWorkPath(name).c_str());
+        // A file that fails to load, or is refused, is remembered as null, so it is not tried again.
+        // The empty name (re-applied before any cursor was chosen) names no file at all.
+        HCURSOR loaded = nullptr;
+        std::string file;
+        const bool named = *fileName != '\0';
+        if (named && zeph::NameInsideFolder(GetWorkFolder().c_str(), fileName, file))
+            loaded = LoadCursorFromFileA(MakeWorkPath(String(file.c_str())).c_str());
+        else if (named)
+            LogPrintf(LOG_MAIN, LOG_ERR, "cursor file refused: %s leaves the work folder", fileName);
         it = m_mapCursors.emplace(name, loaded).first;
     }
     if (!it->second) return;

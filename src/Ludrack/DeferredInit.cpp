@@ -9,6 +9,7 @@
 #include "Ludrack/GameShell.h"
 #include "Ludrack/RigidBodyXml.h"
 #include "Ludrack/ScriptFuncHolder.h"
+#include "Ludrack/ScriptFunc/GameObjClass.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/Log.h"
 #include "core/ModuleGlobals.h"
@@ -114,7 +115,7 @@ void DeferredInit()
 
     RegisterCPlayerMgrClass(g_pLuaState);
     RegisterCPlayerClass(g_pLuaState);
-    // RegisterCGameObjClass(g_pLuaState) follows here once the world object's class is bound.
+    RegisterCGameObjClass(g_pLuaState);
     RegisterScriptFunctions(g_pLuaState, GetScriptFuncHolder());
 
     CGameObj::Instance()->LoadSettings();

@@ -101,7 +101,7 @@ bool EngineShutdown()
         g_pLuaState = nullptr;
     }
 
-    LoginThread::Instance().Stop();
+    LoginThread::Instance().Shutdown();
     SetLoginResultWindow(nullptr);
 
     // The map's ground leaves the physics world before the layer goes.
@@ -113,6 +113,7 @@ bool EngineShutdown()
 
     zeph::system_uninit();
     if (g_hGameWnd) DestroyWindow(g_hGameWnd);
+    ReleaseGameWindowClass();
 
     RestoreCrashFilter();
     ResetShellState();

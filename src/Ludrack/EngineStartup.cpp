@@ -40,15 +40,20 @@ void UndoFailedStart()
         luaex_close(g_pLuaState);
         g_pLuaState = nullptr;
     }
+    ReleaseGameWindowClass();
+    RestoreCrashFilter();
+}
+
+}  // namespace
+
+void ReleaseGameWindowClass()
+{
     UnregisterClassA(g_szWindowClass, nullptr);
     if (g_hBackgroundBrush) {
         DeleteObject(g_hBackgroundBrush);
         g_hBackgroundBrush = nullptr;
     }
-    RestoreCrashFilter();
 }
-
-}  // namespace
 
 std::string MakeLogPath(const char* workFolder)
 {
@@ -157,7 +162,9 @@ HWND EngineInit(HWND parent, int x, int y, int width, int height, const char* en
 
 void GameInit(const char* account, const char* key, const char* serverAddress)
 {
-    SetupWebLogin(account ? account : "", key ? key : "", serverAddress ? serverAddress : "");
+    // The token is read where the host keeps it and sealed there: no copy of it is made.
+    SetupWebLogin(account ? account : "", key ? std::string_view(key) : std::string_view(),
+                  serverAddress ? serverAddress : "");
     CGameObj::Instance()->m_bWebLogin = true;
 }
 

@@ -11,6 +11,7 @@
 #include "core/TextUtil.h"
 #include "core/VFile.h"
 #include "zeph_pack.h"
+#include "zeph_path.h"
 #include "zeph_resource.h"
 #include "zeph_system.h"
 
@@ -54,16 +55,17 @@ void DestroyGameData()
 
 void CGameData::CopyMember(const char* member, bool replace)
 {
-    // The member name doubles as the copy's path under the work folder, so a name that climbs
-    // out of it (or is absolute) would write anywhere: refuse it.
-    if (!zeph::CPack::IsSafeMemberName(member)) {
+    // The member name doubles as the copy's path under the work folder, so a name that leaves
+    // it would write anywhere: refuse it.
+    std::string copy;
+    if (!zeph::NameInsideFolder(GetWorkFolder().c_str(), member, copy)) {
         LogPrintf(LOG_RES, LOG_ERR, "initGameData refused member name: %s", member);
         return;
     }
     ref_ptr<FileMemStream> data = zeph::readFromPack(kGameDataPack, member);
     if (!data) return;
 
-    const String target = MakeWorkPath(String(member));
+    const String target = MakeWorkPath(String(copy.c_str()));
     const std::string path = target.c_str();
     if (!replace && FileExists(path)) return;
 

@@ -7,13 +7,16 @@
 #include "core/LooseFiles.h"
 #include "Ludrack/GameObj.h"
 #include "units/UnitInfoKeys.h"
+#include "core/Log.h"
 #include "core/VFile.h"
+#include "core/types/EngineString.h"
 #include "core/types/MathUtil.h"
 #include "core/types/Stream.h"
 #include "kqv.h"
 #include "units/PlayerMgr.h"
 #include "windows.h"
 #include "zeph_pack.h"
+#include "zeph_path.h"
 
 namespace {
 
@@ -40,8 +43,14 @@ bool MaskFields(const char* line, size_t count, std::vector<std::string>& fields
 ref_ptr<FileMemStream> ReadMask(const String& maskPath, const String& mapPackPath, bool looseFiles)
 {
     if (looseFiles) {
+        // The path comes from the map's record or a script.
+        std::string inside;
+        if (!zeph::NameInsideFolder(GetWorkFolder().c_str(), maskPath.c_str(), inside)) {
+            LogPrintf(LOG_MAIN, LOG_ERR, "mask path refused: %s leaves the work folder", maskPath.c_str());
+            return nullptr;
+        }
         VFile file;
-        if (!file.Open(MakeWorkPath(maskPath).c_str(), VFILE_READ)) return nullptr;
+        if (!file.Open(MakeWorkPath(String(inside.c_str())).c_str(), VFILE_READ)) return nullptr;
         return file.ReadAll();
     }
     // The pack holds the mask under its bare lower-case file name.

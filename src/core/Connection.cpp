@@ -102,6 +102,19 @@ int ConnectError(const ConnectionRecord& connection)
     return error;
 }
 
+bool AwaitConnect(const ConnectionRecord& attempt, int timeoutMs, std::string& reason)
+{
+    if (!WaitWritable(attempt, timeoutMs)) {
+        reason = "no answer within " + std::to_string(timeoutMs) + " ms";
+        return false;
+    }
+    if (const int error = ConnectError(attempt)) {
+        reason = SocketErrorText(error);
+        return false;
+    }
+    return true;
+}
+
 int SendAll(int length, ConnectionRecord& connection, const uint8_t* data, int timeoutMs)
 {
     if (length <= 0)

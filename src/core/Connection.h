@@ -44,6 +44,10 @@ bool WaitWritable(const ConnectionRecord& connection, int timeoutMs);
 // The error a non-blocking connect ended with, taken from the socket once it is writable: 0
 // when it connected, else the error number (refused, reset, unreachable ...).
 int ConnectError(const ConnectionRecord& connection);
+// Waits up to timeoutMs for a non-blocking connect to end: true when it connected. False, with
+// why in reason, when it was refused or reset, or was still pending at the limit (a pending
+// connect is a failed one, never a connection of zero time).
+bool AwaitConnect(const ConnectionRecord& attempt, int timeoutMs, std::string& reason);
 
 // select()'s time limit for timeoutMs; false when the wait has no limit (timeoutMs < 0).
 bool SelectTimeout(int timeoutMs, timeval& out);

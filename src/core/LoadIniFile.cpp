@@ -7,12 +7,13 @@
 #include "core/LooseFiles.h"
 #include "core/VFile.h"
 #include "zeph_pack.h"
+#include "zeph_path.h"
 
 namespace {
 
-ref_ptr<FileMemStream> ReadFromDisk(const String& name, bool logMissing, bool* logged)
+ref_ptr<FileMemStream> ReadFromDisk(const std::string& name, bool logMissing, bool* logged)
 {
-    const String path = MakeWorkPath(StringConcat(String("data/game/"), name.c_str()));
+    const String path = MakeWorkPath(String(name.c_str()));
     VFile file;
     if (!file.Open(path.c_str(), VFILE_READ)) {
         if (logMissing) {
@@ -33,17 +34,19 @@ ref_ptr<FileMemStream> ReadFromDisk(const String& name, bool logMissing, bool* l
 ref_ptr<FileMemStream> LoadIniFile(const String& name, bool* logged)
 {
     if (logged) *logged = false;
-    if (!zeph::CPack::IsSafeMemberName(name.c_str())) {
+    // The name is taken below the game folder; only the work folder bounds it.
+    std::string file;
+    if (!zeph::NameInsideFolder(GetWorkFolder().c_str(), std::string("data/game/") + name.c_str(), file)) {
         LogPrintf(LOG_RES, LOG_ERR, "LoadIniFile refused file name %s", name.c_str());
         if (logged) *logged = true;
         return nullptr;
     }
-    if (g_bLooseFiles) return ReadFromDisk(name, true, logged);
+    if (g_bLooseFiles) return ReadFromDisk(file, true, logged);
 
-    const String member = StringConcat(String("data/game/"), name.c_str()).ToLower();
+    const String member = String(file.c_str()).ToLower();
     if (std::string(member.c_str()).find("system.ini") == std::string::npos) {
         ref_ptr<FileMemStream> data = zeph::readFromPack("data/gamedata", member.c_str());
         if (data) return data;
     }
-    return ReadFromDisk(name, false, logged);
+    return ReadFromDisk(file, false, logged);
 }

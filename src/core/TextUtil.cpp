@@ -97,28 +97,66 @@ std::string DirPart(const std::string& path)
     return at == std::string::npos ? std::string() : path.substr(0, at + 1);
 }
 
-std::u16string AnsiToWide(std::string text)
+namespace {
+
+// Lengths the conversion calls take, refused when they do not fit.
+bool FitsInt(size_t length) { return length <= static_cast<size_t>(INT_MAX); }
+
+}  // namespace
+
+size_t AnsiToWideLength(std::string_view text)
 {
-    if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return std::u16string();
-    const int bytes = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), bytes, nullptr, 0);
-    if (units <= 0) return std::u16string();
-    std::u16string out(static_cast<size_t>(units) + 1, u'\0');
-    const int written = MultiByteToWideChar(CP_ACP, 0, text.data(), bytes, out.data(), units);
+    if (text.empty() || !FitsInt(text.size())) return 0;
+    const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    return units > 0 ? static_cast<size_t>(units) : 0;
+}
+
+size_t AnsiToWideInto(std::string_view text, std::span<char16_t> out)
+{
+    if (out.empty()) return 0;
+    out[0] = u'\0';
+    const size_t room = out.size() - 1;
+    if (text.empty() || room == 0 || !FitsInt(text.size()) || !FitsInt(room)) return 0;
+    const int written = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                                            static_cast<int>(room));
     out[written > 0 ? static_cast<size_t>(written) : 0] = u'\0';
-    out.resize(out.find(u'\0'));
+    return std::char_traits<char16_t>::length(out.data());
+}
+
+size_t WideToAnsiLength(std::u16string_view text)
+{
+    if (text.empty() || !FitsInt(text.size())) return 0;
+    const int bytes =
+        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    return bytes > 0 ? static_cast<size_t>(bytes) : 0;
+}
+
+size_t WideToAnsiInto(std::u16string_view text, std::span<char> out)
+{
+    if (out.empty()) return 0;
+    out[0] = '\0';
+    const size_t room = out.size() - 1;
+    if (text.empty() || room == 0 || !FitsInt(text.size()) || !FitsInt(room)) return 0;
+    const int written = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                                            static_cast<int>(room), nullptr, nullptr);
+    out[written > 0 ? static_cast<size_t>(written) : 0] = '\0';
+    return std::char_traits<char>::length(out.data());
+}
+
+std::u16string AnsiToWide(std::string_view text)
+{
+    const size_t units = AnsiToWideLength(text);
+    if (units == 0) return std::u16string();
+    std::u16string out(units + 1, u'\0');
+    out.resize(AnsiToWideInto(text, out));
     return out;
 }
 
-std::string WideToAnsi(std::u16string text)
+std::string WideToAnsi(std::u16string_view text)
 {
-    if (text.empty() || text.size() > static_cast<size_t>(INT_MAX)) return std::string();
-    const int units = static_cast<int>(text.size());
-    const int bytes = WideCharToMultiByte(CP_ACP, 0, text.data(), units, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return std::string();
-    std::string out(static_cast<size_t>(bytes) + 1, '\0');
-    const int written = WideCharToMultiByte(CP_ACP, 0, text.data(), units, out.data(), bytes, nullptr, nullptr);
-    out[written > 0 ? static_cast<size_t>(written) : 0] = '\0';
-    out.resize(out.find('\0'));
+    const size_t bytes = WideToAnsiLength(text);
+    if (bytes == 0) return std::string();
+    std::string out(bytes + 1, '\0');
+    out.resize(WideToAnsiInto(text, out));
     return out;
 }

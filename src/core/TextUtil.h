@@ -1,7 +1,9 @@
 #pragma once
 // Small helpers on the standard narrow and UTF-16 strings. Narrow text is in the system code
 // page; lengths count bytes.
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 std::string MakeStdString(const char* text);  // null -> ""
@@ -27,6 +29,18 @@ void PadLeft6(std::string& text, const std::string& fill);
 // Up to and including the last "/" or backslash; "" without either.
 std::string DirPart(const std::string& path);
 
-// System code page <-> UTF-16; text that does not convert gives an empty result.
-std::u16string AnsiToWide(std::string text);
-std::string WideToAnsi(std::u16string text);
+// System code page <-> UTF-16; text that does not convert gives an empty result, and the text
+// ends at its first NUL. The results are plain strings, freed unwiped: never for a secret (a
+// password, a token), which converts through SecretText and WideSecret (lobby/SecretText.h).
+std::u16string AnsiToWide(std::string_view text);
+std::string WideToAnsi(std::u16string_view text);
+
+// The same conversions into a buffer the caller owns (and wipes, when it holds a secret), with
+// no copy anywhere else. ...Length: the units the converted text needs, without a terminator (0
+// when it does not convert). ...Into: the converted text and a terminating zero into out, which
+// needs Length + 1 units; returns the units before the first zero, 0 when out is too small or
+// the text does not convert (out then holds the empty text, unless it has no room at all).
+size_t AnsiToWideLength(std::string_view text);
+size_t AnsiToWideInto(std::string_view text, std::span<char16_t> out);
+size_t WideToAnsiLength(std::u16string_view text);
+size_t WideToAnsiInto(std::u16string_view text, std::span<char> out);

@@ -5,23 +5,10 @@
 #include "lobby/LobbyEventIds.h"
 #include "lobby/LobbyEvents.h"
 #include "lobby/LobbyState.h"
-#include "lobby/WipeMemory.h"
+#include "lobby/SecretText.h"
 
 namespace {
 int Answer(bool accepted) { return accepted ? 1 : 0; }
-
-// A UTF-16 copy of a secret that is wiped when the call is done.
-class WideSecret {
-public:
-    explicit WideSecret(const std::string& text) : m_text(AnsiToWide(text)) {}
-    ~WideSecret() { WipeMemory(m_text.data(), m_text.size() * sizeof(char16_t)); }
-    WideSecret(const WideSecret&) = delete;
-    WideSecret& operator=(const WideSecret&) = delete;
-    const char16_t* c_str() const { return m_text.c_str(); }
-
-private:
-    std::u16string m_text;
-};
 }  // namespace
 
 int CLobbyState::QueryValidGames()
@@ -115,13 +102,13 @@ int CLobbyState::QueryRoleQlobState()
     return Answer(m_pUser->QueryRoleQlobState());
 }
 
-int CLobbyState::CreateRoom(const std::string& name, const std::string& password, int32_t a, int32_t b, int32_t c,
+int CLobbyState::CreateRoom(const std::string& name, const SecretText& password, int32_t a, int32_t b, int32_t c,
                             int32_t d, int32_t e, int32_t f, float g, uint16_t h)
 {
     if (!m_pUser || !m_pSocial) return 0;
     const std::u16string wideName = AnsiToWide(name);
     const WideSecret widePassword(password);
-    if (!m_pUser->CreateRoom(wideName.c_str(), widePassword.c_str(), a, b, c != 0, d, e, f, g, h)) return 0;
+    if (!m_pUser->CreateRoom(wideName.c_str(), widePassword.CStr(), a, b, c != 0, d, e, f, g, h)) return 0;
     m_uCreatedJudgeOption = static_cast<uint32_t>(e);
     return 1;
 }
@@ -132,14 +119,14 @@ int CLobbyState::EnumRooms(int32_t first, int32_t last, uint16_t selector)
     return Answer(m_pUser->EnumRooms(selector, first, last));
 }
 
-int CLobbyState::EnterRoom(const qlob::SGuid& room, const std::string* password)
+int CLobbyState::EnterRoom(const qlob::SGuid& room, const SecretText* password)
 {
     if (!m_pUser) return 0;
     const qlob::SGuid copy = room;
     bool accepted = false;
     if (password) {
         const WideSecret widePassword(*password);
-        accepted = m_pUser->EnterRoom(&copy, widePassword.c_str());
+        accepted = m_pUser->EnterRoom(&copy, widePassword.CStr());
     } else {
         accepted = m_pUser->EnterRoom(&copy, nullptr);
     }
@@ -154,12 +141,12 @@ int CLobbyState::EnterInviteRoom()
     const qlob::SGuid room = m_inviteRoom;
     bool accepted = false;
     {
-        const WideSecret widePassword(m_strInvitePassword);
-        accepted = m_pUser->EnterRoom(&room, widePassword.c_str());
+        const WideSecret widePassword(m_invitePassword);
+        accepted = m_pUser->EnterRoom(&room, widePassword.CStr());
     }
-    // The invitation's password has done its job.
-    WipeMemory(m_strInvitePassword.data(), m_strInvitePassword.size());
-    m_strInvitePassword.clear();
+    // Once the library took the entry the password has done its job; a refused entry may be
+    // tried again and needs it. A new invitation replaces it in any case.
+    if (accepted) m_invitePassword.Clear();
     return Answer(accepted);
 }
 

@@ -66,7 +66,7 @@ bool LoginThread::IsWebLogin() const
     return m_bWebLogin;
 }
 
-void LoginThread::SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server)
+void LoginThread::SetupNormalLogin(const std::string& account, std::string_view password, const std::string& server)
 {
     {
         std::lock_guard<std::mutex> lock(m_setupMutex);
@@ -77,7 +77,7 @@ void LoginThread::SetupNormalLogin(const std::string& account, const std::string
     LogPrintf(LOG_MAIN, LOG_ERR, "normal login accound ip:%s", server.c_str());
 }
 
-void LoginThread::SetupWebLogin(const std::string& account, const std::string& webToken, const std::string& server)
+void LoginThread::SetupWebLogin(const std::string& account, std::string_view webToken, const std::string& server)
 {
     {
         std::lock_guard<std::mutex> lock(m_setupMutex);
@@ -105,6 +105,14 @@ void LoginThread::Stop()
     }
     WaitAndClose();
     m_link.Close();
+}
+
+void LoginThread::Shutdown()
+{
+    Stop();
+    std::lock_guard<std::mutex> lock(m_resultMutex);
+    m_pendingTexts.clear();
+    m_strResultText.clear();
 }
 
 void LoginThread::Pause(int ms)
@@ -420,11 +428,11 @@ void LoginThread::Run()
 void SetLoginResultWindow(HWND window) { LoginThread::Instance().SetLoginResultWindow(window); }
 void SelectAccountServer(const std::string& name) { LoginThread::Instance().SelectAccountServer(name); }
 std::string GetSelectedAccountServer() { return LoginThread::Instance().GetSelectedAccountServer(); }
-void SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server)
+void SetupNormalLogin(const std::string& account, std::string_view password, const std::string& server)
 {
     LoginThread::Instance().SetupNormalLogin(account, password, server);
 }
-void SetupWebLogin(const std::string& account, const std::string& webToken, const std::string& server)
+void SetupWebLogin(const std::string& account, std::string_view webToken, const std::string& server)
 {
     LoginThread::Instance().SetupWebLogin(account, webToken, server);
 }

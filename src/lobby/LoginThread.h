@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/DropBurstLog.h"
 #include "core/IniFile.h"
@@ -39,14 +40,20 @@ public:
     void SetResultPoster(LoginResultPoster poster) { m_pfnPoster.store(poster); }
     void SelectAccountServer(const std::string& name);
     std::string GetSelectedAccountServer() const;
-    void SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server);
-    void SetupWebLogin(const std::string& account, const std::string& webToken, const std::string& server);
+    // The password and the web token are sealed at once and never copied in clear; callers hand
+    // them over from a SecretText (lobby/SecretText.h) or the host's own buffer.
+    void SetupNormalLogin(const std::string& account, std::string_view password, const std::string& server);
+    void SetupWebLogin(const std::string& account, std::string_view webToken, const std::string& server);
 
     void Run() override;
     void RequestStop() override { Stop(); }
     // Asks the thread to stop, wakes it from any wait on the network or a pause, waits for it
     // to end.
     void Stop();
+    // The engine's shutdown: Stop, then the result texts are forgotten. The messages of results
+    // not handled yet went to the game window that shutdown destroys, so a text left waiting
+    // would be taken by the next session's first result.
+    void Shutdown();
 
     void PostLoginResult(const std::string& text, WPARAM wParam);
     // A refusal notice's text, logged and posted as a failed result, unless the notices still
@@ -124,8 +131,8 @@ private:
 void SetLoginResultWindow(HWND window);
 void SelectAccountServer(const std::string& name);
 std::string GetSelectedAccountServer();
-void SetupNormalLogin(const std::string& account, const std::string& password, const std::string& server);
-void SetupWebLogin(const std::string& account, const std::string& webToken, const std::string& server);
+void SetupNormalLogin(const std::string& account, std::string_view password, const std::string& server);
+void SetupWebLogin(const std::string& account, std::string_view webToken, const std::string& server);
 void PostLoginResult(const std::string& text, WPARAM wParam);
 void GetLoginResult(uint32_t& accountId, uint32_t& uin, std::string& lobbyAddress, uint32_t& lobbyPort,
                     uint32_t& dataValue);

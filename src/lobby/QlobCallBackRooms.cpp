@@ -5,7 +5,6 @@
 #include "lobby/LobbyEvents.h"
 #include "lobby/LobbyState.h"
 #include "lobby/QlobCallBack.h"
-#include "lobby/WipeMemory.h"
 
 using namespace lobbyevent;
 
@@ -162,8 +161,8 @@ void CQlobCallBack::OnInvitedToRoom(int32_t value, const qlob::SGuid* room, cons
     state.m_inviteRoom = *room;
     state.m_currentRoom = *room;
     state.m_strEnteringRoomKey = RoomKeyText(*room);
-    WipeMemory(state.m_strInvitePassword.data(), state.m_strInvitePassword.size());
-    state.m_strInvitePassword = LobbyText(password);
+    // Straight into the wiped buffer: the password never passes through a plain string.
+    state.m_invitePassword.AssignWide(password);
     Int(value);
     Fire(kInvitedToRoom);
 }

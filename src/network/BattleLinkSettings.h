@@ -19,4 +19,9 @@ struct BattleLinkSettings {
     // reset or unanswered by then has failed. The connect runs on the main thread, which stands
     // still meanwhile. Negative: no limit of ours (the system still gives up on the attempt).
     int connectTimeoutMs = 3000;
+    // The scripts' connect-time probe of a game server (ServerProbe.h) runs on the main thread
+    // too: each of its attempts waits at most this long, and one probe makes at most this many
+    // attempts, so a server that never answers holds the frame for their product at most.
+    int probeConnectTimeoutMs = 1000;
+    int probeMaxAttempts = 10;
 };

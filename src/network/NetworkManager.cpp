@@ -103,13 +103,8 @@ bool NetworkManager::AwaitConnected()
 {
     // The non-blocking connect has only started: a refusal, a reset or a server that never
     // answers would otherwise pass for a connection and meet the first send instead.
-    const ConnectionRecord& attempt = *m_link.GetConnection();
     std::string reason;
-    if (!WaitWritable(attempt, m_settings.connectTimeoutMs))
-        reason = "no answer within " + std::to_string(m_settings.connectTimeoutMs) + " ms";
-    else if (const int error = ConnectError(attempt))
-        reason = SocketErrorText(error);
-    else
+    if (AwaitConnect(*m_link.GetConnection(), m_settings.connectTimeoutMs, reason))
         return true;
     LogPrintf(LOG_MAIN, LOG_ERR, "Failed to connect to server %s, reason %s", m_link.Host().c_str(), reason.c_str());
     return false;

@@ -4,7 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/Log.h"
 #include "physics/GamePhyX.h"
+#include "zeph_path.h"
 #include "zeph_system.h"
 
 namespace zeph {
@@ -76,12 +78,22 @@ std::string PhysShapeManager::GetPath(uint64_t id) const
     return found == m_mapPaths.end() ? std::string() : found->second;
 }
 
+bool PhysShapeManager::InsideWorkFolder(uint64_t id, std::string& inside) const
+{
+    const std::string path = GetPath(id);
+    if (NameInsideFolder(WorkFolder(), path, inside)) return true;
+    LogPrintf(LOG_PHYX, LOG_ERR, "shape file refused: %s leaves the work folder", path.c_str());
+    return false;
+}
+
 int PhysShapeManager::GetShape(uint64_t id)
 {
     auto cached = m_mapCache.find(id);
     if (cached != m_mapCache.end()) return cached->second;
     // The table path is taken as written; the engine's file access resolves it against the
     // working directory.
+    std::string inside;
+    if (!InsideWorkFolder(id, inside)) return 0;
     const Vector3 unit(1, 1, 1);
     int shape = 0;
     if (!GetGamePhyX()->LoadShapeFile(&shape, GetPath(id).c_str(), &unit) || shape == 0) return 0;
@@ -91,8 +103,10 @@ int PhysShapeManager::GetShape(uint64_t id)
 
 int PhysShapeManager::LoadScaledShape(const Vector3* scale, uint64_t id)
 {
+    std::string inside;
+    if (!InsideWorkFolder(id, inside)) return 0;
     int shape = 0;
-    if (!GetGamePhyX()->LoadShapeFile(&shape, (WorkFolder() + GetPath(id)).c_str(), scale)) return 0;
+    if (!GetGamePhyX()->LoadShapeFile(&shape, (WorkFolder() + inside).c_str(), scale)) return 0;
     return shape;
 }
 

@@ -26,6 +26,10 @@ public:
     std::string GetPath(uint64_t id) const;
 
 private:
+    // The id's table path checked to stay inside the work folder, relative to it; false (with a
+    // log line) when it leaves.
+    bool InsideWorkFolder(uint64_t id, std::string& inside) const;
+
     std::map<uint64_t, int> m_mapCache;
     std::map<int64_t, std::string> m_mapPaths;
 };

@@ -493,6 +493,24 @@ TEST_F(LoginThreadTest, EachResultKeepsItsTextUntilTheWindowHandlesIt)
     UnregisterClassA("LoginTextWindow", nullptr);
 }
 
+namespace {
+void LeaveUnhandled(UINT, WPARAM, LPARAM) {}
+}  // namespace
+
+TEST_F(LoginThreadTest, ShutdownForgetsResultsNoWindowHandled)
+{
+    LoginThread& login = Make(false);
+    login.SetResultPoster(LeaveUnhandled);
+    login.PostLoginResult("IP被禁止", 1);  // the session ends before its message is handled
+    login.Shutdown();
+    EXPECT_EQ(login.GetLoginResultText(), "");
+
+    // The next session's first result shows its own text.
+    login.PostLoginResult("no such user", 1);
+    EXPECT_EQ(login.TakeLoginResultText(), "no such user");
+    EXPECT_EQ(login.TakeLoginResultText(), "no such user");
+}
+
 TEST_F(LoginThreadTest, MissingServerListFailsWithoutConnecting)
 {
     LogTap log;

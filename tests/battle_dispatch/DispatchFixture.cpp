@@ -4,6 +4,7 @@
 
 #include "Ludrack/GameObj.h"
 #include "Ludrack/ReplayMgr.h"
+#include "Ludrack/ScriptFunc/GameObjClass.h"
 #include "script/ScriptBinding.h"
 #include "core/SystemEventMgr.h"
 #include "network/CMessageParse.h"
@@ -52,7 +53,7 @@ void DispatchFixture::SetUp()
     luaex_open(L);
     SystemEventMgr::Instance()->SetLuaState(L);
     RegisterScriptFunctions(L, &m_holder);
-    RegisterScriptClass(L, "CGameObj", "", ScriptEmptyFunction, ScriptGameObjNetworkMethods());
+    RegisterCGameObjClass(L);
     luaex_pushusertype(L, CGameObj::Instance(), "CGameObj");
     luaex_setglobal(L, "world");
     ASSERT_TRUE(Run(std::string(gctest::kLuaRecorder) + gctest::kLuaShow)) << m_strError;

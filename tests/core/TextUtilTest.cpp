@@ -81,6 +81,28 @@ TEST(TextUtil, WideConversionRoundTripsAndRefusesInvalidText)
     EXPECT_EQ(WideToAnsi(std::u16string(1, char16_t(0xDC00)) + u"a"), "");
 }
 
+TEST(TextUtil, ConversionsIntoACallersBufferNeedTheirLengthPlusTheTerminator)
+{
+    EXPECT_EQ(AnsiToWideLength("\xC3\xA9t\xC3\xA9"), 3u);
+    char16_t wide[4] = {u'x', u'x', u'x', u'x'};
+    EXPECT_EQ(AnsiToWideInto("\xC3\xA9t\xC3\xA9", wide), 3u);
+    EXPECT_EQ(std::u16string(wide), u"\u00E9t\u00E9");
+    // One unit short: nothing converted, the empty text left.
+    EXPECT_EQ(AnsiToWideInto("\xC3\xA9t\xC3\xA9", std::span<char16_t>(wide, 3)), 0u);
+    EXPECT_EQ(wide[0], u'\0');
+    EXPECT_EQ(AnsiToWideInto("abc", std::span<char16_t>()), 0u);
+    EXPECT_EQ(AnsiToWideLength("\xFF"), 0u);
+
+    EXPECT_EQ(WideToAnsiLength(u"\u00E9t"), 3u);
+    char narrow[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(WideToAnsiInto(u"\u00E9t", narrow), 3u);
+    EXPECT_STREQ(narrow, "\xC3\xA9t");
+    EXPECT_EQ(WideToAnsiInto(u"\u00E9t", std::span<char>(narrow, 3)), 0u);
+    EXPECT_EQ(narrow[0], '\0');
+    // Cut at the first NUL, as the string forms are.
+    EXPECT_EQ(AnsiToWideInto(std::string_view("a\0b", 3), wide), 1u);
+}
+
 TEST(TextUtil, CodePageLayerSizesAndRefusals)
 {
     // Asking for the size, then a destination too small.

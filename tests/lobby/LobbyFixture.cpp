@@ -15,6 +15,7 @@ const int kEvents[] = {10004, 10018, 10027, 20017, 20018, 20019, 20020, 20021, 2
 void LobbyFixture::SetUp()
 {
     qlob::test::Reset();
+    qlob::test::RecordRequests(64);
     CLobbyState::Destroy();
     SystemEventMgr::Destroy();
     L = luaex_newstate();
@@ -80,4 +81,10 @@ std::string LobbyFixture::Requests(bool clear)
     }
     if (clear) qlob::test::ClearRequests();
     return out;
+}
+
+std::string LobbyFixture::Mark(const char* password)
+{
+    const std::string text(password);
+    return qlob::test::SecretMark(std::u16string(text.begin(), text.end()).c_str());
 }

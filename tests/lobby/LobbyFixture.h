@@ -13,6 +13,10 @@
 #include "qlob_test.h"
 
 class LobbyFixture : public ::testing::Test {
+public:
+    // How the layer records the password given (ASCII here): a mark, never the text.
+    static std::string Mark(const char* password);
+
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -113,7 +113,7 @@ TEST_F(LobbyFixture, RoomListIsCopiedAndItsGuidTextEntersTheRoom)
     EXPECT_EQ(Shown("PlayerGetRoomJudgeFlag(3)"), "n=0");
 
     Lua("PlayerJionRoom(PlayerGetRoomGuidString(1), 'secret')");
-    EXPECT_EQ(Requests(), "EnterRoom(00ABCDEF01020A0BF0010203040506FF,secret)");
+    EXPECT_EQ(Requests(), "EnterRoom(00ABCDEF01020A0BF0010203040506FF," + Mark("secret") + ")");
     Lua("PlayerJionRoom('nope', 'x')");
     EXPECT_EQ(Requests(), "");
 
@@ -161,10 +161,32 @@ TEST_F(LobbyFixture, EnteringARoomFailsWithItsMessageOrUsesDefaultsForAnUnknownR
     Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(3, &kRoom, u"pw"); });
     EXPECT_EQ(Calls(), "20147:3");
     EXPECT_EQ(State().EnterInviteRoom(), 1);
-    EXPECT_EQ(Requests(), "EnterRoom(00ABCDEF01020A0BF0010203040506FF,pw)");
-    EXPECT_TRUE(State().m_strInvitePassword.empty());
+    EXPECT_EQ(Requests(), "EnterRoom(00ABCDEF01020A0BF0010203040506FF," + Mark("pw") + ")");
+    EXPECT_TRUE(State().m_invitePassword.Empty());
     Deliver([](IZorvUserHandler& h) { h.OnEnterRoom(0); });
     EXPECT_EQ(State().m_uJudgeOption, 0u);
+}
+
+TEST_F(LobbyFixture, AnInvitationsPasswordStaysUntilTheLibraryAcceptsTheEntry)
+{
+    LogIn();
+    const std::string enter = "EnterRoom(00ABCDEF01020A0BF0010203040506FF,";
+    Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(3, &kRoom, u"pw"); });
+    qlob::test::SetAccept(false);
+    EXPECT_EQ(State().EnterInviteRoom(), 0);
+    qlob::test::SetAccept(true);
+    EXPECT_EQ(State().EnterInviteRoom(), 1);  // the retry
+    EXPECT_EQ(Requests(), enter + Mark("pw") + ") " + enter + Mark("pw") + ")");
+    EXPECT_TRUE(State().m_invitePassword.Empty());
+
+    // A later invitation replaces the password of an earlier one.
+    Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(4, &kRoom, u"first"); });
+    Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(5, &kRoom, u"second"); });
+    EXPECT_EQ(State().EnterInviteRoom(), 1);
+    Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(6, &kRoom, u"third"); });
+    Deliver([](IZorvUserHandler& h) { h.OnInvitedToRoom(7, &kRoom, nullptr); });
+    EXPECT_EQ(State().EnterInviteRoom(), 1);
+    EXPECT_EQ(Requests(), enter + Mark("second") + ") " + enter + Mark("") + ")");
 }
 
 TEST_F(LobbyFixture, RoomUsersAreListedCountedAndAskedToGetReady)

@@ -5,7 +5,7 @@ TEST_F(LobbyFixture, ScriptCallsSendTheirRequestsOrNothing)
 {
     struct Case {
         const char* call;
-        const char* requests;
+        std::string requests;
     };
     const Case cases[] = {
         {"rec('r', PlayerEnumRooms(2, 10))", "EnumRooms(1,11,20)"},
@@ -15,10 +15,10 @@ TEST_F(LobbyFixture, ScriptCallsSendTheirRequestsOrNothing)
         {"rec('r', PlayerEnumRooms(1, 0))", "EnumRooms(1,1,0)"},
         {"rec('r', PlayerEnumRooms(1, 10, 7))", "EnumRooms(7,1,10)"},
         {"rec('r', PlayerEnumRooms(1, 10, 7, 8))", "EnumRooms(1,1,10)"},
-        {"rec('r', PlayerCreateRoom('n', 'p', 5, 1, 2, 3, 4, 5, 0.25))", "CreateRoom(n,p,100000005,1,1,3,4,5,0.25,1)"},
+        {"rec('r', PlayerCreateRoom('n', 'p', 5, 1, 2, 3, 4, 5, 0.25))", "CreateRoom(n," + Mark("p") + ",100000005,1,1,3,4,5,0.25,1)"},
         // The sum wraps in 32 unsigned bits.
         {"rec('r', PlayerCreateRoom('n', 'p', 4294967295, 0, 0, 0, 0, 0, 0, 9))",
-         "CreateRoom(n,p,99999999,0,0,0,0,0,0,9)"},
+         "CreateRoom(n," + Mark("p") + ",99999999,0,0,0,0,0,0,9)"},
         {"PlayerSelectCamp(3) PlayerSelectCamp(-1) PlayerSelectCamp(2)", "SelectCamp(2)"},
         {"PlayerSetJudgeOption(0) PlayerSetJudgeOption(nil)", "SetJudgeOption(1) SetJudgeOption(0)"},
         {"ChangeQLOBRoleTitle(0) ChangeQLOBRoleTitle(3)", "ChangeTitle(3)"},

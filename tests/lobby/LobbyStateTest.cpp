@@ -1,11 +1,10 @@
 // The lobby state's life: the library opened once, the login, the request convention, the pump's
 // gating and the order of destruction.
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstddef>
 #include <functional>
 
+#include "FreedBlocks.h"
 #include "LobbyFixture.h"
 #include "lobby/LoginThread.h"
 #include "support/LogCapture.h"
@@ -13,7 +12,7 @@
 namespace {
 
 struct RequestCase {
-    const char* expected;  // the operation and its arguments as the layer records them
+    std::string expected;  // the operation and its arguments as the layer records them
     std::function<int(CLobbyState&)> call;
 };
 
@@ -33,8 +32,8 @@ const std::vector<RequestCase>& Cases()
         {"QuerySelfInfo()", [](CLobbyState& s) { return s.QuerySelfInfo(); }},
         {"QueryRoleInfo(77)", [](CLobbyState& s) { return s.QueryRoleInfo(77); }},
         {"QueryRoleQlobState()", [](CLobbyState& s) { return s.QueryRoleQlobState(); }},
-        {"CreateRoom(R,pw,100000005,2,1,5,1,6,0.5,1)",
-         [](CLobbyState& s) { return s.CreateRoom("R", "pw", 100000005, 2, 9, 5, 1, 6, 0.5f, 1); }},
+        {"CreateRoom(R," + LobbyFixture::Mark("pw") + ",100000005,2,1,5,1,6,0.5,1)",
+         [](CLobbyState& s) { return s.CreateRoom("R", SecretText("pw"), 100000005, 2, 9, 5, 1, 6, 0.5f, 1); }},
         {"EnumRooms(1,11,20)", [](CLobbyState& s) { return s.EnumRooms(11, 20, 1); }},
         {"EnterRoom(0102A0B0030405060708090A0B0C0D0E,null)", [](CLobbyState& s) { return s.EnterRoom(kGuid, nullptr); }},
         {"LeaveRoom()", [](CLobbyState& s) { return s.LeaveRoom(); }},
@@ -49,9 +48,9 @@ const std::vector<RequestCase>& Cases()
         {"LoadMapComplete(4)", [](CLobbyState& s) { return s.LoadMapComplete(4); }},
         {"Restore()", [](CLobbyState& s) { return s.OffLineRestore(); }},
         {"DenyRestore()", [](CLobbyState& s) { return s.OffLineDenyRestore(); }},
-        {"EnterRoom(0102A0B0030405060708090A0B0C0D0E,pw)",
+        {"EnterRoom(0102A0B0030405060708090A0B0C0D0E," + LobbyFixture::Mark("pw") + ")",
          [](CLobbyState& s) {
-             const std::string password = "pw";
+             const SecretText password("pw");
              return s.EnterRoom(kGuid, &password);
          }},
     };
@@ -154,50 +153,27 @@ TEST_F(LobbyFixture, LoginTimeoutReleasesTheSocialObjectOnlyAfterThePumpReturns)
 namespace {
 // The handler cannot be swapped for a recording one, so its deletion is seen where its memory
 // goes back: the library's counts at that moment tell what happened before it.
-std::atomic<void*> s_watched{nullptr};
+std::atomic<const void*> s_watched{nullptr};
 std::atomic<int> s_releasesAtDelete{-1};
 std::atomic<int> s_shutdownsAtDelete{-1};
 
-template <class F>
-F NextDelete(std::atomic<F>& slot, const char* symbol)
+void NoteDelete(const void* block, size_t /*bytes*/)
 {
-    F next = slot.load(std::memory_order_relaxed);
-    if (!next) {
-        next = reinterpret_cast<F>(dlsym(RTLD_NEXT, symbol));
-        slot.store(next, std::memory_order_relaxed);
-    }
-    return next;
-}
-
-void NoteDelete(void* p)
-{
-    if (!p || s_watched.load(std::memory_order_relaxed) != p) return;
+    if (s_watched.load(std::memory_order_relaxed) != block) return;
     s_watched.store(nullptr, std::memory_order_relaxed);
     s_releasesAtDelete = qlob::test::ReleaseCount();
     s_shutdownsAtDelete = qlob::test::ShutdownCount();
 }
 }  // namespace
 
-// Replacements that note the watched block and hand every block on to the usual deallocation.
-void operator delete(void* p) noexcept
-{
-    static std::atomic<void (*)(void*)> next{nullptr};
-    NoteDelete(p);
-    NextDelete(next, "_ZdlPv")(p);
-}
-void operator delete(void* p, std::size_t size) noexcept
-{
-    static std::atomic<void (*)(void*, std::size_t)> next{nullptr};
-    NoteDelete(p);
-    NextDelete(next, "_ZdlPvm")(p, size);
-}
-
 TEST_F(LobbyFixture, DestructionReleasesAndShutsDownBeforeTheHandlerGoes)
 {
     LogIn();
     s_releasesAtDelete = s_shutdownsAtDelete = -1;
     s_watched = State().m_pHandler;
+    SetFreedBlockObserver(NoteDelete);
     CLobbyState::Destroy();
+    SetFreedBlockObserver(nullptr);
     EXPECT_EQ(s_watched.load(), nullptr) << "the handler was not deleted";
     EXPECT_EQ(s_releasesAtDelete, 1) << "the social object must be released before the handler goes";
     EXPECT_EQ(s_shutdownsAtDelete, 1) << "the library must be shut down before the handler goes";

@@ -1,11 +1,14 @@
 // The world's navigation map: the mask file read from disk or from the map pack, refused masks,
 // and the release of the map with its two mask data.
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "LockstepFixture.h"
 #include "core/LooseFiles.h"
 #include "Ludrack/GameObj.h"
 #include "core/types/EngineString.h"
+#include "support/TestFiles.h"
 
 namespace lockstep {
 namespace {
@@ -56,6 +59,26 @@ TEST_F(NavigationMapTest, InPackModeTheMaskIsTheMapPacksMemberByItsLowerCaseFile
     World()->SetMapPackPath("data/maps/arena.q7p");
     World()->RtsMapInit();
     EXPECT_TRUE(HasMap());
+}
+
+TEST_F(NavigationMapTest, AMaskPathThatLeavesTheWorkFolderIsRefused)
+{
+    WriteMask("data/maps/kmrv/navgrid.mask", 2, 2);
+    const std::string good = [this] {
+        std::ifstream in(m_strWork + "data/maps/kmrv/navgrid.mask", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    const std::string outside = gctest::WriteBesideFolder(m_strWork, "outside.mask", good);
+    for (const std::string& path : {outside, m_strWork + outside}) {
+        World()->m_strMaskPath = path.c_str();
+        World()->RtsMapInit();
+        EXPECT_FALSE(HasMap()) << path;
+    }
+    EXPECT_NE(m_pLog->Text().find("mask path refused: " + outside), std::string::npos) << m_pLog->Text();
+    World()->m_strMaskPath = (m_strWork + "data/maps/x/../kmrv/navgrid.mask").c_str();
+    World()->RtsMapInit();
+    EXPECT_TRUE(HasMap());
+    World()->RtsMapDestroy();
 }
 
 TEST_F(NavigationMapTest, MissingOrMalformedMasksLeaveTheWorldWithoutAMap)

@@ -7,6 +7,7 @@
 #include "physics/GamePhyX.h"
 #include "physics/PhysShapeManager.h"
 #include "support/TestFiles.h"
+#include "zeph_system.h"
 
 namespace phystest {
 namespace {
@@ -109,6 +110,29 @@ TEST_F(ShapeFile, AHugeEntryCountIsBoundedByTheSectionsPresent)
         int shape = 0;
         EXPECT_EQ(m_pLayer->LoadShapeFile(&shape, Write(c.name, c.text).c_str(), &unit), c.ok) << c.name;
     }
+}
+
+// The shape table is a data file: the shape files it names are read only inside the work folder.
+TEST_F(ShapeFile, TheShapeTableNamesNoFileOutsideTheWorkFolder)
+{
+    const std::string capsule = "[main]\ntotalnum=1\n[data0]\ntype=ShapeCapsule\n0=0 0 0.5 1\n1=0 0 2 1\nr=0.5\n";
+    const std::string work = m_strDir + "work/";
+    const std::string outside = gctest::WriteBesideFolder(work, "outside.ini", capsule);
+    gctest::WriteFile(work + "shapes/in.ini", capsule);
+    gctest::WriteFile(work + "ini/EngineData/Phyx.ini", "1=" + outside + "\n2=" + work + outside +
+                                                            "\n3=shapes/x/../in.ini\n4=" + work + "shapes/in.ini\n");
+    ASSERT_TRUE(zeph::system_init(nullptr, 640, 480, false, nullptr, 1, String(work.c_str()), "engine", nullptr, true,
+                                  false, 0));
+    zeph::PhysShapeManager* shapes = zeph::GetPhysShapeManager();
+    const zeph::Vector3 scale(2, 2, 2);
+    EXPECT_EQ(shapes->LoadScaledShape(&scale, 1), 0);
+    EXPECT_EQ(shapes->LoadScaledShape(&scale, 2), 0);
+    EXPECT_EQ(shapes->GetShape(2), 0);
+    EXPECT_NE(shapes->LoadScaledShape(&scale, 3), 0);
+    EXPECT_NE(shapes->LoadScaledShape(&scale, 4), 0);
+    EXPECT_NE(shapes->GetShape(4), 0);
+    zeph::DeletePhysShapeManager();
+    zeph::system_uninit();
 }
 
 TEST_F(ShapeFile, AMeshEntryKeepsOnlyWellFormedVerticesAndTrianglesInRange)

@@ -5,6 +5,8 @@
 #include "Ludrack/SkillCursorState.h"
 #include "PickingFixture.h"
 #include "core/SystemEventMgr.h"
+#include "support/LogCapture.h"
+#include "support/TestFiles.h"
 #include "tessaryn_gui.h"
 #include "Ludrack/OverlayRender.h"
 #include "win32_input.h"
@@ -79,6 +81,39 @@ TEST_F(Cursor, AFileThatDoesNotLoadChangesNothingAndIsNotTriedAgain)
     cursors->SetCursorFile(nullptr);
     Pump();
     EXPECT_EQ(GetCursor(), normal);
+}
+
+TEST_F(Cursor, CursorFilesAreLoadedOnlyInsideTheWorkFolder)
+{
+    gctest::LogCapture log;
+    const std::string outside = gctest::WriteBesideFolder(m_strWork, "outside.ani", "cursor");
+    WriteWorkFile("data/cursor/Normal_New.ani");
+    CCursorController* cursors = GetCursorController();
+    for (const std::string& name : {outside, m_strWork + outside}) {
+        SetCursor(nullptr);
+        cursors->SetCursorFile(name.c_str());
+        Pump();
+        EXPECT_EQ(GetCursor(), nullptr) << name;
+    }
+    EXPECT_NE(log.Text().find("cursor file refused: " + outside), std::string::npos) << log.Text();
+    // A name inside the work folder loads however it is written.
+    cursors->SetCursorFile((m_strWork + "data/cursor/Normal_New.ani").c_str());
+    Pump();
+    EXPECT_NE(GetCursor(), nullptr);
+}
+
+// Focus before any cursor was chosen re-applies the remembered name, which is empty: that names
+// no file, so nothing is loaded, refused or logged.
+TEST_F(Cursor, ReapplyingBeforeAnyCursorWasChosenLogsNothing)
+{
+    gctest::LogCapture log;
+    CCursorController* cursors = GetCursorController();
+    SetCursor(nullptr);
+    cursors->ReapplyCursor();
+    cursors->SetCursorFile("");
+    Pump();
+    EXPECT_EQ(GetCursor(), nullptr);
+    EXPECT_EQ(log.Text(), "");
 }
 
 TEST_F(Cursor, TheClipLeavesTheRightAndBottomEdgesOut)

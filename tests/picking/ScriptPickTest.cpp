@@ -14,6 +14,8 @@
 #include "PickingFixture.h"
 #include "support/OpenFog.h"
 #include "support/LevelGround.h"
+#include "support/LogCapture.h"
+#include "support/TestFiles.h"
 #include "support/LuaTestState.h"
 #include "tessaryn_gui.h"
 #include "Ludrack/OverlayRender.h"
@@ -138,20 +140,31 @@ TEST_F(ScriptPick, KeysAndWindowMetricsAsTheScriptsAskForThem)
 
 TEST_F(ScriptPick, TheSceneIsExportedInsideTheWorkFolderOnly)
 {
-    std::filesystem::remove("/tmp/gc_export_escape.xml");
-    const std::string escape = "../" + std::filesystem::path(m_strWork).filename().string() + "_escape.xml";
-    for (const std::string& path : {std::string("/tmp/gc_export_escape.xml"), escape, std::string("")}) {
+    gctest::LogCapture log;
+    const std::string outside = gctest::WriteBesideFolder(m_strWork, "export.xml", "");
+    std::filesystem::remove(m_strWork + outside);
+    std::filesystem::remove(m_strWork + "../x.xml");
+    for (const std::string& path : {outside, m_strWork + outside, std::string("data/../../x.xml"), std::string("")}) {
         EXPECT_EQ(Eval("ExportNodeXML('" + path + "')"), "n=0");
     }
-    EXPECT_FALSE(std::filesystem::exists("/tmp/gc_export_escape.xml"));
-    EXPECT_FALSE(std::filesystem::exists(m_strWork + "/" + escape));
+    EXPECT_FALSE(std::filesystem::exists(m_strWork + outside));
+    EXPECT_FALSE(std::filesystem::exists(m_strWork + "../x.xml"));
+    EXPECT_NE(log.Text().find("ExportNodeXML: " + outside + " leaves the work folder"), std::string::npos) << log.Text();
 
+    // Any name that stays inside the work folder is written there, however it is written.
     AddUnit(3, {0, 100, 0});
-    EXPECT_EQ(Eval("ExportNodeXML('scene.xml')"), "n=0");
-    std::ifstream file(m_strWork + "/scene.xml");
-    const std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(xml.find("<Node class=\"1\""), std::string::npos) << xml;
-    EXPECT_NE(xml.find("pos=\"0 100 0\""), std::string::npos) << "the unit under the root";
+    std::filesystem::create_directories(m_strWork + "data/game");
+    const struct {
+        std::string path;
+        const char* file;
+    } inside[] = {{"scene.xml", "scene.xml"}, {m_strWork + "absolute.xml", "absolute.xml"}, {"data/game/../../x.xml", "x.xml"}};
+    for (const auto& c : inside) {
+        EXPECT_EQ(Eval("ExportNodeXML('" + c.path + "')"), "n=0");
+        std::ifstream file(m_strWork + c.file);
+        const std::string xml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_NE(xml.find("<Node class=\"1\""), std::string::npos) << c.path << ": " << xml;
+        EXPECT_NE(xml.find("pos=\"0 100 0\""), std::string::npos) << "the unit under the root";
+    }
 }
 
 TEST_F(ScriptPick, TheInputMethodIsDetachedAndGivenBack)

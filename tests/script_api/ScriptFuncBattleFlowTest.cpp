@@ -221,29 +221,39 @@ TEST_F(ScriptBattleFlow, ExecuteScriptPackRunsTheFileUnderTheErrorHandler)
     EXPECT_EQ(Occurrences(log, "cannot read script file scripts/absent.lua"), 1) << log;
 }
 
-TEST_F(ScriptBattleFlow, FileGlobalsRefuseNamesThatLeaveTheDataTree)
+TEST_F(ScriptBattleFlow, FileGlobalsRefuseOnlyNamesThatLeaveTheWorkFolder)
 {
-    // Each target exists where the unsafe name would reach it, so only the name check stops it.
-    WriteFile(m_strWork + "data/outside.ini", "[s]\nk=v\n");
-    WriteFile(m_strWork + "outside.lua", "rec('escaped')\n");
-    std::filesystem::create_directories(m_strWork + "data/game/");
-    InWorkFolder here(m_strWork + "data/game/");
+    // Each target exists where its name reaches, so only the path check stops a name.
+    const std::string outsideIni = gctest::WriteBesideFolder(m_strWork, "outside.ini", "[s]\nk=out\n");
+    const std::string outsideLua = gctest::WriteBesideFolder(m_strWork, "outside.lua", "rec('escaped')\n");
+    WriteFile(m_strWork + "data/inside.ini", "[s]\nk=in\n");
+    WriteFile(m_strWork + "inside.lua", "rec('inside')\n");
+    const auto backslashed = [](std::string name) {
+        for (char& c : name)
+            if (c == '/') c = '\\';
+        return name;
+    };
+    InWorkFolder here(m_strWork);
     g_pScriptControl = new ScriptControl(L);
-    const std::string absoluteIni = m_strWork + "data/outside.ini";
-    const std::string absoluteLua = m_strWork + "outside.lua";
-    const std::string names[] = {"../outside.ini", "ini/../../outside.ini", "..\\outside.ini", absoluteIni,
-                                 "\\\\server\\outside.ini", "C:/outside.ini", "c:outside.ini"};
+    // Ini names are taken below data/game/.
+    const std::string iniOut[] = {"../../" + outsideIni, backslashed("../../" + outsideIni)};
+    const std::string iniIn[] = {"../inside.ini", "ini/../../inside.ini", "..\\inside.ini"};
     for (bool loose : {true, false}) {
         CGameObj::Instance();  // made up front, as in the running module
         g_bLooseFiles = loose;
-        for (const std::string& name : names)
+        for (const std::string& name : iniOut)
             EXPECT_EQ(Eval("LoadIniFile_cpp([[" + name + "]])"), "n=0") << name << " loose " << loose;
+        for (const std::string& name : iniIn)
+            EXPECT_EQ(Eval("LoadIniFile_cpp([[" + name + "]]).s.k"), "n=1:in") << name << " loose " << loose;
     }
-    for (const std::string& name : {std::string("../../outside.lua"), std::string("..\\..\\outside.lua"), absoluteLua})
+    for (const std::string& name : {outsideLua, backslashed(outsideLua), m_strWork + outsideLua})
         ASSERT_TRUE(Run("ExecuteScriptPack([[" + name + "]])")) << m_strError;
     EXPECT_EQ(Calls(), "");
+    for (const std::string& name : {std::string("scripts/../inside.lua"), m_strWork + "inside.lua"})
+        ASSERT_TRUE(Run("ExecuteScriptPack([[" + name + "]])")) << m_strError;
+    EXPECT_EQ(Calls(), "inside inside");
     const std::string log = LogText();
-    EXPECT_EQ(Occurrences(log, "LoadIniFile refused file name"), 14) << log;
+    EXPECT_EQ(Occurrences(log, "LoadIniFile refused file name"), 4) << log;
     EXPECT_EQ(Occurrences(log, "ExecuteScriptPack refused file name"), 3) << log;
     EXPECT_EQ(Occurrences(log, "not found"), 0) << log;
 }

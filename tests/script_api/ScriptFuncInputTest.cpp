@@ -5,6 +5,7 @@
 #include "Ludrack/CurrentTerrain.h"
 #include "Ludrack/GameObj.h"
 #include "ScriptApiFixture.h"
+#include "core/types/EngineString.h"
 #include "tessaryn_gui.h"
 #include "zeph.h"
 
@@ -117,13 +118,17 @@ bool RecordRun(ScriptManager*, const std::string& file, const std::string&)
     return true;
 }
 
-TEST_F(ScriptFuncInput, LoadUIRunsScriptsFirstThenLoadsLayoutsOfTheDataTreeOnly)
+TEST_F(ScriptFuncInput, LoadUIRunsScriptsFirstThenLoadsLayoutsInsideTheWorkFolderOnly)
 {
     Tessaryn::System& gui = Tessaryn::System::getSingleton();
     Tessaryn::WindowManager& windows = Tessaryn::WindowManager::getSingleton();
     int manager = 0;
     gui.setScriptManager(reinterpret_cast<ScriptManager*>(&manager));
     gui.setScriptFileRunner(RecordRun);
+    struct WorkFolder {
+        WorkFolder() { SetWorkFolder(String("/game/work/")); }
+        ~WorkFolder() { SetWorkFolder(String()); }
+    } work;
 
     struct Case {
         const char* call;
@@ -133,8 +138,10 @@ TEST_F(ScriptFuncInput, LoadUIRunsScriptsFirstThenLoadsLayoutsOfTheDataTreeOnly)
         {"LoadUI({'data/ui/b.xml', 'data/ui/a.LUA', 5}, ctx)", "run:data/ui/a.LUA layouts:0 ", "data/ui/b.xml:ctx "},
         {"LoadUI({'data/ui/a.lua'})", "", ""},
         {"LoadUI('data/ui/a.lua', ctx)", "", ""},
-        {"LoadUI({'../data/x.lua', '/etc/data/x.xml', 'scripts/x.lua', 'data/../../x.xml'}, ctx)", "", ""},
-        {"LoadUI({'DATA\\\\ui\\\\c.Xml', 'data/ui/readme.txt'}, ctx)", "", "DATA\\ui\\c.Xml:ctx "},
+        {"LoadUI({'../data/x.lua', '/etc/data/x.xml', 'data/../../x.xml', '/game/other/x.lua'}, ctx)", "", ""},
+        // Names are handed on as the path check reads them.
+        {"LoadUI({'DATA\\\\ui\\\\c.Xml', 'data/ui/readme.txt'}, ctx)", "", "DATA/ui/c.Xml:ctx "},
+        {"LoadUI({'scripts/x.lua', '/game/work/ui/../ui/d.xml'}, ctx)", "run:scripts/x.lua layouts:0 ", "ui/d.xml:ctx "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -151,7 +158,8 @@ TEST_F(ScriptFuncInput, LoadUIRunsScriptsFirstThenLoadsLayoutsOfTheDataTreeOnly)
         }
         EXPECT_EQ(layouts, c.layouts);
     }
-    EXPECT_NE(LogText().find("LoadUI: ../data/x.lua is not a file of the data tree"), std::string::npos);
+    for (const char* name : {"../data/x.lua", "/etc/data/x.xml", "data/../../x.xml", "/game/other/x.lua"})
+        EXPECT_NE(LogText().find(std::string("LoadUI: ") + name + " leaves the work folder"), std::string::npos) << name;
 }
 
 }  // namespace

@@ -147,6 +147,10 @@ const std::map<std::string, std::set<std::string>>& BuiltFamilies()
 {
     static const std::map<std::string, std::set<std::string>> kBuilt = {
         {"shell, replay, fog of war and ai", {}},
+        {"lobby login and role", {}},
+        {"lobby rooms and battle start", {}},
+        {"lobby friends, matchmaking, store, heroes and tasks", {}},
+        {"lobby battle records and rankings", {}},
         {"graphics, lighting and sound",
          {"SetEffProbeMask", "SetSoundListenerPos", "SetSimpleSkillVolume", "SetSimpleSkillSoundOpen"}},
     };

@@ -13,6 +13,7 @@
 #include "ModuleHost.h"
 #include "core/CommandCallBack.h"
 #include "core/ModuleGlobals.h"
+#include "lobby/LoginThread.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -25,7 +26,9 @@ void WriteRestartGame(ModuleHost& host, int run)
     host.WriteFile("main_nopack.lua",
                    "function OnTestMessage(m) TestMessages = (TestMessages or 0) + 1; TestInfo = m.INFO[1] end\n"
                    "RegisterSystemEvent(5003, 9999, 'OnTestMessage')\n"
-                   "function OnEnd() EndFrom = " + std::to_string(run) + " end\n");
+                   "function OnEnd() EndFrom = " + std::to_string(run) + " end\n"
+                   "function OnLoginFailed(id, text) LoginFailedText = text end\n"
+                   "RegisterSystemEvent(10027, -1, 'OnLoginFailed')\n");
 }
 
 bool RunChunk(ModuleHost& host, const char* chunk)
@@ -70,6 +73,16 @@ TEST(ShellRestart, EveryStartInOneProcessWorksAndStartsClean)
         if (run == 1) firstBox = box;
         else EXPECT_NE(box.get(), firstBox.get());
         box = nullptr;
+
+        // A login result of the first run is never handled; the second run's shows its own text.
+        if (run == 2) {
+            PostLoginResult("no such user", 1);
+            host.Pump();
+            ASSERT_TRUE(RunChunk(host, "LoginFailedNoSuchUser = LoginFailedText == 'no such user' and 1 or 0"));
+            EXPECT_EQ(host.LuaNumber("LoginFailedNoSuchUser"), 1);
+        } else {
+            PostLoginResult("IP\xE8\xA2\xAB\xE7\xA6\x81\xE6\xAD\xA2", 1);
+        }
 
         ASSERT_TRUE(host.Shutdown());
     }

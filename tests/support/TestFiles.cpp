@@ -21,6 +21,13 @@ void WriteFile(const std::filesystem::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
+std::string WriteBesideFolder(const std::string& folder, const std::string& name, const std::string& text)
+{
+    const std::string beside = std::filesystem::path(folder).parent_path().filename().string() + "_" + name;
+    WriteFile(folder + "../" + beside, text);
+    return "../" + beside;
+}
+
 ref_ptr<FileMemStream> StreamOf(const std::map<std::string, std::string>& files, const char* name)
 {
     auto it = files.find(name);

@@ -15,6 +15,10 @@ std::string FreshTestFolder(const std::string& parent);
 // Writes text as the whole file, making its folders first.
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
+// Writes text to a file beside the folder (so outside it), named after the folder and name; the
+// result is the file's name relative to the folder ("../<folder>_<name>"). folder ends in "/".
+std::string WriteBesideFolder(const std::string& folder, const std::string& name, const std::string& text);
+
 // A stream holding files[name], rewound; null when files has no such entry.
 ref_ptr<FileMemStream> StreamOf(const std::map<std::string, std::string>& files, const char* name);
 

@@ -73,6 +73,29 @@ TEST_F(GuiTest, ConfigNumbersReadTheSameUnderACommaDecimalLocale)
     EXPECT_FLOAT_EQ(chat->getHeight(), 10.0f);
 }
 
+// Imageset files named by the configuration are opened only inside the work folder, however
+// they are written.
+TEST_F(GuiTest, ImagesetFilesOfTheConfigStayInsideTheWorkFolder)
+{
+    const auto imageset = [](const char* name) {
+        return std::string("<Imageset name=\"") + name + "\" imagefile=\"x.png\">"
+               "<Image name=\"i\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></Imageset>";
+    };
+    const std::string outside = gctest::WriteBesideFolder(m_strWork, "outside.imageset", imageset("Outside"));
+    WriteFile(m_strWork + "sets/in.imageset", imageset("In"));
+    WriteFile(m_strWork + "sets/abs.imageset", imageset("Absolute"));
+    const std::string names[] = {outside, m_strWork + outside, "sets/../sets/in.imageset", m_strWork + "sets/abs.imageset"};
+    std::string config = "<GuiConfig>";
+    for (const std::string& name : names) config += "<Imageset file=\"" + name + "\"/>";
+    WriteFile(m_strWork + "Config.xml", config + "</GuiConfig>");
+    ASSERT_TRUE(gui.loadConfig("Config.xml"));
+    ImagesetManager& sets = ImagesetManager::getSingleton();
+    EXPECT_FALSE(sets.isDefined("Outside"));
+    EXPECT_TRUE(sets.isDefined("In"));
+    EXPECT_TRUE(sets.isDefined("Absolute"));
+    EXPECT_TRUE(zeph::EngineLogContains("GUI file refused: " + outside));
+}
+
 TEST_F(GuiTest, BrokenConfigFilesAreRefused)
 {
     struct Case {
@@ -130,12 +153,94 @@ TEST_F(GuiTest, OnlyRealElementsCountTowardTheNestingLimit)
     for (int i = 0; i < 60; ++i) nested += "<a x='<b><c>'>";
     for (int i = 0; i < 60; ++i) nested += "</a>";
     const std::vector<char> text = [&] {
-        const std::string t = "<!DOCTYPE g [<!ENTITY e '>'>]><GuiConfig><!--" + opens + "--><![CDATA[" + opens +
-                              "]]>" + nested + "<e/></GuiConfig>";
+        const std::string t = "<?xml version='1.0'?><GuiConfig><!--" + opens + "--><![CDATA[" + opens + "]]><?pi " +
+                              opens + "?>" + nested + "<e/></GuiConfig>";
         return std::vector<char>(t.begin(), t.end());
     }();
-    EXPECT_TRUE(zeph::XmlNestingWithinLimit(text, 64));
-    EXPECT_FALSE(zeph::XmlNestingWithinLimit(text, 60));
+    EXPECT_EQ(zeph::CheckXmlNesting(text, 64), zeph::XmlNesting::Fits);
+    EXPECT_EQ(zeph::CheckXmlNesting(text, 60), zeph::XmlNesting::TooDeep);
+}
+
+// A layout may nest 64 deep; neither a declaration nor a quote inside a tag name may hide
+// deeper nesting from the check.
+TEST_F(GuiTest, ALayoutNestedTooDeeplyMakesNoWindow)
+{
+    const auto layout = [](const std::string& before, int depth, const char* quote = "") {
+        std::string open = "<GUILayout><Window name=\"W\" x=\"0\" y=\"0\" width=\"1\" height=\"1\"/>";
+        std::string close = "</GUILayout>";
+        for (int i = 1; i < depth; ++i) {
+            const bool outer = i == 1;
+            open += outer ? std::string("<x") + quote + ">" : std::string("<x>");
+            close = (outer ? std::string("</x") + quote + ">" : std::string("</x>")) + close;
+        }
+        return before + open + quote + close;
+    };
+    struct Case {
+        std::string text;
+        bool makesWindow;
+    } cases[] = {
+        {layout("", 64), true},
+        {layout("", 71), false},
+        {layout("<!DOCTYPE[>", 71), false},
+        {layout("", 71, "\""), false},
+    };
+    WindowManager& windows = WindowManager::getSingleton();
+    for (const Case& c : cases) {
+        windows.destroyAllWindows();
+        WriteFile(m_strWork + "ui/deep.layout", c.text);
+        EXPECT_EQ(windows.loadAppWindow("ui/deep.layout", "", "", 0) != nullptr, c.makesWindow) << c.text.substr(0, 80);
+    }
+}
+
+// The check reads as the parser reads: a declaration (the parser skips "<!DOCTYPE[>" to the
+// first ">", while the brackets would hide 700 KB of nesting from a bracket count) is refused
+// outright, and text the parser cannot read is refused rather than counted some other way.
+TEST(XmlNestingCheck, ReadsTheTextAsTheParserDoes)
+{
+    using zeph::XmlNesting;
+    const auto repeat = [](const char* piece, size_t times) {
+        std::string s;
+        for (size_t i = 0; i < times; ++i) s += piece;
+        return s;
+    };
+    struct Case {
+        std::string text;
+        int limit;
+        XmlNesting verdict;
+    } cases[] = {
+        {"<!DOCTYPE[>" + repeat("<a>", 240000), 64, XmlNesting::Declaration},
+        {"<!DOCTYPE g [<!ENTITY e '>'>]><r/>", 64, XmlNesting::Declaration},
+        {"<r><!DOCTYPE x></r>", 64, XmlNesting::Declaration},
+        {"<!-- <!DOCTYPE x> --><r/>", 64, XmlNesting::Fits},
+        {repeat("<a>", 8) + repeat("</a>", 8), 8, XmlNesting::Fits},
+        {repeat("<a>", 9) + repeat("</a>", 9), 8, XmlNesting::TooDeep},
+        // A quote is part of a tag name to the parser, never the start of a value.
+        {"<r\">" + repeat("<a>", 9) + "\"" + repeat("</a>", 9) + "</r\">", 8, XmlNesting::TooDeep},
+        {"<r></a\">" + repeat("<a>", 9) + "\"" + repeat("</a>", 9), 8, XmlNesting::TooDeep},
+        {"<r x='<a><a>' y = \"/>\"/>", 1, XmlNesting::Fits},
+        {"\xEF\xBB\xBF<r>&lt;a&gt;</r>", 1, XmlNesting::Fits},
+        {"<r>", 8, XmlNesting::Malformed},
+        {"text<r/>", 8, XmlNesting::Malformed},
+        {"<r/ >", 8, XmlNesting::Malformed},
+        {"<r x=1/>", 8, XmlNesting::Malformed},
+        {"<r><!-- open", 8, XmlNesting::Malformed},
+        {std::string("<r>\0</r>", 8), 8, XmlNesting::Malformed},
+    };
+    for (const Case& c : cases) {
+        std::vector<char> text(c.text.begin(), c.text.end());
+        EXPECT_EQ(zeph::CheckXmlNesting(text, c.limit), c.verdict) << c.text.substr(0, 40);
+        if (c.verdict != XmlNesting::Fits && c.verdict != XmlNesting::Malformed) continue;
+        // What the check reads as malformed is exactly what the parser cannot read.
+        text.push_back('\0');
+        rapidxml::xml_document<> doc;
+        bool parsed = true;
+        try {
+            doc.parse<0>(text.data());
+        } catch (const rapidxml::parse_error&) {
+            parsed = false;
+        }
+        EXPECT_EQ(parsed, c.verdict == XmlNesting::Fits) << c.text.substr(0, 40);
+    }
 }
 
 TEST_F(GuiTest, RecordsOfInputScriptRunsAndResourceRequestsStayBounded)

@@ -79,19 +79,18 @@ TEST_F(PackTest, DamagedMemberDataIsRefused)
     EXPECT_TRUE(EngineLogContains("damaged") || EngineLogContains("unreadable"));
 }
 
-TEST(PackNames, MemberNamesThatLeaveTheRootAreUnsafe)
+TEST_F(PackTest, PacksAreOpenedOnlyInsideTheWorkFolder)
 {
-    struct Case {
-        const char* name;
-        bool safe;
-    };
-    const Case cases[] = {
-        {"ini/system.ini", true},  {"a/b/c.txt", true},    {"a..b/c", true},     {"", false},
-        {"/etc/passwd", false},    {"\\windows\\x", false}, {"C:/x", false},      {"../x", false},
-        {"a/../../x", false},      {"a\\..\\x", false},     {"a/./b", false},     {"a/", false},
-        {"..", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(CPack::IsSafeMemberName(c.name), c.safe) << c.name;
+    const std::string beside = gctest::WriteBesideFolder(m_strWork, "outside.q7p", "");
+    ASSERT_TRUE(WriteZip(m_strWork + beside, {{"a.txt", "outside"}}));
+    const std::string outside = beside.substr(0, beside.size() - 4);
+    EXPECT_FALSE(readFromPack(outside.c_str(), "a.txt"));
+    EXPECT_FALSE(readFromPack((m_strWork + outside).c_str(), "a.txt"));
+    EXPECT_TRUE(EngineLogContains("pack refused: " + outside));
+    // A pack inside the work folder is the same pack however its name is written.
+    for (const std::string& name : {m_strWork + "data/gamedata", std::string("data/x/../gamedata")})
+        EXPECT_EQ(StreamText(readFromPack(name.c_str(), "config.ini")), "[a]\nfile=ini/x.ini\n") << name;
+    EXPECT_EQ(GetOpenedPackFiles(), std::vector<std::string>{"data/gamedata.q7p"});
 }
 
 TEST_F(PackTest, ExtractWritesBelowTheFolderAndRefusesEscapingNames)

@@ -156,6 +156,37 @@ TEST_F(ResourceLoad, AModelsMeshXmlReachesTheResourceCallbackOnLoadAndRelease)
     GetSystem()->SetResourceCallback(nullptr);
 }
 
+// A mesh may nest 8 deep; a declaration in front must not hide deeper nesting from the check.
+TEST_F(ResourceLoad, AMeshNestedTooDeeplyIsRefusedWhateverPrecedesIt)
+{
+    const auto nested = [](int depth) {
+        std::string open = "<mesh><RawData>41</RawData>", close = "</mesh>";
+        for (int i = 1; i < depth; ++i) {
+            open += "<a>";
+            close = "</a>" + close;
+        }
+        return open + close;
+    };
+    struct Case {
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {nested(8), true},
+        {nested(9), false},
+        {"<!DOCTYPE[>" + nested(9), false},
+        {"<!DOCTYPE mesh>" + nested(2), false},
+    };
+    for (const Case& c : cases) {
+        WriteFile(m_strWork + "data/engine/mesh/deep.xml", c.text);
+        WriteFile(m_strWork + "data/engine/deep.mdl", "[model]\nmesh = mesh/deep.xml\n");
+        ClearEngineLog();
+        EXPECT_EQ(static_cast<bool>(CreateEntity("deep.mdl", 2, nullptr)), c.loads) << c.text;
+        if (!c.loads) {
+            EXPECT_TRUE(EngineLogContains("engine file refused: mesh/deep.xml")) << c.text;
+        }
+    }
+}
+
 TEST_F(ResourceLoad, NodesComeFromNodeFiles)
 {
     WriteFile(m_strWork + "data/engine/n.node", "[node]\nbox = 0 0 0 2 2 2\n");

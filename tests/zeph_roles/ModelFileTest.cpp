@@ -85,6 +85,29 @@ TEST_F(ModelFileTest, MalformedAnimationEffectAndIndexFilesAreRefused)
     EXPECT_FALSE(factory->getAnimDataByIndex(10));
 }
 
+// Animation data may nest 8 deep; a declaration in front must not hide deeper nesting.
+TEST_F(ModelFileTest, AnimationDataNestedTooDeeplyIsRefusedWhateverPrecedesIt)
+{
+    const auto nested = [](int depth) {
+        std::string open = "<AnimationData><Animation index=\"1\"/>", close = "</AnimationData>";
+        for (int i = 1; i < depth; ++i) {
+            open += "<x>";
+            close = "</x>" + close;
+        }
+        return open + close;
+    };
+    struct Case {
+        std::string text;
+        bool loads;
+    } cases[] = {
+        {nested(8), true},
+        {nested(10), false},
+        {"<!DOCTYPE[>" + nested(10), false},
+    };
+    AnimDataFactory* factory = GetAnimDataFactory();
+    for (const Case& c : cases) EXPECT_EQ(factory->loadFromText(c.text, "ani.xml"), c.loads) << c.text;
+}
+
 // Effects made many times a frame read their file once a session: a failed file is read
 // again, and the next session reads what the file holds then.
 TEST_F(ModelFileTest, EffectFilesAreReadOncePerSession)

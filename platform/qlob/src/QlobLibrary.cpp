@@ -1,6 +1,8 @@
 // The three library functions, the pump and the test controls.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "QlobState.h"
@@ -56,6 +58,17 @@ void ReadConfiguration(const char16_t* config)
     State().scripted = lobby;
 }
 
+// The key of the secret marks, drawn once per process (a reset keeps it, so marks a test made
+// before its reset still compare).
+uint64_t MarkKey()
+{
+    static const uint64_t key = [] {
+        std::random_device source;
+        return (static_cast<uint64_t>(source()) << 32) ^ source();
+    }();
+    return key;
+}
+
 }  // namespace
 
 std::string Utf8(const char16_t* text)
@@ -97,12 +110,27 @@ std::string GuidText(const SGuid* guid)
     return text;
 }
 
+std::string SecretArg(const char16_t* text) { return test::SecretMark(text); }
+
 bool Record(const char* op, std::vector<std::string> args)
 {
     LibraryState& state = State();
-    state.requests.push_back({op, args});
-    if (state.accept) ScriptAnswer(op, state.requests.back().args);
+    if (state.accept) ScriptAnswer(op, args);
+    if (state.recordCapacity > 0) {
+        if (state.requests.size() >= state.recordCapacity) {
+            state.requests.pop_front();
+            ++state.droppedRequests;
+        }
+        state.requests.push_back({op, std::move(args)});
+    }
     return state.accept;
+}
+
+void ForgetLogin(const ZorvUserImpl* user)
+{
+    LibraryState& state = State();
+    if (state.live == user) state.live = nullptr;
+    std::erase_if(state.users, [user](const std::unique_ptr<ZorvUserImpl>& held) { return held.get() == user; });
 }
 
 ZorvUserImpl::ZorvUserImpl(IZorvUserHandler& handler) : m_handler(handler), m_social(*this)
@@ -123,6 +151,10 @@ bool SocialImpl::Release()
     }
     ++state.releases;
     m_bReleased = true;
+    // The last login's user object may still serve requests after this release; an earlier
+    // login's objects are unreachable from now on. This object goes with them: nothing of it is
+    // touched after.
+    if (state.live != &m_user) ForgetLogin(&m_user);
     return true;
 }
 
@@ -152,6 +184,8 @@ CZorvUser* LoginZorvUser(const char16_t* server, unsigned short port, unsigned l
     LibraryState& state = State();
     state.lastLogin = {Utf8(server), port, data, uin, static_cast<uint32_t>(type)};
     if (state.loginFails || !server || port == 0) return nullptr;
+    // The module replaces its objects with the new ones: a released last login is done with.
+    if (state.live && state.live->m_social.m_bReleased) ForgetLogin(state.live);
     state.users.push_back(std::make_unique<ZorvUserImpl>(handler));
     state.live = state.users.back().get();
     state.results.clear();
@@ -176,8 +210,41 @@ void Reset()
 }
 void QueueResult(Result result) { State().results.push_back(std::move(result)); }
 size_t PendingResults() { return State().results.size(); }
-const std::vector<Request>& Requests() { return State().requests; }
-void ClearRequests() { State().requests.clear(); }
+void RecordRequests(size_t capacity)
+{
+    LibraryState& state = State();
+    state.recordCapacity = std::min(capacity, kMaxRecordedRequests);
+    while (state.requests.size() > state.recordCapacity) {
+        state.requests.pop_front();
+        ++state.droppedRequests;
+    }
+    if (state.recordCapacity == 0) ClearRequests();
+}
+std::vector<Request> Requests() { return {State().requests.begin(), State().requests.end()}; }
+size_t DroppedRequests() { return State().droppedRequests; }
+std::string SecretMark(const char16_t* text)
+{
+    if (!text) return "null";
+    // Keyed FNV-1a over the UTF-16 units, mixed once more with the key at the end.
+    constexpr uint64_t kPrime = 0x100000001B3ull;
+    const uint64_t key = MarkKey();
+    uint64_t hash = 0xCBF29CE484222325ull ^ key;
+    for (const char16_t* p = text; *p; ++p) {
+        hash ^= static_cast<uint64_t>(*p);
+        hash *= kPrime;
+    }
+    hash ^= key >> 7;
+    hash *= kPrime;
+    char mark[32];
+    std::snprintf(mark, sizeof(mark), "secret:%016llx", static_cast<unsigned long long>(hash));
+    return mark;
+}
+size_t HeldLogins() { return State().users.size(); }
+void ClearRequests()
+{
+    State().requests.clear();
+    State().droppedRequests = 0;
+}
 void SetAccept(bool accept) { State().accept = accept; }
 void SetLoginFails(bool fails) { State().loginFails = fails; }
 void SetScriptedLobby(const ScriptedLobby& lobby) { State().scripted = lobby; }

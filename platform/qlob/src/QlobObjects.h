@@ -5,13 +5,20 @@
 #include <vector>
 
 #include "qlob.h"
+#include "qlob_test.h"
 
 namespace qlob {
 
-// Records a request and returns the library's answer.
+// Records a request (while a test asks for the record) and returns the library's answer.
 bool Record(const char* op, std::vector<std::string> args);
 std::string Utf8(const char16_t* text);
+// A password as the record shows it: a mark, never the text (see test::SecretMark).
+std::string SecretArg(const char16_t* text);
 std::string GuidText(const SGuid* guid);
+// A request's arguments as recorded: numbers in decimal, floats as %g, texts as UTF-8 or "null".
+std::string N(long long value);
+std::string F(float value);
+std::string T(const char16_t* text);
 
 class ZorvUserImpl;
 
@@ -21,15 +28,15 @@ public:
     ~SocialImpl() = default;
     bool Release() override;
     bool Pump() override;
-    bool MakeFriend() override { return Record("MakeFriend", {}); }
-    bool MakeFriendByName() override { return Record("MakeFriendByName", {}); }
-    bool LookUpUserByName() override { return Record("LookUpUserByName", {}); }
-    bool BreakFriend() override { return Record("BreakFriend", {}); }
-    bool AcceptToMakeFriend() override { return Record("AcceptToMakeFriend", {}); }
-    bool EnumerateFriends() override { return Record("EnumerateFriends", {}); }
-    bool FriendTalk() override { return Record("FriendTalk", {}); }
-    bool WorldTalk() override { return Record("WorldTalk", {}); }
-    bool GmForbidTalk() override { return Record("GmForbidTalk", {}); }
+    bool MakeFriend(uint32_t roleId) override;
+    bool MakeFriendByName(const char16_t* name) override;
+    bool LookUpUserByName(const char16_t* name) override;
+    bool BreakFriend(uint32_t roleId) override;
+    bool AcceptToMakeFriend(uint32_t roleId, bool accept) override;
+    bool EnumerateFriends() override;
+    bool FriendTalk(uint32_t roleId, const char16_t* text) override;
+    bool WorldTalk(const char16_t* text) override;
+    bool GmForbidTalk(const char16_t* text, uint32_t value) override;
     bool QueryValidGames() override;
     bool LoginGameApp(const SGameAppId* app) override;
 
@@ -60,98 +67,98 @@ public:
     bool Unused14() override { return Record("Unused14", {}); }
     bool SetJudgeOption(bool flag) override;
     bool SelectCamp(int32_t camp) override;
-    bool QueryBattleProfile() override { return Record("QueryBattleProfile", {}); }
-    bool QueryZorvHistory() override { return Record("QueryZorvHistory", {}); }
-    bool FrequecyHero() override { return Record("FrequecyHero", {}); }
-    bool QueryZorvScore() override { return Record("QueryZorvScore", {}); }
+    bool QueryBattleProfile(uint32_t roleId) override;
+    bool QueryZorvHistory(uint32_t a) override;
+    bool FrequecyHero(uint32_t a, uint32_t b) override;
+    bool QueryZorvScore(uint32_t a) override;
     bool CreateRole(const char16_t* name, int32_t a, int32_t b) override;
     bool ChangeUnderwrite(const char16_t* text) override;
     bool ChangeTitle(uint32_t title) override;
     bool EnumTitles() override;
-    bool JoinMatch() override { return Record("JoinMatch", {}); }
-    bool LeaveMatch() override { return Record("LeaveMatch", {}); }
-    bool QueryMatchRoles() override { return Record("QueryMatchRoles", {}); }
-    bool InviteJoinTeam() override { return Record("InviteJoinTeam", {}); }
-    bool AcceptJoinTeam() override { return Record("AcceptJoinTeam", {}); }
-    bool RefuseJoinTeam() override { return Record("RefuseJoinTeam", {}); }
-    bool LeaveTeam() override { return Record("LeaveTeam", {}); }
-    bool CreateTeam() override { return Record("CreateTeam", {}); }
-    bool KickRoleTeam() override { return Record("KickRoleTeam", {}); }
-    bool BeginTeamMatch() override { return Record("BeginTeamMatch", {}); }
-    bool CancelTeamMatch() override { return Record("CancelTeamMatch", {}); }
+    bool JoinMatch(uint32_t a) override;
+    bool LeaveMatch() override;
+    bool QueryMatchRoles() override;
+    bool InviteJoinTeam(uint32_t roleId) override;
+    bool AcceptJoinTeam(const SGuid* team) override;
+    bool RefuseJoinTeam(uint32_t a) override;
+    bool LeaveTeam() override;
+    bool CreateTeam(uint32_t a) override;
+    bool KickRoleTeam(uint32_t roleId) override;
+    bool BeginTeamMatch() override;
+    bool CancelTeamMatch() override;
     bool Unused36() override { return Record("Unused36", {}); }
-    bool TeamTalk() override { return Record("TeamTalk", {}); }
-    bool LoadTeamMap() override { return Record("LoadTeamMap", {}); }
-    bool SetTeamReady() override { return Record("SetTeamReady", {}); }
+    bool TeamTalk(const char16_t* text) override;
+    bool LoadTeamMap(uint32_t a) override;
+    bool SetTeamReady(bool ready) override;
     bool QuerySelfInfo() override;
     bool QueryRoleInfo(uint32_t roleId) override;
     bool ChangeSelfNickName(const char16_t* name) override;
     bool CheckNickName(const char16_t* name) override;
     bool GetRoleState() override;
-    bool QueryRoleStorage() override { return Record("QueryRoleStorage", {}); }
-    bool UseStorageItem() override { return Record("UseStorageItem", {}); }
-    bool DropStorageItem() override { return Record("DropStorageItem", {}); }
-    bool MergeStorageItem() override { return Record("MergeStorageItem", {}); }
+    bool QueryRoleStorage() override;
+    bool UseStorageItem(uint32_t item) override;
+    bool DropStorageItem(uint32_t a, uint32_t b) override;
+    bool MergeStorageItem(uint32_t a, uint32_t b) override;
     bool QueryRoleQlobState() override;
-    bool QueryWares() override { return Record("QueryWares", {}); }
+    bool QueryWares() override;
     bool Unused51() override { return Record("Unused51", {}); }
-    bool BuyWare() override { return Record("BuyWare", {}); }
-    bool QueryRoleAltar() override { return Record("QueryRoleAltar", {}); }
-    bool QueryRoleAltarItem() override { return Record("QueryRoleAltarItem", {}); }
-    bool ComposeFragment() override { return Record("ComposeFragment", {}); }
-    bool ComposeGem() override { return Record("ComposeGem", {}); }
-    bool UplevHero() override { return Record("UplevHero", {}); }
-    bool QueryRoleNameplate() override { return Record("QueryRoleNameplate", {}); }
-    bool ChangeNameplate() override { return Record("ChangeNameplate", {}); }
-    bool BuyNameplate() override { return Record("BuyNameplate", {}); }
+    bool BuyWare(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
+    bool QueryRoleAltar() override;
+    bool QueryRoleAltarItem() override;
+    bool ComposeFragment(uint32_t a) override;
+    bool ComposeGem(uint32_t a) override;
+    bool UplevHero(uint32_t a, uint32_t b, uint32_t c) override;
+    bool QueryRoleNameplate() override;
+    bool ChangeNameplate(uint32_t a) override;
+    bool BuyNameplate(uint32_t a, uint32_t b, bool flag) override;
     bool LoadMapComplete(int32_t value) override;
     bool AddRobot(const SGuid* room, int32_t value) override;
-    bool QueryRoleTask() override { return Record("QueryRoleTask", {}); }
-    bool AcceptTask() override { return Record("AcceptTask", {}); }
-    bool CommitTask() override { return Record("CommitTask", {}); }
-    bool QueryRoleHero() override { return Record("QueryRoleHero", {}); }
-    bool BuyHero() override { return Record("BuyHero", {}); }
-    bool InstallItem() override { return Record("InstallItem", {}); }
-    bool UninstallItem() override { return Record("UninstallItem", {}); }
-    bool ChangeItemPosition() override { return Record("ChangeItemPosition", {}); }
-    bool QuerySoulItem() override { return Record("QuerySoulItem", {}); }
+    bool QueryRoleTask() override;
+    bool AcceptTask(uint32_t a) override;
+    bool CommitTask(uint32_t a) override;
+    bool QueryRoleHero() override;
+    bool BuyHero(uint32_t a, uint32_t b) override;
+    bool InstallItem(uint32_t a, uint32_t b) override;
+    bool UninstallItem(uint32_t a, uint32_t b) override;
+    bool ChangeItemPosition(uint32_t a, uint32_t b) override;
+    bool QuerySoulItem() override;
     bool Unused72() override { return Record("Unused72", {}); }
-    bool QueryRoleTalent() override { return Record("QueryRoleTalent", {}); }
-    bool ChangeTalent() override { return Record("ChangeTalent", {}); }
-    bool BuyTalent() override { return Record("BuyTalent", {}); }
-    bool UplevTalent() override { return Record("UplevTalent", {}); }
-    bool QueryHeroSkinInfo() override { return Record("QueryHeroSkinInfo", {}); }
-    bool ChangeHeroSkin() override { return Record("ChangeHeroSkin", {}); }
-    bool BuyHeroSkin() override { return Record("BuyHeroSkin", {}); }
-    bool QueryLadderTops() override { return Record("QueryLadderTops", {}); }
-    bool QueryMVPTops() override { return Record("QueryMVPTops", {}); }
-    bool QueryWinTops() override { return Record("QueryWinTops", {}); }
-    bool QueryTotalGamesTops() override { return Record("QueryTotalGamesTops", {}); }
-    bool RiseRank() override { return Record("RiseRank", {}); }
-    bool QueryRoleSpirit() override { return Record("QueryRoleSpirit", {}); }
-    bool SearchSpiritArea() override { return Record("SearchSpiritArea", {}); }
-    bool SearchSpiritAreaOneKey() override { return Record("SearchSpiritAreaOneKey", {}); }
-    bool SellSpirit() override { return Record("SellSpirit", {}); }
-    bool SellSpiritOneKey() override { return Record("SellSpiritOneKey", {}); }
-    bool PickupSpirit() override { return Record("PickupSpirit", {}); }
-    bool PickupSpiritOneKey() override { return Record("PickupSpiritOneKey", {}); }
-    bool UnLockSpiritBagCell() override { return Record("UnLockSpiritBagCell", {}); }
-    bool EquipSpirit() override { return Record("EquipSpirit", {}); }
-    bool UnEquipSpirit() override { return Record("UnEquipSpirit", {}); }
-    bool DevourSpirit() override { return Record("DevourSpirit", {}); }
-    bool DevourSpiritOneKey() override { return Record("DevourSpiritOneKey", {}); }
-    bool FuseSpirit() override { return Record("FuseSpirit", {}); }
-    bool ExchgGold() override { return Record("ExchgGold", {}); }
-    bool ExchgGoldBatch() override { return Record("ExchgGoldBatch", {}); }
-    bool CollectGift() override { return Record("CollectGift", {}); }
-    bool ReportPlayer() override { return Record("ReportPlayer", {}); }
-    bool CreateChannel() override { return Record("CreateChannel", {}); }
-    bool BreakChannel() override { return Record("BreakChannel", {}); }
-    bool ChangeChannel() override { return Record("ChangeChannel", {}); }
-    bool LeaveChannel() override { return Record("LeaveChannel", {}); }
-    bool QueryChannelList() override { return Record("QueryChannelList", {}); }
-    bool QueryChannelRole() override { return Record("QueryChannelRole", {}); }
-    bool ChannelTalk() override { return Record("ChannelTalk", {}); }
+    bool QueryRoleTalent() override;
+    bool ChangeTalent(uint32_t a, uint32_t position) override;
+    bool BuyTalent(uint32_t a, uint32_t b) override;
+    bool UplevTalent(uint32_t a, uint32_t b) override;
+    bool QueryHeroSkinInfo() override;
+    bool ChangeHeroSkin(uint32_t a) override;
+    bool BuyHeroSkin(uint32_t a, uint32_t b) override;
+    bool QueryLadderTops(uint32_t a) override;
+    bool QueryMVPTops(uint32_t a) override;
+    bool QueryWinTops(uint32_t a) override;
+    bool QueryTotalGamesTops(uint32_t a) override;
+    bool RiseRank() override;
+    bool QueryRoleSpirit() override;
+    bool SearchSpiritArea(uint32_t a) override;
+    bool SearchSpiritAreaOneKey() override;
+    bool SellSpirit(uint32_t a) override;
+    bool SellSpiritOneKey() override;
+    bool PickupSpirit(uint32_t a) override;
+    bool PickupSpiritOneKey() override;
+    bool UnLockSpiritBagCell(uint32_t a, uint32_t b) override;
+    bool EquipSpirit(uint32_t a, uint32_t b, uint32_t c) override;
+    bool UnEquipSpirit(uint32_t a, uint32_t b) override;
+    bool DevourSpirit(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
+    bool DevourSpiritOneKey() override;
+    bool FuseSpirit(uint32_t a) override;
+    bool ExchgGold() override;
+    bool ExchgGoldBatch() override;
+    bool CollectGift(uint32_t a) override;
+    bool ReportPlayer(uint32_t a, uint32_t b, const char16_t* text) override;
+    bool CreateChannel(const char16_t* name) override;
+    bool BreakChannel() override;
+    bool ChangeChannel(uint32_t a, uint32_t b) override;
+    bool LeaveChannel(uint32_t a) override;
+    bool QueryChannelList(uint32_t a, const char16_t* text, uint32_t c, uint32_t d) override;
+    bool QueryChannelRole(uint32_t a) override;
+    bool ChannelTalk(uint32_t a, const char16_t* text) override;
 
     IZorvUserHandler& m_handler;
     SocialImpl m_social;
@@ -160,5 +167,19 @@ public:
 // The scripted lobby's answers to the requests it serves (nothing when it is off).
 void ScriptAnswer(const char* op, const std::vector<std::string>& args);
 void ScriptLoginAnswer();
+// The answers of each family of the scripted lobby; true when the request is one it serves.
+using ScriptedFamily = bool (*)(const std::string& op, const std::vector<std::string>& args,
+                                const test::ScriptedLobby& lobby);
+bool ScriptFriendsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptTeamsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptStorageAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptSpiritsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptRecordsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptChannelsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptRoomsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+// The scripted texts are ASCII.
+std::u16string Wide(const std::string& text);
+// A recorded number argument, 0 when it is missing or no number.
+uint32_t ArgNumber(const std::vector<std::string>& args, size_t index);
 
 }  // namespace qlob

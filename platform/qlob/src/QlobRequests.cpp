@@ -5,27 +5,17 @@
 #include "QlobObjects.h"
 
 namespace qlob {
-namespace {
-std::string N(long long value) { return std::to_string(value); }
-std::string F(float value)
-{
-    char text[32];
-    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
-    return text;
-}
-std::string T(const char16_t* text) { return text ? Utf8(text) : "null"; }
-}  // namespace
 
 bool ZorvUserImpl::Restore() { return Record("Restore", {}); }
 bool ZorvUserImpl::DenyRestore() { return Record("DenyRestore", {}); }
 bool ZorvUserImpl::CreateRoom(const char16_t* name, const char16_t* password, int32_t a, int32_t b, bool c, int32_t d,
                               int32_t e, int32_t f, float g, uint16_t h)
 {
-    return Record("CreateRoom", {T(name), T(password), N(a), N(b), N(c), N(d), N(e), N(f), F(g), N(h)});
+    return Record("CreateRoom", {T(name), SecretArg(password), N(a), N(b), N(c), N(d), N(e), N(f), F(g), N(h)});
 }
 bool ZorvUserImpl::EnterRoom(const SGuid* room, const char16_t* password)
 {
-    return Record("EnterRoom", {GuidText(room), T(password)});
+    return Record("EnterRoom", {GuidText(room), SecretArg(password)});
 }
 bool ZorvUserImpl::LeaveRoom() { return Record("LeaveRoom", {}); }
 bool ZorvUserImpl::EnumRooms(uint16_t selector, int32_t first, int32_t last)

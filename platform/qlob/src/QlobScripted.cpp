@@ -1,6 +1,7 @@
 // The scripted lobby: the answers to the requests the sample makes, queued for the next Pump.
 // One game application, one role, one room owned by the role, and a battle start that names
 // the battle server of the configuration.
+#include <cstdlib>
 #include <memory>
 
 #include "QlobState.h"
@@ -8,17 +9,18 @@
 namespace qlob {
 namespace {
 
-std::u16string Wide(const std::string& text)
-{
-    // The scripted texts are ASCII.
-    return std::u16string(text.begin(), text.end());
-}
-
 const SGuid kRoom = {0x0000A11Cu, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
 
 void Queue(test::Result result) { State().results.push_back(std::move(result)); }
 
 }  // namespace
+
+std::u16string Wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+uint32_t ArgNumber(const std::vector<std::string>& args, size_t index)
+{
+    return index < args.size() ? static_cast<uint32_t>(std::strtoul(args[index].c_str(), nullptr, 10)) : 0;
+}
 
 void ScriptLoginAnswer()
 {
@@ -42,8 +44,7 @@ void ScriptAnswer(const char* opName, const std::vector<std::string>& args)
     } else if (op == "GetRoleState") {
         Queue([lobby](IZorvUserHandler& h) { h.OnRoleState(0, lobby.roleId); });
     } else if (op == "QuerySelfInfo" || op == "QueryRoleInfo") {
-        const uint32_t id = op == "QueryRoleInfo" && !args.empty() ? static_cast<uint32_t>(std::stoul(args[0]))
-                                                                   : lobby.roleId;
+        const uint32_t id = op == "QueryRoleInfo" && !args.empty() ? ArgNumber(args, 0) : lobby.roleId;
         Queue([lobby, id](IZorvUserHandler& h) {
             const std::u16string name = Wide(lobby.roleName);
             SRoleInfo role;
@@ -97,6 +98,10 @@ void ScriptAnswer(const char* opName, const std::vector<std::string>& args)
             SServerAddr server{address.c_str(), lobby.battlePort};
             h.OnRestoreGame(0, 0, &server);
         });
+    } else {
+        for (ScriptedFamily answer : {ScriptFriendsAnswer, ScriptTeamsAnswer, ScriptStorageAnswer, ScriptSpiritsAnswer,
+                             ScriptRecordsAnswer, ScriptChannelsAnswer, ScriptRoomsAnswer})
+            if (answer(op, args, lobby)) break;
     }
 }
 

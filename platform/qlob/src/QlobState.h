@@ -10,9 +10,12 @@
 namespace qlob {
 
 struct LibraryState {
-    std::vector<test::Request> requests;
+    // The requests a test asked to see, the newest last; empty while recordCapacity is 0.
+    std::deque<test::Request> requests;
+    size_t recordCapacity = 0;
+    size_t droppedRequests = 0;
     std::deque<test::Result> results;
-    std::vector<std::unique_ptr<ZorvUserImpl>> users;  // every login's objects, freed at shutdown
+    std::vector<std::unique_ptr<ZorvUserImpl>> users;  // the logins whose objects are held
     ZorvUserImpl* live = nullptr;                       // the last login's objects
     test::ScriptedLobby scripted;
     test::LoginCall lastLogin;
@@ -27,5 +30,7 @@ struct LibraryState {
 };
 
 LibraryState& State();
+// Frees a login's objects (the user object and its social object).
+void ForgetLogin(const ZorvUserImpl* user);
 
 }  // namespace qlob

@@ -9,6 +9,24 @@
 
 namespace {
 
+// The texts converted here may be passwords: every scratch buffer is sized once (so no growth
+// frees a partial copy) and zeroed before it is freed.
+template <class Text>
+class WipedOnExit {
+public:
+    explicit WipedOnExit(Text& text) : m_text(text) {}
+    ~WipedOnExit()
+    {
+        m_text.resize(m_text.capacity());
+        explicit_bzero(m_text.data(), m_text.size() * sizeof(typename Text::value_type));
+    }
+    WipedOnExit(const WipedOnExit&) = delete;
+    WipedOnExit& operator=(const WipedOnExit&) = delete;
+
+private:
+    Text& m_text;
+};
+
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool Utf8ToUtf16(const unsigned char* s, size_t n, std::u16string& out)
 {
@@ -82,6 +100,8 @@ bool IconvAll(const char* to, const char* from, const char* in, size_t inBytes, 
     char* src = const_cast<char*>(in);
     size_t left = inBytes;
     char chunk[1024];
+    // Both directions used here write at most two bytes per input byte.
+    out.reserve(2 * inBytes + sizeof chunk);
     while (left > 0) {
         char* dst = chunk;
         size_t room = sizeof chunk;
@@ -99,6 +119,7 @@ bool IconvAll(const char* to, const char* from, const char* in, size_t inBytes, 
         out.append(chunk, static_cast<size_t>(dst - chunk));
     }
     iconv_close(cd);
+    explicit_bzero(chunk, sizeof chunk);
     return ok;
 }
 
@@ -108,6 +129,7 @@ bool NarrowToWide(UINT codePage, const char* s, size_t n, std::u16string& out)
         return Utf8ToUtf16(reinterpret_cast<const unsigned char*>(s), n, out);
     if (codePage == CP_GBK) {
         std::string bytes;
+        const WipedOnExit<std::string> wipeBytes(bytes);
         if (!IconvAll("UTF-16LE", "CP936", s, n, bytes) || bytes.size() % 2 != 0) return false;
         out.resize(bytes.size() / 2);
         for (size_t i = 0; i < out.size(); ++i)
@@ -123,6 +145,7 @@ bool WideToNarrow(UINT codePage, const char16_t* s, size_t n, std::string& out)
     if (codePage == CP_ACP || codePage == CP_UTF8) return Utf16ToUtf8(s, n, out);
     if (codePage == CP_GBK) {
         std::string le(n * 2, '\0');
+        const WipedOnExit<std::string> wipeLe(le);
         for (size_t i = 0; i < n; ++i) {
             le[2 * i] = static_cast<char>(s[i] & 0xFF);
             le[2 * i + 1] = static_cast<char>(s[i] >> 8);
@@ -140,6 +163,8 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCSTR source, int sourceBytes, LP
     if (source == nullptr || sourceBytes == 0 || sourceBytes < -1 || destinationUnits < 0) return 0;
     const size_t n = sourceBytes == -1 ? std::strlen(source) + 1 : static_cast<size_t>(sourceBytes);
     std::u16string wide;
+    const WipedOnExit<std::u16string> wipeWide(wide);
+    wide.reserve(n);  // a byte gives at most one unit
     if (!NarrowToWide(codePage, source, n, wide) || wide.size() > static_cast<size_t>(INT_MAX)) return 0;
     const int units = static_cast<int>(wide.size());
     if (destinationUnits == 0) return units;
@@ -161,6 +186,8 @@ int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR source, int sourceUnits, L
         n = static_cast<size_t>(sourceUnits);
     }
     std::string narrow;
+    const WipedOnExit<std::string> wipeNarrow(narrow);
+    narrow.reserve(3 * n);  // a unit gives at most three bytes, a surrogate pair four
     if (!WideToNarrow(codePage, source, n, narrow) || narrow.size() > static_cast<size_t>(INT_MAX)) return 0;
     const int bytes = static_cast<int>(narrow.size());
     if (destinationBytes == 0) return bytes;

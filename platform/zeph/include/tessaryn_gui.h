@@ -94,7 +94,8 @@ public:
     bool getReadFromPack() const { return m_bReadFromPack; }
     void setReadPackName(const std::string& name) { m_strPackName = name; }
     const std::string& getReadPackName() const { return m_strPackName; }
-    // A GUI file's text through the current source (disk or pack); false when missing.
+    // A GUI file's text through the current source (disk or pack); false when missing, and (with
+    // a log line) when the name leaves the work folder.
     bool readFile(const std::string& file, std::string& text) const;
 
     // Mouse position in screen pixels.

@@ -13,7 +13,8 @@
 //
 // Files are named relative to the engine data folder "data/engine" and read from the pack of
 // that name (in loose-files mode from the folder on disk first). A name may start with
-// "data/engine/"; backslashes count as "/"; absolute names and names with ".." are refused.
+// "data/engine/"; backslashes count as "/"; a name that leaves the engine folder once normalised
+// is refused.
 //
 // The formats (every number is decimal; vectors are three numbers separated by blanks;
 // angles are degrees; times are milliseconds):
@@ -110,8 +111,8 @@ bool ParseModelBox(const CModelFile& file, const CModelFile::Entry& entry, AxisA
 
 // The bytes of an engine data file named as above; null when missing or refused.
 ref_ptr<FileMemStream> ReadEngineFile(const std::string& fileName);
-// The name with "\" turned into "/", repeated "/" merged and a leading "data/engine/" dropped;
-// empty when the name is empty, absolute or climbs with "..".
+// The name with a leading "data/engine/" dropped, normalised by the path check below the engine
+// folder; empty when it leaves that folder (or is empty).
 std::string EngineFileName(const std::string& fileName);
 
 }  // namespace zeph

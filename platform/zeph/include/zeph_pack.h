@@ -27,12 +27,8 @@ public:
     // for a memory stream, or its data is damaged.
     ref_ptr<FileMemStream> ReadMember(const std::string& name) const;
     // Writes the member to folder + member name, creating the folders on the way. Refuses a
-    // member name that is absolute or climbs out of the folder with "..".
+    // member name that leaves the folder (NameInsideFolder).
     bool ExtractMember(const std::string& name, const std::string& folder) const;
-
-    // True for a relative member name that stays below its root: not empty, no leading "/" or
-    // "\", no drive letter, no "." or ".." component.
-    static bool IsSafeMemberName(const std::string& name);
 
 private:
     CPack(zip* archive, std::string path) : m_pArchive(archive), m_strPath(std::move(path)) {}
@@ -49,10 +45,12 @@ std::string PackFileName(const std::string& packName);
 
 // The member of the pack under the work folder (opened once and kept until system_uninit).
 // In loose-files mode the file "<pack name without .q7p>/<member>" under the work folder is
-// taken first when it exists. Null when the pack or the member is missing.
+// taken first when it exists. Null when the pack or the member is missing, and (with a log
+// line) when the pack's name leaves the work folder.
 ref_ptr<FileMemStream> readFromPack(const String& packName, const String& memberName);
 ref_ptr<FileMemStream> readFromPack(const char* packName, const char* memberName);
-// The kept pack of that name, opened on first use; null when it cannot be opened.
+// The kept pack of that name, opened on first use; null when it cannot be opened or (with a log
+// line) when the name leaves the work folder.
 ref_ptr<CPack> GetPack(const std::string& packName);
 // Forgets every kept pack.
 void ClosePacks();

@@ -101,8 +101,8 @@ void DetachResourceCallback(IResCallback* callback);
 // Drops the pending loads without finishing them (system_uninit).
 void ClearResourceLoads();
 // The bytes of a file named as resource URLs are: relative to the work folder, or
-// "<pack>.q7p/<member>" for a member of a map pack; null when the name is absolute or climbs out
-// with "..", or the file or member is missing, not a regular file or too large.
+// "<pack>.q7p/<member>" for a member of a map pack; null when the name leaves the work folder
+// (NameInsideWorkFolder), or the file or member is missing, not a regular file or too large.
 ref_ptr<FileMemStream> ReadResourceFile(const std::string& url);
 
 // A file loaded whole: from a pack when its name ends in ".q7p" (the pack is opened and kept,

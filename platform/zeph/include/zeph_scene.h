@@ -1,6 +1,7 @@
 #pragma once
 // The scene manager: the root of the visible scene and the scene-wide lighting switches.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "zeph_node.h"
@@ -93,6 +94,9 @@ public:
     const WhiteoutAndGammaSettings& GetWhiteoutAndGamma() const { return m_WhiteoutAndGamma; }
     void SetDecal(bool on) { m_bDecalEnabled = on; }
     bool GetDecal() const { return m_bDecalEnabled; }
+    // The decal's two values as the scripts set them; the layer only keeps them.
+    void SetDecal(float a, float b) { m_DecalValues = {a, b}; }
+    std::pair<float, float> GetDecalValues() const { return m_DecalValues; }
 
     void SetWarfog(const Warfog_Info& info) { m_Warfog = info; }
     const Warfog_Info& GetWarfog() const { return m_Warfog; }
@@ -119,6 +123,7 @@ private:
     bool m_bGrassEnabled = true;
     WhiteoutAndGammaSettings m_WhiteoutAndGamma;
     bool m_bDecalEnabled = false;
+    std::pair<float, float> m_DecalValues{0.0f, 0.0f};
     Warfog_Info m_Warfog;
     AxisAlignedBox m_CullingBounds;
 };

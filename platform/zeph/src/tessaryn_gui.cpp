@@ -12,6 +12,7 @@
 
 #include "zeph_log.h"
 #include "zeph_pack.h"
+#include "zeph_path.h"
 #include "zeph_system.h"
 #include "zeph_xml.h"
 #include "tessaryn_xml_file.h"
@@ -166,7 +167,14 @@ bool System::readFile(const std::string& file, std::string& text) const
         text.assign(data->Data(), static_cast<size_t>(data->Size()));
         return true;
     }
-    std::ifstream in(zeph::WorkPath(file), std::ios::binary);
+    // GUI files are named by the configuration, layouts and scripts: none is opened outside the
+    // work folder.
+    std::string name;
+    if (!zeph::NameInsideWorkFolder(file, name)) {
+        zeph::EngineLog("GUI file refused: %s leaves the work folder", file.c_str());
+        return false;
+    }
+    std::ifstream in(zeph::WorkPath(name), std::ios::binary);
     if (!in) return false;
     std::ostringstream buffer;
     buffer << in.rdbuf();

@@ -9,6 +9,8 @@
 
 #include "zeph_log.h"
 #include "zeph_pack.h"
+#include "zeph_path.h"
+#include "zeph_system.h"
 
 namespace zeph {
 namespace {
@@ -164,11 +166,12 @@ std::string EngineFileName(const std::string& fileName)
         if (c == '/' && !n.empty() && n.back() == '/') continue;
         n += c;
     }
-    if (n.empty() || n[0] == '/' || (n.size() > 1 && n[1] == ':')) return "";
     const std::string prefix = std::string(kEngineFolder) + "/";
     if (n.compare(0, prefix.size(), prefix) == 0) n = n.substr(prefix.size());
-    if (!CPack::IsSafeMemberName(n)) return "";
-    return n;
+    // Engine files are members of the engine folder's pack, so a name stays below that folder.
+    std::string member;
+    if (!NameInsideFolder(WorkPath(kEngineFolder), n, member)) return "";
+    return member;
 }
 
 ref_ptr<FileMemStream> ReadEngineFile(const std::string& fileName)

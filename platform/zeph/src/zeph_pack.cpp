@@ -13,6 +13,7 @@
 
 #include "zeph_effect.h"
 #include "zeph_log.h"
+#include "zeph_path.h"
 #include "zeph_system.h"
 
 namespace zeph {
@@ -142,25 +143,10 @@ ref_ptr<FileMemStream> CPack::ReadMember(const std::string& name) const
     return stream;
 }
 
-bool CPack::IsSafeMemberName(const std::string& name)
-{
-    const std::string n = Normalise(name);
-    if (n.empty() || n[0] == '/') return false;
-    if (n.size() >= 2 && n[1] == ':') return false;
-    size_t start = 0;
-    while (start <= n.size()) {
-        size_t end = n.find('/', start);
-        if (end == std::string::npos) end = n.size();
-        const std::string part = n.substr(start, end - start);
-        if (part == "." || part == "..") return false;
-        start = end + 1;
-    }
-    return n.back() != '/';
-}
-
 bool CPack::ExtractMember(const std::string& name, const std::string& folder) const
 {
-    if (!IsSafeMemberName(name)) {
+    std::string below;
+    if (!NameInsideFolder(folder, name, below)) {
         EngineLog("pack extract refused: member name %s leaves the target folder", name.c_str());
         return false;
     }
@@ -168,7 +154,7 @@ bool CPack::ExtractMember(const std::string& name, const std::string& folder) co
     if (!data) return false;
     std::string target = folder;
     if (!target.empty() && target.back() != '/' && target.back() != '\\') target += '/';
-    target += Normalise(name);
+    target += below;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
     FILE* out = std::fopen(target.c_str(), "wb");
@@ -192,7 +178,11 @@ std::string PackFileName(const std::string& packName)
 
 ref_ptr<CPack> GetPack(const std::string& packName)
 {
-    const std::string file = PackFileName(Normalise(packName));
+    std::string file;
+    if (!NameInsideWorkFolder(PackFileName(packName), file)) {
+        EngineLog("pack refused: %s leaves the work folder", packName.c_str());
+        return nullptr;
+    }
     PackRegistry& reg = Registry();
     auto it = reg.byName.find(file);
     if (it != reg.byName.end()) return it->second;
@@ -209,13 +199,17 @@ ref_ptr<FileMemStream> readFromPack(const String& packName, const String& member
 }
 
 namespace {
-// In loose-files mode a pack's members may lie on disk in a folder named like the pack.
+// In loose-files mode a pack's members may lie on disk in a folder named like the pack. A
+// member name, like one inside the archive, stays below the pack.
 ref_ptr<FileMemStream> ReadLooseMember(const std::string& packName, const std::string& member)
 {
-    if (!g_system || !g_system->GetLooseFiles() || !CPack::IsSafeMemberName(Normalise(member))) return nullptr;
-    std::string folder = Normalise(packName);
+    if (!g_system || !g_system->GetLooseFiles()) return nullptr;
+    std::string folder;
+    std::string below;
+    if (!NameInsideWorkFolder(packName, folder)) return nullptr;
     if (EndsWithNoCase(folder, ".q7p")) folder.resize(folder.size() - 4);
-    const std::string path = WorkPath(folder + "/" + Normalise(member));
+    if (!NameInsideFolder(WorkPath(folder), member, below)) return nullptr;
+    const std::string path = WorkPath(folder + "/" + below);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return nullptr;
     const auto size = std::filesystem::file_size(path, ec);

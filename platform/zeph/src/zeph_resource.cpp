@@ -6,6 +6,7 @@
 
 #include "zeph_log.h"
 #include "zeph_pack.h"
+#include "zeph_path.h"
 #include "zeph_records.h"
 #include "zeph_system.h"
 
@@ -55,21 +56,22 @@ ref_ptr<FileMemStream> ReadResourceFile(const std::string& url)
         return nullptr;
     }
     // Names come from scripts and data files: none may reach outside the work folder.
-    if (!CPack::IsSafeMemberName(url)) {
+    std::string name;
+    if (!NameInsideWorkFolder(url, name)) {
         EngineLog("resource refused: %s leaves the work folder", url.c_str());
         return nullptr;
     }
     // "<pack>.q7p/<member>" names a member of a map pack (in loose-files mode the folder
     // "<pack>/" is taken first, as for every pack member).
     static constexpr const char* kPackMark = ".q7p/";
-    const size_t mark = url.find(kPackMark);
+    const size_t mark = name.find(kPackMark);
     if (mark != std::string::npos) {
-        ref_ptr<FileMemStream> member =
-            readFromPack(url.substr(0, mark).c_str(), url.substr(mark + std::char_traits<char>::length(kPackMark)).c_str());
+        ref_ptr<FileMemStream> member = readFromPack(
+            name.substr(0, mark).c_str(), name.substr(mark + std::char_traits<char>::length(kPackMark)).c_str());
         if (!member) EngineLog("resource file not loaded: %s", url.c_str());
         return member;
     }
-    const std::string path = WorkPath(url);
+    const std::string path = WorkPath(name);
     ref_ptr<FileMemStream> data = ReadDiskFile(path);
     if (!data) EngineLog("resource file not loaded: %s", path.c_str());
     return data;

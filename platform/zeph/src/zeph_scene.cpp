@@ -83,6 +83,7 @@ void CSceneManager::Reset()
     m_bWhiteoutAndGamma = 0;
     m_WhiteoutAndGamma = WhiteoutAndGammaSettings();
     m_bDecalEnabled = false;
+    m_DecalValues = {0.0f, 0.0f};
     m_Warfog = Warfog_Info();
     m_CullingBounds = AxisAlignedBox();
 }

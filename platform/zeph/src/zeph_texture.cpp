@@ -8,6 +8,7 @@
 #include <map>
 
 #include "zeph_log.h"
+#include "zeph_path.h"
 #include "zeph_system.h"
 
 namespace zeph {
@@ -56,9 +57,12 @@ void CTexture::load()
         return;
     }
     bool ok = false;
-    if (!m_strURL.empty() && m_strURL[0] != '/' && m_strURL.find("..") == std::string::npos) {
+    std::string file;
+    if (NameInsideWorkFolder(m_strURL, file)) {
         std::error_code ec;
-        ok = std::filesystem::is_regular_file(WorkPath(m_strURL), ec);
+        ok = std::filesystem::is_regular_file(WorkPath(file), ec);
+    } else if (!m_strURL.empty()) {
+        EngineLog("texture refused: %s leaves the work folder", m_strURL.c_str());
     }
     if (!ok) EngineLog("texture not loaded: %s", m_strURL.c_str());
     finish(ok ? RES_STATE_LOADED : RES_STATE_FAILED);

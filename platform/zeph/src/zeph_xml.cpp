@@ -9,40 +9,55 @@ namespace zeph {
 
 namespace {
 
-// Reads the text the way the parser lexes it, so that markup-like bytes inside comments,
-// CDATA, declarations, attribute values and text never move the depth.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The parser's character classes: what may stand in an element name and in an attribute name.
+bool IsNameChar(char c) { return c != '\0' && !IsBlank(c) && c != '/' && c != '>' && c != '?'; }
+bool IsAttributeNameChar(char c) { return IsNameChar(c) && c != '<' && c != '=' && c != '!'; }
+
+// Reads the text token by token exactly as the parser does, with its depth in a counter instead
+// of the parser's recursion. Wherever the parser would stop with an error, the check stops too and
+// refuses, so that it never goes on reading text differently from the parser and never counts
+// fewer levels than the parser descends.
 class NestingScanner {
 public:
-    explicit NestingScanner(const std::vector<char>& text)
-        : m_pText(text.data()), m_nEnd(Length(text))
+    NestingScanner(const std::vector<char>& text, int maxDepth)
+        : m_pText(text.data()), m_nEnd(Length(text)), m_nMaxDepth(maxDepth)
     {
     }
 
-    bool WithinLimit(int maxDepth)
+    XmlNesting Scan()
     {
+        if (StartsWith("\xEF\xBB\xBF")) m_nPos += 3;
         int depth = 0;
-        while (SkipTo('<')) {
-            if (StartsWith("<!--")) {
-                SkipPast("-->", 4);
-            } else if (StartsWith("<![CDATA[")) {
-                SkipPast("]]>", 9);
-            } else if (StartsWith("<?")) {
-                SkipPast("?>", 2);
-            } else if (StartsWith("<!DOCTYPE")) {
-                SkipDoctype();
-            } else if (StartsWith("<!")) {
-                SkipPast(">", 2);
-            } else if (StartsWith("</")) {
-                SkipTag();
-                if (depth > 0) --depth;
-            } else if (!SkipTag()) {  // an element that is not closed by "/>"
-                if (++depth > maxDepth) return false;
+        while (true) {
+            SkipBlanks();
+            if (At(0) == '\0') return depth == 0 ? XmlNesting::Fits : XmlNesting::Malformed;
+            if (At(0) != '<') {
+                if (depth == 0) return XmlNesting::Malformed;  // text outside every element
+                while (At(0) != '\0' && At(0) != '<') ++m_nPos;
+                continue;
             }
+            if (depth > 0 && At(1) == '/') {
+                m_nPos += 2;
+                while (IsNameChar(At(0))) ++m_nPos;
+                SkipBlanks();
+                if (At(0) != '>') return XmlNesting::Malformed;
+                ++m_nPos;
+                --depth;
+                continue;
+            }
+            ++m_nPos;
+            const Node node = ReadNode();
+            if (node == Node::Declaration) return XmlNesting::Declaration;
+            if (node == Node::Bad) return XmlNesting::Malformed;
+            if (node == Node::Opened && ++depth > m_nMaxDepth) return XmlNesting::TooDeep;
         }
-        return true;
     }
 
 private:
+    enum class Node { Skipped, Opened, Declaration, Bad };
+
     // The parser stops at the first zero byte.
     static size_t Length(const std::vector<char>& text)
     {
@@ -50,11 +65,7 @@ private:
         return zero ? static_cast<size_t>(static_cast<const char*>(zero) - text.data()) : text.size();
     }
 
-    bool SkipTo(char c)
-    {
-        while (m_nPos < m_nEnd && m_pText[m_nPos] != c) ++m_nPos;
-        return m_nPos < m_nEnd;
-    }
+    char At(size_t offset) const { return m_nEnd - m_nPos > offset ? m_pText[m_nPos + offset] : '\0'; }
 
     bool StartsWith(const char* prefix) const
     {
@@ -62,56 +73,93 @@ private:
         return m_nEnd - m_nPos >= n && std::memcmp(m_pText + m_nPos, prefix, n) == 0;
     }
 
-    // Past the first terminator after the opening; to the end when there is none.
-    void SkipPast(const char* terminator, size_t opening)
+    void SkipBlanks()
     {
-        m_nPos += opening;
-        while (m_nPos < m_nEnd && !StartsWith(terminator)) ++m_nPos;
-        m_nPos = m_nPos < m_nEnd ? m_nPos + std::strlen(terminator) : m_nEnd;
+        while (IsBlank(At(0))) ++m_nPos;
     }
 
-    // "<!DOCTYPE …>": an internal subset in brackets may hold ">".
-    void SkipDoctype()
+    // Past the terminator; false when the text ends first.
+    bool SkipPast(const char* terminator)
     {
-        int brackets = 0;
-        for (m_nPos += 2; m_nPos < m_nEnd; ++m_nPos) {
-            const char c = m_pText[m_nPos];
-            if (c == '[') ++brackets;
-            else if (c == ']' && brackets > 0) --brackets;
-            else if (c == '>' && brackets == 0) break;
+        while (At(0) != '\0' && !StartsWith(terminator)) ++m_nPos;
+        if (At(0) == '\0') return false;
+        m_nPos += std::strlen(terminator);
+        return true;
+    }
+
+    static bool IsXmlWord(char x, char m, char l)
+    {
+        return (x == 'x' || x == 'X') && (m == 'm' || m == 'M') && (l == 'l' || l == 'L');
+    }
+
+    // The node after "<": what it is, with the position past it (past the start tag of an
+    // element that has content).
+    Node ReadNode()
+    {
+        if (At(0) == '?') {
+            m_nPos += IsXmlWord(At(1), At(2), At(3)) && IsBlank(At(4)) ? 5 : 1;
+            return SkipPast("?>") ? Node::Skipped : Node::Bad;
         }
-        if (m_nPos < m_nEnd) ++m_nPos;
-    }
-
-    // Past the tag's closing ">", quoted attribute values skipped whole; true when the tag
-    // closes itself with "/>".
-    bool SkipTag()
-    {
-        char previous = '\0';
-        for (++m_nPos; m_nPos < m_nEnd; ++m_nPos) {
-            const char c = m_pText[m_nPos];
-            if (c == '"' || c == '\'') {
-                ++m_nPos;
-                if (!SkipTo(c)) return false;
-            } else if (c == '>') {
-                ++m_nPos;
-                return previous == '/';
+        if (At(0) == '!') {
+            if (StartsWith("!--")) {
+                m_nPos += 3;
+                return SkipPast("-->") ? Node::Skipped : Node::Bad;
             }
-            previous = c;
+            if (StartsWith("![CDATA[")) {
+                m_nPos += 8;
+                return SkipPast("]]>") ? Node::Skipped : Node::Bad;
+            }
+            // The parser reads a declaration one way or another depending on what follows the
+            // word; game files hold none, so none is read at all.
+            if (StartsWith("!DOCTYPE")) return Node::Declaration;
+            ++m_nPos;
+            return SkipPast(">") ? Node::Skipped : Node::Bad;
         }
-        return false;
+        return ReadStartTag();
+    }
+
+    Node ReadStartTag()
+    {
+        const size_t name = m_nPos;
+        while (IsNameChar(At(0))) ++m_nPos;
+        if (m_nPos == name) return Node::Bad;
+        SkipBlanks();
+        while (IsAttributeNameChar(At(0))) {
+            while (IsAttributeNameChar(At(0))) ++m_nPos;
+            SkipBlanks();
+            if (At(0) != '=') return Node::Bad;
+            ++m_nPos;
+            SkipBlanks();
+            const char quote = At(0);
+            if (quote != '"' && quote != '\'') return Node::Bad;
+            ++m_nPos;
+            while (At(0) != '\0' && At(0) != quote) ++m_nPos;
+            if (At(0) != quote) return Node::Bad;
+            ++m_nPos;
+            SkipBlanks();
+        }
+        if (At(0) == '>') {
+            ++m_nPos;
+            return Node::Opened;
+        }
+        if (At(0) == '/' && At(1) == '>') {
+            m_nPos += 2;
+            return Node::Skipped;
+        }
+        return Node::Bad;
     }
 
     const char* m_pText;
     size_t m_nEnd;
+    int m_nMaxDepth;
     size_t m_nPos = 0;
 };
 
 }  // namespace
 
-bool XmlNestingWithinLimit(const std::vector<char>& text, int maxDepth)
+XmlNesting CheckXmlNesting(const std::vector<char>& text, int maxDepth)
 {
-    return NestingScanner(text).WithinLimit(maxDepth);
+    return NestingScanner(text, maxDepth).Scan();
 }
 
 bool ParseXmlText(const char* text, size_t size, int maxDepth, const char* what, const std::string& file,
@@ -119,8 +167,17 @@ bool ParseXmlText(const char* text, size_t size, int maxDepth, const char* what,
 {
     buffer.assign(text, text + size);
     buffer.push_back('\0');
-    if (!XmlNestingWithinLimit(buffer, maxDepth)) {
+    switch (CheckXmlNesting(buffer, maxDepth)) {
+    case XmlNesting::Fits:
+        break;
+    case XmlNesting::TooDeep:
         EngineLog("%s refused: %s is nested too deeply", what, file.c_str());
+        return false;
+    case XmlNesting::Declaration:
+        EngineLog("%s refused: %s holds a document type declaration", what, file.c_str());
+        return false;
+    case XmlNesting::Malformed:
+        EngineLog("%s refused: %s is not well-formed", what, file.c_str());
         return false;
     }
     try {

@@ -26,7 +26,7 @@
 #include "windows.h"
 #include "zeph.h"
 #include "zeph_live.h"
-#include "zeph_pack.h"
+#include "zeph_path.h"
 
 namespace {
 
@@ -290,21 +290,22 @@ static int InitialiszeModeEdit(lua_State*)
 }
 
 // ExportNodeXML(path): the scene as XML, to a file inside the work folder only; a path that
-// is absolute or climbs out of it is refused.
+// leaves it is refused.
 static int ExportNodeXML(lua_State* L)
 {
     ScriptArgs args(L);
     std::string path;
     if (!args.Exactly(1) || !args.String(path)) return 0;
-    if (!zeph::CPack::IsSafeMemberName(path)) {
-        LogPrintf(0, 1, "ExportNodeXML: %s is not a path inside the work folder", path.c_str());
+    std::string inside;
+    if (!zeph::NameInsideFolder(GetWorkFolder().c_str(), path, inside)) {
+        LogPrintf(0, 1, "ExportNodeXML: %s leaves the work folder", path.c_str());
         return 0;
     }
     zeph::CSceneManager* scene = zeph::GetSceneManager(0);
     if (!scene || !scene->GetRootNode()) return 0;
     std::string file = GetWorkFolder().c_str();
     if (!file.empty() && file.back() != '/' && file.back() != '\\') file += '/';
-    scene->GetRootNode()->Export((file + path).c_str(), false);
+    scene->GetRootNode()->Export((file + inside).c_str(), false);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
+#include "core/types/EngineString.h"
 #include "core/ModuleGlobals.h"
 #include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
@@ -21,7 +22,7 @@
 #include "core/types/Referenced.h"
 #include "core/ScriptControl.h"
 #include "windows.h"
-#include "zeph_pack.h"
+#include "zeph_path.h"
 
 namespace {
 
@@ -256,17 +257,18 @@ static int BackToPlatformClearData(lua_State* /*L*/)
 }
 
 // ExecuteScriptPack(file): runs a further script file the way the start scripts run. A name
-// that leaves the data tree is refused: scripts must not reach files outside it.
+// that leaves the work folder is refused: scripts must not reach files outside it.
 static int ExecuteScriptPack(lua_State* L)
 {
     ScriptArgs args(L);
     std::string file;
     if (!args.String(file)) return 0;
-    if (!zeph::CPack::IsSafeMemberName(file)) {
+    std::string inside;
+    if (!zeph::NameInsideFolder(GetWorkFolder().c_str(), file, inside)) {
         LogPrintf(LOG_SCRIPT, LOG_ERR, "ExecuteScriptPack refused file name %s", file.c_str());
         return 0;
     }
-    RunScriptFile(file.c_str());
+    RunScriptFile(inside.c_str());
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "units/UnitRelations.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/Log.h"
+#include "core/types/EngineString.h"
 #include "core/types/Colour.h"
 #include "script/ScriptBinding.h"
 #include "tessaryn_gui.h"
@@ -26,7 +27,7 @@
 #include "units/UnitInfoKeys.h"
 #include "windows.h"
 #include "zeph.h"
-#include "zeph_pack.h"
+#include "zeph_path.h"
 
 namespace {
 
@@ -366,16 +367,6 @@ bool EndsWithNoCase(const std::string& path, const char* extension)
     return true;
 }
 
-// GUI files come from the game's data tree only: a relative path below "data", so that a
-// script cannot run or load a file from elsewhere on the machine.
-bool IsDataTreeFile(const std::string& path)
-{
-    if (!zeph::CPack::IsSafeMemberName(path) || path.size() < 5 || (path[4] != '/' && path[4] != '\\')) return false;
-    for (size_t i = 0; i < 4; ++i)
-        if (std::tolower(static_cast<unsigned char>(path[i])) != "data"[i]) return false;
-    return true;
-}
-
 // LoadUI(files, context): the top value is kept in the registry as the layouts' reference; then,
 // when the file table is on top, its scripts run at once and its layouts load afterwards, in
 // traversal order.
@@ -392,12 +383,14 @@ static int LoadUI(lua_State* L)
             const std::string path = luaex_tostring(L, -1, "");
             const bool script = EndsWithNoCase(path, "lua");
             const bool layout = EndsWithNoCase(path, "xml");
-            if ((script || layout) && !IsDataTreeFile(path)) {
-                LogPrintf(0, 1, "LoadUI: %s is not a file of the data tree", path.c_str());
+            // A script cannot run or load a file from elsewhere on the machine.
+            std::string inside;
+            if ((script || layout) && !zeph::NameInsideFolder(GetWorkFolder().c_str(), path, inside)) {
+                LogPrintf(0, 1, "LoadUI: %s leaves the work folder", path.c_str());
             } else if (script) {
-                Tessaryn::System::getSingleton().executeAppScriptFile(path, "");
+                Tessaryn::System::getSingleton().executeAppScriptFile(inside, "");
             } else if (layout) {
-                layouts.push_back(path);
+                layouts.push_back(inside);
             }
         }
         luaex_pop(L, 1);

@@ -7,31 +7,25 @@
 #include "Ludrack/GameObj.h"
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "Ludrack/ScriptFunc/ScriptSecretArg.h"
 #include "lobby/LobbyState.h"
 #include "lobby/LoginThread.h"
-#include "lobby/WipeMemory.h"
 
 namespace {
-
-// A script string that held a secret, wiped when the call is done.
-struct WipedText {
-    std::string text;
-    ~WipedText() { WipeMemory(text.data(), text.size()); }
-};
 
 // LoginServer(account, password, server, text, number) -> 1 with a server name.
 static int LoginServer(lua_State* L)
 {
     ScriptArgs args(L);
     std::string account, server, fourth;
-    WipedText password;
+    SecretText password;
     double ignored = 0.0;
-    if (!args.Exactly(5) || !args.String(account) || !args.String(password.text) || !args.String(server) ||
+    if (!args.Exactly(5) || !args.String(account) || !ReadSecretArg(args, password) || !args.String(server) ||
         !args.String(fourth) || !args.Number(ignored))
         return 0;
     CLobbyState::Instance().Init();
     if (server.empty()) return 0;
-    SetupNormalLogin(account, password.text, server);
+    SetupNormalLogin(account, password.View(), server);
     ScriptResults out(L);
     out.Integer(1);
     return out.Count();

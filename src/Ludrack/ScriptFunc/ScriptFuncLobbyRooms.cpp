@@ -6,19 +6,14 @@
 
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
+#include "Ludrack/ScriptFunc/ScriptSecretArg.h"
 #include "core/TextUtil.h"
 #include "lobby/LobbyState.h"
-#include "lobby/WipeMemory.h"
 
 namespace {
 
 constexpr int kMaxRoomsPerPage = 15;
 constexpr uint32_t kRoomModeBase = 100000000u;
-
-struct WipedText {
-    std::string text;
-    ~WipedText() { WipeMemory(text.data(), text.size()); }
-};
 
 static int PlayerEnumRooms(lua_State* L)
 {
@@ -108,11 +103,11 @@ static int PlayerCreateRoom(lua_State* L)
 {
     ScriptArgs args(L);
     std::string name;
-    WipedText password;
+    SecretText password;
     uint32_t mode = 0;
     int32_t b = 0, c = 0, d = 0, e = 0, f = 0;
     float g = 0.0f;
-    if (!args.String(name) || !args.String(password.text) || !args.UInt32(mode) || !args.Int32(b) ||
+    if (!args.String(name) || !ReadSecretArg(args, password) || !args.UInt32(mode) || !args.Int32(b) ||
         !args.Int32(c) || !args.Int32(d) || !args.Int32(e) || !args.Int32(f) || !args.Float(g))
         return 0;
     uint16_t h = 1;
@@ -120,7 +115,7 @@ static int PlayerCreateRoom(lua_State* L)
     // The sum wraps in 32 unsigned bits, as the library's field does.
     const int32_t a = static_cast<int32_t>(mode + kRoomModeBase);
     ScriptResults out(L);
-    out.Integer(CLobbyState::Instance().CreateRoom(name, password.text, a, b, c, d, e, f, g, h));
+    out.Integer(CLobbyState::Instance().CreateRoom(name, password, a, b, c, d, e, f, g, h));
     return out.Count();
 }
 
@@ -128,14 +123,14 @@ static int PlayerJionRoom(lua_State* L)
 {
     ScriptArgs args(L);
     std::string key;
-    WipedText password;
-    if (!args.Exactly(2) || !args.String(key) || !args.String(password.text) || key.empty()) return 0;
+    SecretText password;
+    if (!args.Exactly(2) || !args.String(key) || !ReadSecretArg(args, password) || key.empty()) return 0;
     CLobbyState& state = CLobbyState::Instance();
     const auto found = state.m_roomMap.find(key);
     if (found == state.m_roomMap.end()) return 0;
     state.m_strEnteringRoomKey = key;
     const qlob::SGuid guid = found->second.m_info.guid;
-    state.EnterRoom(guid, &password.text);
+    state.EnterRoom(guid, &password);
     return 0;
 }
 

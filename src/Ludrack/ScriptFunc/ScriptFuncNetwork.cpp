@@ -10,6 +10,7 @@
 #include "Ludrack/GameObj.h"
 #include "Ludrack/ReplayMgr.h"
 #include "script/ScriptBinding.h"
+#include "Ludrack/ScriptFunc/GameObjClass.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "MsgGeneration.pb.h"
 #include "core/types/Referenced.h"
@@ -19,7 +20,7 @@
 #include "network/MessageCodec.h"
 #include "network/NetworkEventArgs.h"
 #include "network/NetworkManager.h"
-#include "network/ServerLink.h"
+#include "network/ServerProbe.h"
 #include "network/message/MsgIdTable.h"
 #include "units/LocalHero.h"
 #include "units/Player.h"
@@ -133,57 +134,6 @@ static int SetMsgProcess(lua_State* L)
     return 0;
 }
 
-// The local hero's own unit id, while the hero exists.
-std::optional<uint64_t> HeroUnitId()
-{
-    if (ref_ptr<CPlayer> hero = GetHeroPlayer()) return hero->GetID();
-    return std::nullopt;
-}
-
-// CGameObj:GetGamePing() -> the battle round trip plus the navigation delay; pings again when
-// the hero exists.
-static int GetGamePing(lua_State* L)
-{
-    const std::optional<uint64_t> hero = HeroUnitId();
-    uint32_t navigationDelay = 0;
-    if (CGameObj::Exists()) {
-        if (IRtsMap* map = CGameObj::Instance()->m_pRtsMap) navigationDelay = map->GetDelay();
-    }
-    ScriptResults out(L);
-    out.Number(GetNetworkManager()->Ping(hero, navigationDelay));
-    return out.Count();
-}
-
-// CGameObj:GameServerPing(host, port, count) -> the mean connect time of the successful
-// attempts in whole milliseconds, or nothing when none succeeded. Blocks for every attempt.
-static int GameServerPing(lua_State* L)
-{
-    ScriptArgs args(L);
-    const std::string host = args.ReadString(2);
-    const int32_t port = ScriptToInt32(args.ReadNumber(3));
-    const int32_t count = ScriptToInt32(args.ReadNumber(4));
-    if (host.empty() && port == 0) return 0;
-
-    uint32_t total = 0;
-    uint32_t successes = 0;
-    {
-        ServerLink link;
-        link.SetServer(host, static_cast<int16_t>(port), true);
-        for (int32_t attempt = 0; attempt < count; ++attempt) {
-            const DWORD start = timeGetTime();
-            if (!link.Connect()) continue;
-            const DWORD end = timeGetTime();
-            ++successes;
-            total += static_cast<uint32_t>(end - start);
-            link.Close();
-        }
-    }
-    if (successes == 0) return 0;
-    ScriptResults out(L);
-    out.Number(static_cast<double>(total / successes));
-    return out.Count();
-}
-
 const ScriptFuncEntry kEntries[] = {
     SCRIPT_ENTRY(SeekToPointToLudrack),
     SCRIPT_ENTRY(SendTick),
@@ -197,13 +147,47 @@ const ScriptFuncEntry kEntries[] = {
     SCRIPT_ENTRY(IsNetAlive),
 };
 
-const ScriptFuncEntry kGameObjMethods[] = {
-    SCRIPT_ENTRY(GameServerPing),
-    SCRIPT_ENTRY(GetGamePing),
-};
-
 }  // namespace
 
 ScriptFuncTable ScriptFuncNetworkEntries() { return kEntries; }
 
-ScriptFuncTable ScriptGameObjNetworkMethods() { return kGameObjMethods; }
+namespace {
+
+// The local hero's own unit id, while the hero exists.
+std::optional<uint64_t> HeroUnitId()
+{
+    if (ref_ptr<CPlayer> hero = GetHeroPlayer()) return hero->GetID();
+    return std::nullopt;
+}
+
+}  // namespace
+
+// CGameObj:GetGamePing() -> the battle round trip plus the navigation delay; pings again when
+// the hero exists.
+int gameobj_method::GetGamePing(lua_State* L)
+{
+    const std::optional<uint64_t> hero = HeroUnitId();
+    uint32_t navigationDelay = 0;
+    if (CGameObj::Exists()) {
+        if (IRtsMap* map = CGameObj::Instance()->m_pRtsMap) navigationDelay = map->GetDelay();
+    }
+    ScriptResults out(L);
+    out.Number(GetNetworkManager()->Ping(hero, navigationDelay));
+    return out.Count();
+}
+
+// CGameObj:GameServerPing(host, port, count) -> the mean connect time of the attempts that
+// connected, in whole milliseconds, or nothing when none did. Nothing is tested: absent
+// arguments read as the empty host and 0.
+int gameobj_method::GameServerPing(lua_State* L)
+{
+    ScriptArgs args(L);
+    const std::string host = args.ReadString(2);
+    const int32_t port = ScriptToInt32(args.ReadNumber(3));
+    const int32_t count = ScriptToInt32(args.ReadNumber(4));
+    const std::optional<uint32_t> mean = ProbeConnectTime(host, port, count, GetNetworkManager()->Settings());
+    if (!mean) return 0;
+    ScriptResults out(L);
+    out.Number(static_cast<double>(*mean));
+    return out.Count();
+}

@@ -17,6 +17,8 @@ std::span<const ScriptFuncTable> ScriptFuncFamilies()
         ScriptFuncAIEntries(),
         ScriptFuncLobbyLoginEntries(),
         ScriptFuncLobbyRoomsEntries(),
+        ScriptFuncLobbyFeaturesEntries(),
+        ScriptFuncLobbyRecordsEntries(),
         ScriptFuncMapEntries(),
         ScriptFuncInputEntries(),
         ScriptFuncEffectEntries(),

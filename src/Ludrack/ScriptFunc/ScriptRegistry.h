@@ -33,12 +33,10 @@ ScriptFuncTable ScriptFuncFogEntries();      // fog of war
 ScriptFuncTable ScriptFuncAIEntries();       // the local game against the computer
 ScriptFuncTable ScriptFuncLobbyLoginEntries();  // account login, lobby session and role
 ScriptFuncTable ScriptFuncLobbyRoomsEntries();  // lobby rooms and the battle start
+ScriptFuncTable ScriptFuncLobbyFeaturesEntries();  // friends, matchmaking, store, heroes, tasks
+ScriptFuncTable ScriptFuncLobbyRecordsEntries();   // battle records and rankings
 ScriptFuncTable ScriptFuncMapEntries();      // map, terrain and navigation
 ScriptFuncTable ScriptFuncInputEntries();    // input, cursor, camera and UI
 ScriptFuncTable ScriptFuncEffectEntries();   // skill effects and hit processes
 ScriptFuncTable ScriptFuncAimEntries();      // skill aiming, geometry and debugging
 ScriptFuncTable ScriptFuncInertEntries();    // bound names that do nothing
-
-// Methods of the world's script class "CGameObj" that the battle network family implements
-// ("GameServerPing", "GetGamePing"); the class registration takes them in its own order.
-ScriptFuncTable ScriptGameObjNetworkMethods();
