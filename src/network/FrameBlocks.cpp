@@ -24,13 +24,13 @@ void FrameBlockQueue::Recycle(std::unique_ptr<FrameBlock> block)
         return;
     block->size = 0;
     block->next = 0;
-    block->queuedEnd = 0;
-    block->queuedCount = 0;
-    block->cutEnd = 0;
-    block->cutCount = 0;
-    block->queued = false;
+    block->nextAt = 0;
+    block->queued = 0;
+    block->queuedAt = 0;
+    block->cut = 0;
+    block->cutAt = 0;
+    block->inQueue = false;
     block->sealed = false;
-    block->copies = false;
     m_free.push_back(std::move(block));
 }
 
@@ -38,13 +38,15 @@ void FrameBlockQueue::MoveUnqueuedToFreshBlock()
 {
     std::unique_ptr<FrameBlock> fresh = Take();
     if (FrameBlock* old = m_pFill) {
-        const size_t from = old->queuedEnd;
+        const size_t from = old->queuedAt;
         fresh->size = old->size - from;
         std::memcpy(fresh->bytes.get(), old->bytes.get() + from, fresh->size);
-        fresh->cutEnd = old->cutEnd - from;
-        fresh->cutCount = old->cutCount;
-        old->cutEnd = from;
-        old->cutCount = 0;
+        for (size_t n = old->queued; n < old->cut; ++n)
+            fresh->frames[fresh->cut++] = old->frames[n];
+        fresh->cutAt = old->cutAt - from;
+        // Copies may follow its queued frames: they must lie back to back.
+        old->size = old->cutAt = from;
+        old->cut = old->queued;
     }
     if (m_ownFill)
         Recycle(std::move(m_ownFill));  // not queued: nothing of it waits to be handed out
@@ -60,16 +62,15 @@ FrameBlock* FrameBlockQueue::StartFillBlock()
 
 FrameBlock* FrameBlockQueue::Publish()
 {
-    if (!m_pFill || m_pFill->cutCount == 0)
+    if (!m_pFill || m_pFill->cut == m_pFill->queued)
         return m_pFill;
     if (m_pFill->sealed)
         MoveUnqueuedToFreshBlock();
     FrameBlock* block = m_pFill;
-    block->queuedEnd = block->cutEnd;
-    block->queuedCount += block->cutCount;
-    block->cutCount = 0;
-    if (!block->queued) {
-        block->queued = true;
+    block->queued = block->cut;
+    block->queuedAt = block->cutAt;
+    if (!block->inQueue) {
+        block->inQueue = true;
         m_queue.push_back(std::move(m_ownFill));
     }
     return block;
@@ -77,33 +78,33 @@ FrameBlock* FrameBlockQueue::Publish()
 
 void FrameBlockQueue::DropFillBlock()
 {
-    if (m_ownFill)
+    if (m_ownFill) {
         Recycle(std::move(m_ownFill));
+    } else if (m_pFill) {
+        // Queued: copies may follow its queued frames, so what was not queued goes.
+        m_pFill->size = m_pFill->cutAt = m_pFill->queuedAt;
+        m_pFill->cut = m_pFill->queued;
+    }
     m_pFill = nullptr;
 }
 
 void FrameBlockQueue::QueueCopy(std::span<const uint8_t> frame, uint16_t id)
 {
     FrameBlock* last = m_queue.empty() ? nullptr : m_queue.back().get();
-    const size_t entry = FrameBlock::kCopyPrefixSize + frame.size();
-    // Copies go into blocks of their own: the fill block's free room belongs to the receive side,
-    // and a cut block's frames are read by their own headers.
-    if (!last || !last->copies || last->size + entry > FrameBlock::kCapacity) {
+    // The fill block's free room belongs to the receive side; copies go into a block of their own.
+    if (!last || last == m_pFill || last->size + frame.size() > FrameBlock::kCapacity) {
         if (last && last == m_pFill)
             last->sealed = true;
         std::unique_ptr<FrameBlock> block = Take();
-        block->queued = true;
-        block->copies = true;
+        block->inQueue = true;
         last = block.get();
         m_queue.push_back(std::move(block));
     }
-    uint8_t* at = last->bytes.get() + last->size;
-    WriteFrameHeader(std::span<uint8_t>(at, FrameBlock::kCopyPrefixSize),
-                     FrameHeader{static_cast<uint16_t>(frame.size()), id});
-    std::memcpy(at + FrameBlock::kCopyPrefixSize, frame.data(), frame.size());
-    last->size += entry;
-    last->queuedEnd = last->cutEnd = last->size;
-    ++last->queuedCount;
+    std::memcpy(last->bytes.get() + last->size, frame.data(), frame.size());
+    last->frames[last->queued++] = {static_cast<uint16_t>(frame.size()), id};
+    last->size += frame.size();
+    last->cut = last->queued;
+    last->queuedAt = last->cutAt = last->size;
 }
 
 FrameBlock* FrameBlockQueue::NextToHandOut()
@@ -111,13 +112,13 @@ FrameBlock* FrameBlockQueue::NextToHandOut()
     m_bHandingOut = true;
     while (!m_queue.empty()) {
         FrameBlock* block = m_queue.front().get();
-        if (block->next < block->queuedEnd)
+        if (block->next < block->queued)
             return block;
         if (block == m_pFill) {
             if (!block->sealed)
                 return nullptr;  // the receive side adds its next frames to this block
             // Copies wait behind it; it stays the receive side's until that moves on.
-            block->queued = false;
+            block->inQueue = false;
             m_ownFill = std::move(m_queue.front());
             m_queue.pop_front();
             continue;
@@ -140,7 +141,7 @@ size_t FrameBlockQueue::Count() const
 {
     size_t n = 0;
     for (const std::unique_ptr<FrameBlock>& block : m_queue)
-        n += block->queuedCount;
+        n += block->queued - block->next;
     return n;
 }
 

@@ -158,7 +158,7 @@ void NetworkManager::EndReceiving(const std::string& why)
 
 bool NetworkManager::PublishCut(FrameBlock*& block, bool wait)
 {
-    if (!block || block->cutCount == 0)
+    if (!block || block->cut == block->queued)
         return true;
     CRITICAL_SECTION* lock = GetNetworkLock();
     if (wait)
@@ -178,7 +178,7 @@ void NetworkManager::Run()
     const SOCKET s = m_record.m_socket;
     FrameBlock* block = m_frames.FillBlock();
     while (!IsStopRequested()) {
-        const bool unqueued = block && block->cutCount != 0;
+        const bool unqueued = block && block->cut != block->queued;
         const SocketWait wait = WaitForIncoming(s, unqueued ? 0 : kWaitMs);
         if (wait == SocketWait::TimedOut) {
             // Nothing more at once: the frames cut so far must not wait for the next bytes.
@@ -225,13 +225,14 @@ void NetworkManager::Run()
 
 bool NetworkManager::CutFrames(FrameHeader& refused)
 {
-    // The frames stay where they lie; their headers are the list the drain walks once they are
-    // queued. Locals keep the cursor in registers.
+    // Straight into the block's frame list beyond its queued entries, which the main thread reads
+    // only once they are queued under the lock. Locals keep the cursors in registers.
     FrameBlock& block = *m_frames.FillBlock();
     const uint8_t* const bytes = block.bytes.get();
     const size_t size = block.size;
-    size_t at = block.cutEnd;
-    size_t count = 0;
+    FrameEntry* const frames = block.frames.get();
+    size_t count = block.cut;
+    size_t at = block.cutAt;
     bool sound = true;
     for (;;) {
         const std::span<const uint8_t> front(bytes + at, size - at);
@@ -249,11 +250,11 @@ bool NetworkManager::CutFrames(FrameHeader& refused)
             if (const std::optional<uint32_t> sentAt = PingReplyTime(payload))
                 m_pingSentAt = sentAt;
         }
+        frames[count++] = {header.length, header.id};
         at += header.length;
-        ++count;
     }
-    block.cutEnd = at;
-    block.cutCount += count;
+    block.cut = count;
+    block.cutAt = at;
     return sound;
 }
 
@@ -278,7 +279,7 @@ bool NetworkManager::DispatchFrames(FrameReceiver receiver)
             // The block's queued frames in one pass. A handler may clear the flag, ask for the
             // manager's end, queue a copy or drain further itself: the block's cursor is read
             // afresh every time, and the block stays readable until the hand-out ends.
-            while (block->next < block->queuedEnd) {
+            while (block->next < block->queued) {
                 receiver(block->TakeQueued());
                 if (!m_bDispatch || m_bDestroyPending)
                     break;

@@ -1,8 +1,11 @@
-// The received-frame blocks: stream order across copies, a block's capacity, and blocks reused
-// from the free list.
+// The received-frame blocks: stream order across copies, a block's capacity, blocks reused from
+// the free list, and the hand-out against a plain queue of copied frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,22 +25,24 @@ std::vector<uint8_t> Frame(size_t n, uint8_t mark)
 }
 
 // What the receive thread does with each read: the bytes go after the stored ones, the whole
-// frames among them are cut where they lie and published, a partial frame waits for the next read.
+// frames among them are cut into the block's frame list and published, a partial frame waits for the next read.
 struct Receiver {
     FrameBlockQueue& queue;
 
     void Read(const std::vector<uint8_t>& bytes)
     {
         FrameBlock* fill = queue.FillBlock();
-        if (!fill) fill = queue.StartFillBlock();
+        // As the receive loop does: a read needs room for the longest read behind the stored bytes.
+        if (!fill || fill->size + FrameBlock::kReadSize > FrameBlock::kCapacity) fill = queue.StartFillBlock();
         ASSERT_NE(fill, nullptr);
         std::memcpy(fill->bytes.get() + fill->size, bytes.data(), bytes.size());
         fill->size += bytes.size();
-        while (fill->cutEnd + 4 <= fill->size) {
-            const size_t length = fill->bytes[fill->cutEnd] | fill->bytes[fill->cutEnd + 1] << 8;
-            if (fill->cutEnd + length > fill->size) break;
-            fill->cutEnd += length;
-            ++fill->cutCount;
+        while (fill->cutAt + 4 <= fill->size) {
+            const uint8_t* at = fill->bytes.get() + fill->cutAt;
+            const size_t length = at[0] | at[1] << 8;
+            if (fill->cutAt + length > fill->size) break;
+            fill->frames[fill->cut++] = {static_cast<uint16_t>(length), static_cast<uint16_t>(at[2] | at[3] << 8)};
+            fill->cutAt += length;
         }
         queue.Publish();
     }
@@ -73,7 +78,7 @@ std::vector<Out> HandOut(FrameBlockQueue& queue)
 {
     std::vector<Out> out;
     while (FrameBlock* block = queue.NextToHandOut()) {
-        while (block->next < block->queuedEnd) {
+        while (block->next < block->queued) {
             const NetFrame frame = block->TakeQueued();
             const uint8_t* bytes = frame.data;
             bool intact = frame.length >= 4 && (bytes[0] | bytes[1] << 8) == frame.length;
@@ -121,26 +126,24 @@ TEST(FrameBlocks, CopiesBeyondABlocksCapacityGoIntoANewBlock)
     struct Row {
         size_t length;
         size_t count;
-        size_t inFirst;  // copies that fit the first block, each behind its length and id
+        size_t inFirst;  // copies that fit the first block
     };
     const Row rows[] = {
-        {49996, 9, 8},  // exactly the capacity, then one more
+        {50000, 9, 8},  // exactly the capacity, then one more
         {60000, 7, 6},
         {65535, 8, 6},
     };
     static_assert(FrameBlock::kCapacity == 400000, "the rows are built for this capacity");
-    static_assert(FrameBlock::kCopyPrefixSize == 4, "the rows are built for this prefix");
     for (const Row& row : rows) {
         FrameBlockQueue queue;
         for (size_t i = 0; i < row.count; ++i)
             Copy(queue, row.length, static_cast<uint16_t>(i + 1));
         const std::vector<Out> out = HandOut(queue);
         ASSERT_EQ(out.size(), row.count) << row.length;
-        const size_t entry = FrameBlock::kCopyPrefixSize + row.length;
         for (size_t i = 0; i < row.count; ++i) {
             const size_t place = i < row.inFirst ? i : i - row.inFirst;
             EXPECT_EQ(out[i].block == out[0].block, i < row.inFirst) << row.length << " copy " << i;
-            EXPECT_EQ(out[i].offset, place * entry + FrameBlock::kCopyPrefixSize) << row.length << " copy " << i;
+            EXPECT_EQ(out[i].offset, place * row.length) << row.length << " copy " << i;
             EXPECT_TRUE(out[i].intact) << row.length << " copy " << i;
             EXPECT_EQ(out[i].id, i + 1) << row.length;
         }
@@ -164,5 +167,77 @@ TEST(FrameBlocks, ABlockTakenFromTheFreeListLeavesIt)
         link.Read({Frame(7, 103)});
         EXPECT_EQ(Ids(HandOut(queue)), "101 102 103") << "round " << round;
         queue.DropFillBlock();
+    }
+}
+
+// The oracle: a plain queue of copied frames, in the order each frame became whole or was queued
+// as a copy. A stream of frames read in pieces of every size (many blocks full), copies between
+// the reads, the stream now and then dropped and started over, drains at random: what the blocks
+// hand out must be the oracle's frames, byte for byte.
+TEST(FrameBlocks, HandOutMatchesAPlainQueueOfCopiedFrames)
+{
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](size_t low, size_t high) { return std::uniform_int_distribution<size_t>(low, high)(random); };
+        const auto frame = [&] {
+            std::vector<uint8_t> bytes(pick(4, 1024));
+            const uint16_t id = static_cast<uint16_t>(pick(0, 0xFFFF));
+            bytes[0] = static_cast<uint8_t>(bytes.size());
+            bytes[1] = static_cast<uint8_t>(bytes.size() >> 8);
+            bytes[2] = static_cast<uint8_t>(id);
+            bytes[3] = static_cast<uint8_t>(id >> 8);
+            for (size_t i = 4; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(random());
+            return bytes;
+        };
+        FrameBlockQueue queue;
+        Receiver link{queue};
+        std::deque<std::vector<uint8_t>> plain;
+        std::vector<uint8_t> partial;  // the stream's frame under way
+        size_t partialRead = 0;
+        for (int step = 0; step < 300; ++step) {
+            const size_t what = pick(0, 19);
+            if (what < 12) {
+                const size_t sizes[] = {pick(1, 16), pick(1, 3000), pick(1, FrameBlock::kReadSize)};
+                const size_t n = sizes[pick(0, 2)];
+                std::vector<uint8_t> bytes;
+                while (bytes.size() < n) {
+                    if (partial.empty()) {
+                        partial = frame();
+                        partialRead = 0;
+                    }
+                    const size_t take = std::min(n - bytes.size(), partial.size() - partialRead);
+                    bytes.insert(bytes.end(), partial.begin() + static_cast<std::ptrdiff_t>(partialRead),
+                                 partial.begin() + static_cast<std::ptrdiff_t>(partialRead + take));
+                    partialRead += take;
+                    if (partialRead == partial.size()) {
+                        plain.push_back(std::move(partial));
+                        partial.clear();
+                    }
+                }
+                link.Read(bytes);
+            } else if (what < 17) {
+                const std::vector<uint8_t> copy = frame();
+                queue.QueueCopy(copy, static_cast<uint16_t>(copy[2] | copy[3] << 8));
+                plain.push_back(copy);
+            } else if (what < 18) {
+                queue.DropFillBlock();
+                partial.clear();
+            } else {
+                ASSERT_EQ(queue.Count(), plain.size()) << "seed " << seed << " step " << step;
+                while (FrameBlock* block = queue.NextToHandOut()) {
+                    while (block->next < block->queued) {
+                        const NetFrame got = block->TakeQueued();
+                        ASSERT_FALSE(plain.empty()) << "seed " << seed << " step " << step;
+                        const std::vector<uint8_t>& want = plain.front();
+                        ASSERT_EQ(got.id, want[2] | want[3] << 8) << "seed " << seed << " step " << step;
+                        ASSERT_EQ(std::vector<uint8_t>(got.data, got.data + got.length), want)
+                            << "seed " << seed << " step " << step;
+                        plain.pop_front();
+                    }
+                }
+                queue.EndHandOut();
+                ASSERT_TRUE(plain.empty()) << "seed " << seed << " step " << step;
+            }
+        }
     }
 }
