@@ -1,19 +1,28 @@
 // The battle receive path: scrambled loopback bytes to frames handed out by the drain, against a
-// plain loopback read of the same bytes (a thread that waits, receives into a buffer and counts).
-// The two run alternately, round by round, in one process; each round streams 4 MiB through
-// each, and the counters give the path's throughput as a share of the plain read's.
+// plain blocking read of the same bytes from a loopback socket with the same options, written by
+// the same sending loop, with nothing else on the reading side. The two run alternately, round by
+// round, in one process, each first every other round; each round streams 4 MiB through each.
+// "ratio" is the median over the rounds of plain time over path time (1 = as fast as the plain
+// read), beside the median wall times of both: wall time, since the path's work is spread over
+// the receive thread and the draining thread. "cpu_ratio" sets the plain reader's CPU time
+// against the receive thread's alone (the drain's is not in it); it leaves out the waits for a
+// processor that a loaded machine adds to both wall times.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -57,11 +66,43 @@ void SendAllBytes(int fd, const std::vector<uint8_t>& bytes)
     }
 }
 
-// A loopback pair with the battle link's socket options on the reading side, and a reader
-// thread that only receives and counts.
-class PlainReader {
+// The ids of this process's threads.
+std::set<long> Threads()
+{
+    std::set<long> ids;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                ids.insert(std::atol(entry->d_name));
+        closedir(dir);
+    }
+    return ids;
+}
+
+// Milliseconds of CPU time a thread of this process has had, from the scheduler's statistics
+// (the clock the thread itself would read with CLOCK_THREAD_CPUTIME_ID).
+double ThreadCpuMs(long id)
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(id) + "/schedstat");
+    double ns = 0;
+    in >> ns;
+    return ns / 1e6;
+}
+
+double OwnCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A loopback pair with the battle link's socket options on the reading side. A round is the
+// plain read the path is measured against: a sender thread writes the bytes the way the test
+// server does, and the measuring thread does nothing but blocking reads of the link's read size
+// until all of them are in.
+class PlainLoopback {
 public:
-    PlainReader()
+    PlainLoopback()
     {
         const int listener = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr {};
@@ -80,49 +121,40 @@ public:
         m_server = accept(listener, nullptr, nullptr);
         setsockopt(m_server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
         close(listener);
-        m_reader = std::thread([this] { Read(); });
     }
-    ~PlainReader()
+    ~PlainLoopback()
     {
-        m_stop = true;
-        shutdown(m_client, SHUT_RDWR);
-        m_reader.join();
         close(m_server);
         close(m_client);
     }
-    // Seconds from the first byte sent to the last byte received.
-    double Round(const std::vector<uint8_t>& wire)
+    PlainLoopback(const PlainLoopback&) = delete;
+    PlainLoopback& operator=(const PlainLoopback&) = delete;
+
+    bool Ready() const { return m_client >= 0 && m_server >= 0; }
+
+    // Seconds from the sender's start to the last byte read; the reading thread's CPU time in cpuMs.
+    double Round(const std::vector<uint8_t>& wire, double& cpuMs)
     {
-        const size_t expected = m_received.load() + wire.size();
+        const double cpuStart = OwnCpuMs();
         const auto start = Clock::now();
         std::thread sender([&] { SendAllBytes(m_server, wire); });
-        while (m_received.load(std::memory_order_acquire) < expected)
-            std::this_thread::yield();
+        for (size_t got = 0; got < wire.size();) {
+            const ssize_t n = recv(m_client, m_buffer.data(), m_buffer.size(), 0);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
         const auto end = Clock::now();
+        cpuMs = OwnCpuMs() - cpuStart;
         sender.join();
+        benchmark::DoNotOptimize(m_buffer.data());
         return std::chrono::duration<double>(end - start).count();
     }
 
 private:
-    void Read()
-    {
-        std::vector<uint8_t> buffer(NetworkManager::kReceiveBufferSize);
-        while (!m_stop.load()) {
-            pollfd p {m_client, POLLIN, 0};
-            if (poll(&p, 1, NetworkManager::kWaitMs) != 1)
-                continue;
-            const ssize_t n = recv(m_client, buffer.data(), buffer.size(), 0);
-            if (n <= 0)
-                break;
-            m_received.fetch_add(static_cast<size_t>(n), std::memory_order_release);
-        }
-    }
-
     int m_client = -1;
     int m_server = -1;
-    std::atomic<size_t> m_received{0};
-    std::atomic<bool> m_stop{false};
-    std::thread m_reader;
+    std::vector<uint8_t> m_buffer = std::vector<uint8_t>(NetworkManager::kReceiveBufferSize);
 };
 
 double Median(std::vector<double> v)
@@ -136,12 +168,22 @@ void BM_BattleReceiveVsPlainRead(benchmark::State& state)
     const int frameBytes = static_cast<int>(state.range(0));
     battlepeer::TestBattleServer server(kLogin);
     NetworkManager manager;
+    const std::set<long> before = Threads();
     if (ConnectBattleServer(manager, "127.0.0.1", server.Port(), kUser, kLogin) != BATTLE_CONNECTED ||
         !server.Accept() || !server.NextFrame()) {
         state.SkipWithError("no battle session");
         return;
     }
-    PlainReader plain;
+    // The one thread the handshake started is the receive thread.
+    std::set<long> started = Threads();
+    for (const long id : before)
+        started.erase(id);
+    const long receiveThread = started.size() == 1 ? *started.begin() : -1;
+    PlainLoopback plain;
+    if (!plain.Ready()) {
+        state.SkipWithError("no loopback pair");
+        return;
+    }
     const std::vector<uint8_t> stream = PlainStream(frameBytes);
     std::vector<uint8_t> wire = stream;
     server.Link().ScrambleOutgoing(wire);  // whole periods: the stream state is unchanged
@@ -149,11 +191,10 @@ void BM_BattleReceiveVsPlainRead(benchmark::State& state)
     for (size_t off = 0; off < stream.size(); off += static_cast<size_t>(stream[off] | stream[off + 1] << 8))
         ++framesPerStream;
 
-    std::vector<double> ratios, pathRates, plainRates;
     size_t checksum = 0;
-    for (auto _ : state) {
-        const double plainSeconds = plain.Round(stream);
+    const auto pathRound = [&](double& cpuMs) {
         size_t got = 0;
+        const double cpuStart = receiveThread < 0 ? 0 : ThreadCpuMs(receiveThread);
         const auto start = Clock::now();
         std::thread sender([&] { server.SendWire(wire); });
         while (got < framesPerStream) {
@@ -164,18 +205,39 @@ void BM_BattleReceiveVsPlainRead(benchmark::State& state)
                 checksum += f.id;
             });
         }
-        const double pathSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        cpuMs = receiveThread < 0 ? 0 : ThreadCpuMs(receiveThread) - cpuStart;
         sender.join();
+        return seconds;
+    };
+
+    std::vector<double> ratios, pathTimes, plainTimes, cpuRatios, pathCpu, plainCpu;
+    for (auto _ : state) {
+        // Each goes first every other round, so neither always meets the caches the other warmed.
+        const bool plainFirst = ratios.size() % 2 == 0;
+        double plainMs = 0;
+        double pathMs = 0;
+        double plainSeconds = plainFirst ? plain.Round(wire, plainMs) : 0;
+        const double pathSeconds = pathRound(pathMs);
+        if (!plainFirst)
+            plainSeconds = plain.Round(wire, plainMs);
         state.SetIterationTime(pathSeconds);
         ratios.push_back(plainSeconds / pathSeconds);
-        pathRates.push_back(static_cast<double>(kStreamBytes) / pathSeconds / (1 << 20));
-        plainRates.push_back(static_cast<double>(kStreamBytes) / plainSeconds / (1 << 20));
+        pathTimes.push_back(pathSeconds * 1e3);
+        plainTimes.push_back(plainSeconds * 1e3);
+        cpuRatios.push_back(pathMs > 0 ? plainMs / pathMs : 0);
+        pathCpu.push_back(pathMs);
+        plainCpu.push_back(plainMs);
     }
     benchmark::DoNotOptimize(checksum);
-    state.counters["ratio_median"] = Median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["path_MiBps"] = Median(pathRates);
-    state.counters["plain_MiBps"] = Median(plainRates);
+    state.counters["ratio"] = Median(ratios);
+    state.counters["path_ms"] = Median(pathTimes);
+    state.counters["plain_ms"] = Median(plainTimes);
+    if (receiveThread >= 0) {
+        state.counters["cpu_ratio"] = Median(cpuRatios);
+        state.counters["recv_cpu_ms"] = Median(pathCpu);
+        state.counters["plain_cpu_ms"] = Median(plainCpu);
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kStreamBytes));
 }
 

@@ -1,16 +1,22 @@
-// The fog of war's two hot steps, each beside a plain reference timed in the same loop:
-// one worker pass (10 heroes and 100 other sources with line of sight on the 256 x 256 grid)
-// against a ray march of every cell of every circle; and the per-frame display step (blend,
-// smoothing, two uploads) against a pass that writes both textures without blend or smoothing.
+// The fog of war's hot steps, each beside a plain reference timed in the same rounds:
+// - one worker pass (10 heroes and 100 other sources with line of sight on the 256 x 256 grid)
+//   beside a plain flood of the same cells, which visits each revealed cell once (ratio), and
+//   beside a ray march of every cell of every circle (raymarch_ms);
+// - the per-frame display step while the blend moves, beside a pass that writes both textures
+//   without blend or smoothing;
+// - the display step while a request is out and the displayed grid stays as it is, beside the
+//   same plain writes.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "BenchRounds.h"
 #include "fog/WarfogOpen.h"
 #include "fog/WarfogState.h"
+#include "support/FogSpreadOracle.h"
+#include "zeph_system.h"
 #include "zeph_terrain.h"
 #include "zeph_texture.h"
 
@@ -20,6 +26,7 @@ constexpr int kGrid = 256;
 constexpr int kMapCells = 64;  // of 2 world units: 128 x 128 world units, 0.5 per fog cell
 constexpr float kCellSize = 2.0f;
 constexpr float kFogCell = 0.5f;
+constexpr uint8_t kLevel0 = 30;
 
 ref_ptr<zeph::CTerrain> BenchTerrain()
 {
@@ -65,7 +72,7 @@ struct RayMarch {
     }
     void Pass(const std::vector<WarfogRequest>& requests)
     {
-        std::fill(out.begin(), out.end(), 30);
+        std::fill(out.begin(), out.end(), kLevel0);
         for (const WarfogRequest& r : requests) {
             const int cx = static_cast<int>(r.x / kFogCell), cy = static_cast<int>(r.y / kFogCell);
             const int reach = static_cast<int>(std::ceil(r.radius / kFogCell));
@@ -93,35 +100,117 @@ struct RayMarch {
     }
 };
 
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
+// The floor of any line of sight: the cells a pass revealed, given beforehand, flooded from each
+// request's cell through their 8 neighbours, each taken once and given its alpha (looked up by
+// its squared distance in a table made beforehand).
+class Flood {
+public:
+    // revealed: per request, the indices (x * H + y) of the cells its line of sight revealed.
+    Flood(const std::vector<WarfogRequest>& requests, const std::vector<std::vector<uint32_t>>& revealed)
+        : m_vOut(kGrid * kGrid)
+    {
+        size_t most = 0;
+        for (size_t r = 0; r < requests.size(); ++r) {
+            if (revealed[r].empty()) continue;
+            Area area;
+            area.reach = static_cast<int>(std::ceil(requests[r].radius / kFogCell));
+            area.originX = static_cast<int>(revealed[r].front() / kGrid);
+            area.originY = static_cast<int>(revealed[r].front() % kGrid);
+            const int outer = area.reach + 2;
+            area.x0 = area.originX - outer - 1;
+            area.y0 = area.originY - outer - 1;
+            area.side = 2 * outer + 3;
+            area.member.assign(static_cast<size_t>(area.side) * area.side, 0);
+            for (int d2 = 0; d2 <= outer * outer; ++d2) area.alpha.push_back(WarfogAlphaByte(d2, area.reach));
+            for (uint32_t i : revealed[r]) area.member[area.Local(static_cast<int>(i / kGrid), static_cast<int>(i % kGrid))] = 1;
+            most = std::max(most, revealed[r].size());
+            m_vAreas.push_back(std::move(area));
+        }
+        m_vStack.resize(most);
+    }
+    void Pass()
+    {
+        std::fill(m_vOut.begin(), m_vOut.end(), kLevel0);
+        uint8_t* out = m_vOut.data();
+        for (Area& area : m_vAreas) {
+            m_vWork = area.member;
+            uint8_t* work = m_vWork.data();
+            const int side = area.side;
+            const int around[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+            // Each cell is pushed once, when it is first seen, so the stack never holds more than
+            // the request's cells.
+            Cell* stack = m_vStack.data();
+            Cell* top = stack;
+            work[area.Local(area.originX, area.originY)] = 0;
+            *top++ = {area.originX - area.x0, area.originY - area.y0};
+            while (top != stack) {
+                const Cell c = *--top;
+                const int dx = c.x + area.x0 - area.originX, dy = c.y + area.y0 - area.originY;
+                uint8_t& cell = out[static_cast<size_t>(c.x + area.x0) * kGrid + static_cast<size_t>(c.y + area.y0)];
+                cell = std::max(cell, area.alpha[static_cast<size_t>(dx * dx + dy * dy)]);
+                for (const auto& step : around) {
+                    const int nx = c.x + step[0], ny = c.y + step[1];
+                    uint8_t& next = work[nx * side + ny];
+                    if (next) {
+                        next = 0;
+                        *top++ = {nx, ny};
+                    }
+                }
+            }
+        }
+    }
+    const std::vector<uint8_t>& Out() const { return m_vOut; }
 
-void BM_FogWorkerPassBesideRayMarch(benchmark::State& state)
+private:
+    struct Cell {
+        int x, y;  // in the area
+    };
+    struct Area {
+        int originX, originY, reach, x0, y0, side;
+        std::vector<uint8_t> member;  // side x side, a margin of non-members all round
+        std::vector<uint8_t> alpha;   // by squared distance from the request's cell
+        int Local(int x, int y) const { return (x - x0) * side + (y - y0); }
+    };
+    std::vector<Area> m_vAreas;
+    std::vector<uint8_t> m_vOut, m_vWork;
+    std::vector<Cell> m_vStack;
+};
+
+void BM_FogWorkerPassBesideFlood(benchmark::State& state)
 {
     ref_ptr<zeph::CTerrain> terrain = BenchTerrain();
     CWarfogOpen worker(terrain.get(), 0.12f, 0.4f, 1.0f, kGrid, kGrid);
-    RayMarch reference(terrain.get());
     const std::vector<WarfogRequest> requests = Requests();
     worker.RequestList() = requests;
-    double ours = 0, plain = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        worker.ComputePass();
-        ours += Seconds(t0);
-        benchmark::DoNotOptimize(worker.OutputGrid()[1000]);
-        t0 = std::chrono::steady_clock::now();
-        reference.Pass(requests);
-        plain += Seconds(t0);
-        benchmark::DoNotOptimize(reference.out[1000]);
+    gctest::FogSpreadOracle oracle(terrain.get(), 0.12f, kGrid, kGrid);
+    std::vector<std::vector<uint32_t>> revealed;
+    const std::vector<uint8_t> expected = oracle.Pass(requests, &revealed);
+    Flood flood(requests, revealed);
+    RayMarch march(terrain.get());
+    worker.ComputePass();
+    flood.Pass();
+    if (std::memcmp(worker.OutputGrid(), expected.data(), expected.size()) != 0 || flood.Out() != expected) {
+        state.SkipWithError("the pass, its first form and the flood do not give the same grid");
+        return;
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["pass_ms"] = ours / n * 1e3;
-    state.counters["raymarch_ms"] = plain / n * 1e3;
-    state.counters["speedup"] = ours > 0 ? plain / ours : 0;
+    size_t cells = 0;
+    for (const auto& list : revealed) cells += list.size();
+
+    benchrounds::Rounds rounds;
+    std::vector<double> marchRatios;
+    for (auto _ : state) {
+        const double pass = rounds.Run([&] { worker.ComputePass(); }, [&] { flood.Pass(); });
+        benchmark::DoNotOptimize(worker.OutputGrid()[1000]);
+        benchmark::DoNotOptimize(flood.Out()[1000]);
+        const double marched = rounds.Time([&] { march.Pass(requests); });
+        benchmark::DoNotOptimize(march.out[1000]);
+        marchRatios.push_back(pass > 0 ? marched / pass : 0);
+    }
+    rounds.Report(state, "pass_ms", "flood_ms", 1e3);
+    state.counters["raymarch_over_pass"] = benchrounds::Median(marchRatios);
+    state.counters["revealed_cells"] = static_cast<double>(cells);
 }
-BENCHMARK(BM_FogWorkerPassBesideRayMarch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FogWorkerPassBesideFlood)->Unit(benchmark::kMillisecond);
 
 // Writes both textures from a grid without blend or smoothing, as plainly as it can be done.
 void PlainUpload(zeph::CTexture* fog, zeph::CTexture* minimap, const uint8_t* grid)
@@ -135,30 +224,66 @@ void PlainUpload(zeph::CTexture* fog, zeph::CTexture* minimap, const uint8_t* gr
     }
 }
 
+// A display with the bench's pass taken as its newest result, the blend period started at
+// 1,000,000 ms of the engine timer.
+class Display {
+public:
+    Display() : m_pTerrain(BenchTerrain()), m_State(m_pTerrain.get(), WarfogSettings{})
+    {
+        m_State.Worker()->RequestList() = Requests();
+        m_State.Worker()->ComputePass();
+        // Whatever period was running, the second step ends one and starts the next at kStart.
+        zeph::GetTimer()->setMilliseconds(kStart - 1000.0);
+        m_State.Blend();
+        zeph::GetTimer()->setMilliseconds(kStart);
+        m_State.Blend();
+        m_State.TakeResult(m_State.Worker()->OutputGrid());
+    }
+    ~Display() { WarfogHandOff().store(WARFOG_IDLE, std::memory_order_release); }
+    WarfogState& State() { return m_State; }
+    static constexpr double kStart = 1.0e6;
+
+private:
+    ref_ptr<zeph::CTerrain> m_pTerrain;
+    WarfogState m_State;
+};
+
 void BM_FogDisplayStepBesidePlainUpload(benchmark::State& state)
 {
-    ref_ptr<zeph::CTerrain> terrain = BenchTerrain();
-    WarfogSettings settings;
-    WarfogState display(terrain.get(), settings);
-    display.Worker()->RequestList() = Requests();
-    display.Worker()->ComputePass();
-    display.TakeResult(display.Worker()->OutputGrid());
-    double ours = 0, plain = 0;
-    float t = 0.0f;
+    Display display;
+    WarfogState& fog = display.State();
+    benchrounds::Rounds rounds;
+    int step = 0;
     for (auto _ : state) {
-        t = t >= 0.95f ? 0.05f : t + 0.05f;  // every step moves the revealed cells
-        auto t0 = std::chrono::steady_clock::now();
-        display.BlendDisplayGrid(t);
-        ours += Seconds(t0);
-        t0 = std::chrono::steady_clock::now();
-        PlainUpload(display.FogTexture(), display.MinimapTexture(), display.DisplayedGrid());
-        plain += Seconds(t0);
+        // 25 to 475 ms into the period and back to the start: every step moves the revealed cells.
+        zeph::GetTimer()->setMilliseconds(Display::kStart + 25.0 * (1 + step++ % 19));
+        rounds.Run([&] { benchmark::DoNotOptimize(fog.Blend()); },
+                   [&] { PlainUpload(fog.FogTexture(), fog.MinimapTexture(), fog.DisplayedGrid()); });
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["step_ms"] = ours / n * 1e3;
-    state.counters["plain_ms"] = plain / n * 1e3;
-    state.counters["ratio"] = plain > 0 ? ours / plain : 0;
+    rounds.Report(state, "step_ms", "plain_ms", 1e3);
 }
 BENCHMARK(BM_FogDisplayStepBesidePlainUpload)->Unit(benchmark::kMillisecond);
+
+void BM_FogDisplayStepUnchangedBesidePlainUpload(benchmark::State& state)
+{
+    Display display;
+    WarfogState& fog = display.State();
+    zeph::GetTimer()->setMilliseconds(Display::kStart + 250.0);
+    fog.Blend();
+    // A request is out: the displayed grid stays as it is until the result comes.
+    WarfogHandOff().store(WARFOG_RESULT_READY, std::memory_order_release);
+    const int locks = fog.FogTexture()->getBuffer()->GetLockCount();
+    benchrounds::Rounds rounds;
+    for (auto _ : state) {
+        zeph::GetTimer()->advance(16);
+        rounds.Run([&] { benchmark::DoNotOptimize(fog.Blend()); },
+                   [&] { PlainUpload(fog.FogTexture(), fog.MinimapTexture(), fog.DisplayedGrid()); });
+    }
+    rounds.Report(state, "step_ms", "plain_ms", 1e3);
+    // The plain writes lock once a round; what is left over is the step's.
+    const double stepLocks = fog.FogTexture()->getBuffer()->GetLockCount() - locks - static_cast<double>(rounds.Count());
+    state.counters["uploads_per_step"] = rounds.Count() ? stepLocks / static_cast<double>(rounds.Count()) : 0;
+}
+BENCHMARK(BM_FogDisplayStepUnchangedBesidePlainUpload)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,15 @@
 // One frame of the overhead display with 200 units on screen (grouping, projection, bars, names,
-// floating numbers) beside the bare pass it cannot go below: 200 world-to-screen projections with
-// one recorded quad each. Both run in the same iteration; the ratio is reported as a counter.
+// floating numbers) beside the submission it cannot go below: the same images and texts, with
+// the positions, sizes and texts the frame worked out, handed to the overlay renderer one by one.
+// Rounds alternate which side runs first; "ratio" is the median of the frame over the replay.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <vector>
+
+#include "BenchRounds.h"
 
 #include "core/IniFile.h"
 #include "tessaryn_gui.h"
@@ -103,49 +108,88 @@ public:
         m_pHeadTops->DrawImageStrings();
         m_pHeadTops->DrawFloatingNumbers();
     }
-    void BarePass()
+    // The items the overlay got from index first on.
+    static std::vector<Tessaryn::OverlayItem> ItemsFrom(size_t first)
     {
-        const zeph::CCamera* camera = zeph::GetCamera();
+        const std::vector<Tessaryn::OverlayItem>& all = Tessaryn::System::getSingleton().getOverlay();
+        return std::vector<Tessaryn::OverlayItem>(all.begin() + static_cast<std::ptrdiff_t>(std::min(first, all.size())), all.end());
+    }
+    static size_t OverlaySize() { return Tessaryn::System::getSingleton().getOverlay().size(); }
+    // The same images and texts again, through the same renderer, with nothing left to work out.
+    static void Replay(const std::vector<Tessaryn::OverlayItem>& items)
+    {
         COverlayRender* overlay = COverlayRender::GetInstance();
-        for (const ref_ptr<CPlayer>& unit : m_vUnits) {
-            const zeph::Vector3 screen = camera->WorldToScreen(unit->GetPos());
-            overlay->DrawImage(m_pHeadTops->m_pImages[7], screen.x, screen.y, 0, 0);
+        for (const Tessaryn::OverlayItem& item : items) {
+            const Tessaryn::Rect& a = item.area;
+            if (item.kind == Tessaryn::OverlayItem::kImage)
+                overlay->DrawImage(item.image, a.left, a.top, a.right - a.left, a.bottom - a.top);
+            else if (item.kind == Tessaryn::OverlayItem::kText)
+                overlay->DrawText(a.left, a.top, item.colour, item.xScale, item.yScale, item.font.c_str(), item.name.c_str());
         }
+    }
+    static bool Same(const std::vector<Tessaryn::OverlayItem>& a, const std::vector<Tessaryn::OverlayItem>& b)
+    {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            const Tessaryn::Rect &p = a[i].area, &q = b[i].area;
+            if (a[i].kind != b[i].kind || a[i].image != b[i].image || a[i].name != b[i].name || a[i].font != b[i].font ||
+                a[i].colour != b[i].colour || std::abs(p.left - q.left) > 1e-3f || std::abs(p.top - q.top) > 1e-3f ||
+                std::abs(p.right - q.right) > 1e-3f || std::abs(p.bottom - q.bottom) > 1e-3f)
+                return false;
+        }
+        return true;
     }
 
     CHeadTopMgr* m_pHeadTops = nullptr;
     std::vector<ref_ptr<CPlayer>> m_vUnits;
 };
 
-void BM_OverheadFrameBesideBareProjections(benchmark::State& state)
+void BM_OverheadFrameBesideSubmission(benchmark::State& state)
 {
     OverheadWorld world;
-    using Clock = std::chrono::steady_clock;
-    double overheadSeconds = 0, bareSeconds = 0;
-    size_t items = 0;
+    // The replay gives what the frame gave.
+    size_t first = OverheadWorld::OverlaySize();
+    world.OverheadFrame();
+    std::vector<Tessaryn::OverlayItem> frame = OverheadWorld::ItemsFrom(first);
+    first = OverheadWorld::OverlaySize();
+    OverheadWorld::Replay(frame);
+    if (!OverheadWorld::Same(frame, OverheadWorld::ItemsFrom(first))) {
+        state.SkipWithError("the replay does not give the frame's items");
+        return;
+    }
+    zeph::GetSystem()->Show();
+
+    benchrounds::Rounds rounds;
+    std::vector<double> items;
     int frames = 0;
     for (auto _ : state) {
-        const Clock::time_point t0 = Clock::now();
-        world.OverheadFrame();
-        const Clock::time_point t1 = Clock::now();
-        world.BarePass();
-        const Clock::time_point t2 = Clock::now();
-        overheadSeconds += std::chrono::duration<double>(t1 - t0).count();
-        bareSeconds += std::chrono::duration<double>(t2 - t1).count();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        double tFrame = 0, tReplay = 0;
+        auto runFrame = [&] {
+            const size_t before = OverheadWorld::OverlaySize();
+            tFrame = rounds.Time([&] { world.OverheadFrame(); });
+            frame = OverheadWorld::ItemsFrom(before);
+        };
+        // The replay submits the newest frame it has: this round's when the frame ran first.
+        auto runReplay = [&] { tReplay = rounds.Time([&] { OverheadWorld::Replay(frame); }); };
+        if (rounds.Count() % 2 == 0) {
+            runFrame();
+            runReplay();
+        } else {
+            runReplay();
+            runFrame();
+        }
+        rounds.Add(tFrame, tReplay);
+        state.SetIterationTime(tFrame);
+        items.push_back(static_cast<double>(frame.size()));
         // The next frame's overlay starts empty on the same storage, as a render leaves it.
-        items = Tessaryn::System::getSingleton().getOverlay().size();
         zeph::GetSystem()->Show();
         s_uNow += 16;
         // Numbers live a second; new ones keep the frame's load the same.
         if (++frames % 50 == 0) world.AddNumbers();
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["overhead_ms"] = overheadSeconds / n * 1e3;
-    state.counters["bare_ms"] = bareSeconds / n * 1e3;
-    state.counters["ratio"] = bareSeconds > 0 ? overheadSeconds / bareSeconds : 0;
-    state.counters["quads_per_frame"] = static_cast<double>(items);
+    rounds.Report(state, "overhead_us", "submission_us", 1e6);
+    state.counters["items_per_frame"] = benchrounds::Median(items);
 }
-BENCHMARK(BM_OverheadFrameBesideBareProjections)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverheadFrameBesideSubmission)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,9 +1,12 @@
 // A picking ray through the physics operator beside a bare Bullet ray test on the same world:
-// a height-field ground and a grid of box-mesh models.
+// a height-field ground and a grid of box-mesh models. Each round casts one ray both ways, the
+// order turning from round to round so that neither always meets the caches the other warmed;
+// "ratio" is the median over the rounds of the operator's time over the bare test's.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
+
+#include "BenchRounds.h"
 
 #include "engine/src/phyXBullet/vq_BulletPhysics.h"
 #include "physics/GamePhyX.h"
@@ -40,29 +43,29 @@ void BM_PickingRayThroughOperator(benchmark::State& state)
     BuildWorld(layer, static_cast<int>(state.range(0)));
     zeph::CPhysOper* oper = GetPhysOperGlobal().get();
     btDiscreteDynamicsWorld* bare = static_cast<zeph::VqBulletPhysics*>(layer->GetWorld())->GetDynamicsWorld();
-    double operSeconds = 0, bareSeconds = 0;
+    // A round lasts microseconds: the wall clock, whose read costs far less than the thread's.
+    benchrounds::Rounds rounds(benchrounds::WallSeconds);
     int hits = 0;
     int i = 0;
     for (auto _ : state) {
         // A slanted camera ray, as picking casts it, over a different part of the map each time.
         const float x = 4.0f + static_cast<float>(i++ % 60) * 4.0f;
         const zeph::Vector3 from(x, -50, 120), to(x, 250, -20);
-        auto start = std::chrono::steady_clock::now();
-        zeph::PhysNodeHit hit;
-        hits += oper->RaycastClosest(&from, &to, &hit, zeph::kRaycastTerrainAndObjects);
-        auto middle = std::chrono::steady_clock::now();
-        btCollisionWorld::ClosestRayResultCallback callback(btVector3(from.x, from.y, from.z), btVector3(to.x, to.y, to.z));
-        callback.m_collisionFilterGroup = 1;
-        callback.m_collisionFilterMask = 134;
-        bare->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
-        benchmark::DoNotOptimize(callback.hasHit());
-        auto end = std::chrono::steady_clock::now();
-        operSeconds += std::chrono::duration<double>(middle - start).count();
-        bareSeconds += std::chrono::duration<double>(end - middle).count();
+        rounds.Run(
+            [&] {
+                zeph::PhysNodeHit hit;
+                hits += oper->RaycastClosest(&from, &to, &hit, zeph::kRaycastTerrainAndObjects);
+            },
+            [&] {
+                btCollisionWorld::ClosestRayResultCallback callback(btVector3(from.x, from.y, from.z),
+                                                                    btVector3(to.x, to.y, to.z));
+                callback.m_collisionFilterGroup = 1;
+                callback.m_collisionFilterMask = 134;
+                bare->rayTest(callback.m_rayFromWorld, callback.m_rayToWorld, callback);
+                benchmark::DoNotOptimize(callback.hasHit());
+            });
     }
-    state.counters["operator_us"] = operSeconds * 1e6 / static_cast<double>(state.iterations());
-    state.counters["bare_us"] = bareSeconds * 1e6 / static_cast<double>(state.iterations());
-    state.counters["ratio"] = bareSeconds > 0 ? operSeconds / bareSeconds : 0;
+    rounds.Report(state, "operator_us", "bare_us", 1e6);
     state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
     zeph::DeleteGamePhyX();
 }

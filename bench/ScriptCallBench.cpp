@@ -1,7 +1,9 @@
-// What a script pays for the module's bindings: script globals and "CPlayer" methods, each beside a bare lua_CFunction that does the same work in the same Lua state.
+// What a script pays for the module's bindings: script globals and "CPlayer" methods, each beside
+// a bare lua_CFunction that does the same work with the same argument rules in the same Lua state.
 // Each benchmark iteration is one round of both, in alternating order, so that both sides see
-// the same machine state; the counters give the binding's cost over the bare function's
-// (ratio_min and ratio_median over the rounds) and the time of one call of each.
+// the same machine state. The counter "ratio" is the median over the rounds of binding time /
+// bare time (the binding's cost as a multiple of the bare function's; below 1: the binding is
+// faster); ratio_min is the smallest round, binding_ns and bare_ns the time of one call of each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -112,15 +114,18 @@ int BareGetFloatInfo(lua_State* L)
     return 1;
 }
 
+// Exactly five numbers after self, each tested and read in one step, as luaL_checknumber does.
 int BareSetChgColor(lua_State* L)
 {
     CPlayer* self = BareSelf(L);
     if (!self || lua_gettop(L) != 6) return luaL_error(L, "bad call");
-    for (int i = 2; i <= 6; ++i)
-        if (!lua_isnumber(L, i)) return luaL_error(L, "bad argument");
-    self->SetChgColor(static_cast<unsigned int>(ScriptToInt32(lua_tonumber(L, 2))), ScriptToFloat(lua_tonumber(L, 3)),
-                      ScriptToFloat(lua_tonumber(L, 4)), ScriptToFloat(lua_tonumber(L, 5)),
-                      ScriptToFloat(lua_tonumber(L, 6)));
+    const double time = luaL_checknumber(L, 2);
+    const double alpha = luaL_checknumber(L, 3);
+    const double red = luaL_checknumber(L, 4);
+    const double green = luaL_checknumber(L, 5);
+    const double blue = luaL_checknumber(L, 6);
+    self->SetChgColor(static_cast<unsigned int>(ScriptToInt32(time)), ScriptToFloat(alpha), ScriptToFloat(red),
+                      ScriptToFloat(green), ScriptToFloat(blue));
     return 0;
 }
 
@@ -261,8 +266,8 @@ void RunPair(benchmark::State& state, const std::string& binding, const std::str
     }
     std::sort(ratios.begin(), ratios.end());
     const double calls = static_cast<double>(callsPerRound) * static_cast<double>(ratios.size());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
     state.counters["ratio_min"] = ratios.front();
-    state.counters["ratio_median"] = ratios[ratios.size() / 2];
     state.counters["binding_ns"] = totalBinding / calls * 1e9;
     state.counters["bare_ns"] = totalBare / calls * 1e9;
 }

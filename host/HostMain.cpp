@@ -1,6 +1,7 @@
 // The host shell: makes a parent window, loads the game module, calls engineInit, runs the
 // message loop with one engineTick per frame, and shuts the module down. Exit status 0 only
 // when the game came up (WM_USER+2), its pictures (if asked for) were written and it shut down.
+// The run ends after the last frame, or sooner when the game closes its own window.
 // SIGINT and SIGTERM end the run after the current frame, with the module shut down as usual.
 #include <limits.h>
 #include <signal.h>
@@ -16,6 +17,8 @@
 #include <thread>
 
 #include "HostCapture.h"
+#include "HostClock.h"
+#include "HostInput.h"
 #include "HostOptions.h"
 #include "windows.h"
 #include "zeph_node.h"
@@ -151,6 +154,8 @@ int main(int argc, char** argv)
 
     // From here on a stop signal waits for the frame to end, so the module is always shut down.
     InstallStopSignals();
+    // Before the module loads: it reads the clock from its first call on.
+    InstallHostClock(options.clockStepMs);
     HMODULE module = LoadGameModule();
     if (!module) {
         std::fprintf(stderr, "ludrack_host: the game module libgameclient.so was not found\n");
@@ -159,6 +164,7 @@ int main(int argc, char** argv)
     auto engineInit = Export<EngineInitFn>(module, "engineInit");
     auto engineTick = Export<EngineTickFn>(module, "engineTick");
     auto engineShutdown = Export<EngineShutdownFn>(module, "engineShutdown");
+    auto messageRoute = Export<MessageRouteFn>(module, "messageRoute");
     if (!engineInit || !engineTick || !engineShutdown) {
         std::fprintf(stderr, "ludrack_host: the game module lacks its entry points\n");
         FreeLibrary(module);
@@ -189,15 +195,22 @@ int main(int argc, char** argv)
     std::printf("ludrack_host: module started in %s (%s files)\n", workFolder.c_str(),
                 options.looseFiles ? "loose" : "packed");
 
-    bool pointerPlaced = false;
+    HostInputTarget input{game, host, options.width, options.height, messageRoute};
+    int64_t upAt = -1;
     int64_t framesRun = 0;
     for (s_nFrame = 1; s_nFrame <= options.frames && !s_nStopSignal; ++s_nFrame) {
+        AdvanceHostClock();
         PumpMessages();
+        if (!IsWindow(game)) {
+            std::printf("ludrack_host: the game closed its window (frame %lld)\n", static_cast<long long>(s_nFrame));
+            break;
+        }
         // Once the game is up the pointer rests in the middle of the game window, as a player's
-        // would, so the overhead display names the unit under it.
-        if (s_bGameUp && !pointerPlaced) {
-            PostMessageA(game, WM_MOUSEMOVE, 0, MAKELPARAM(options.width / 2, options.height / 2));
-            pointerPlaced = true;
+        // would, so the overhead display names the unit under it; the rest of a player's input
+        // follows when asked for.
+        if (s_bGameUp) {
+            if (upAt < 0) upAt = s_nFrame;
+            PlayHostInput(input, s_nFrame - upAt, options.playInput);
         }
         engineTick();
         ++framesRun;
@@ -216,6 +229,7 @@ int main(int argc, char** argv)
     const bool shutDown = engineShutdown();
     FreeLibrary(module);
     DestroyWindow(host);
+    RemoveHostClock();
     std::printf("ludrack_host: %lld frames, module shut down\n", static_cast<long long>(framesRun));
     if (s_nStopSignal) {
         // The usual status of a program ended by the signal: the parent sees the signal itself.

@@ -34,9 +34,14 @@ bool ParseSize(const char* text, int& width, int& height)
 
 const char* HostUsage()
 {
-    return "usage: ludrack_host --work DIR [--frames N] [--loose] [--pack-scripts] [--size WxH] [--capture DIR]\n"
+    return "usage: ludrack_host --work DIR [--frames N] [--clock-step MS] [--play-input] [--loose] [--pack-scripts]\n"
+           "                   [--size WxH] [--capture DIR]\n"
            "  --work DIR       the game's work folder\n"
-           "  --frames N       frames to run before shutting down (300)\n"
+           "  --frames N       frames to run at most; the run ends sooner when the game closes its window (300)\n"
+           "  --clock-step MS  the clocks the game reads start at fixed values and move on MS milliseconds\n"
+           "                   per frame (1 to 1000), so a run goes the same way on every machine\n"
+           "  --play-input     once the game is up, play a player's first seconds of mouse and keyboard\n"
+           "                   input into it, the same frames getting the same input on every run\n"
            "  --loose          read the data files from disk instead of the packs\n"
            "  --pack-scripts   start with main.lua, the start script of the packed scripts\n"
            "  --size WxH       size of the game window (1024x768)\n"
@@ -70,6 +75,10 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             case IntParse::notANumber: return error = "--frames needs a count of 1 or more", false;
             }
             ++i;
+        } else if (arg == "--clock-step") {
+            if (ParseInt(value, 1, 1000, options.clockStepMs) != IntParse::ok)
+                return error = "--clock-step needs milliseconds, 1 to 1000", false;
+            ++i;
         } else if (arg == "--size") {
             if (!ParseSize(value, options.width, options.height))
                 return error = "--size needs WIDTHxHEIGHT, each 1 to 16384", false;
@@ -78,6 +87,8 @@ bool ParseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             if (!value || !*value) return error = "--capture needs a folder", false;
             options.captureFolder = value;
             ++i;
+        } else if (arg == "--play-input") {
+            options.playInput = true;
         } else if (arg == "--loose") {
             options.looseFiles = true;
         } else if (arg == "--pack-scripts") {

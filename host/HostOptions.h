@@ -10,6 +10,8 @@ struct HostOptions {
     int width = 1024;
     int height = 768;
     std::string captureFolder;// where the last frame's pictures are written; empty for none
+    int clockStepMs = 0;      // milliseconds the clocks move on per frame; 0 for the real clocks
+    bool playInput = false;   // play a player's input sequence once the game is up
     bool help = false;  // print the usage and stop
 };
 

@@ -77,11 +77,13 @@ void CCursorController::SetCursorFile(const char* fileName)
     auto it = m_mapCursors.find(name);
     if (it == m_mapCursors.end()) {
         // A file that fails to load, or is refused, is remembered as null, so it is not tried again.
+        // The empty name (re-applied before any cursor was chosen) names no file at all.
         HCURSOR loaded = nullptr;
         std::string file;
-        if (zeph::NameInsideFolder(GetWorkFolder().c_str(), fileName, file))
+        const bool named = *fileName != '\0';
+        if (named && zeph::NameInsideFolder(GetWorkFolder().c_str(), fileName, file))
             loaded = LoadCursorFromFileA(MakeWorkPath(String(file.c_str())).c_str());
-        else
+        else if (named)
             LogPrintf(LOG_MAIN, LOG_ERR, "cursor file refused: %s leaves the work folder", fileName);
         it = m_mapCursors.emplace(name, loaded).first;
     }

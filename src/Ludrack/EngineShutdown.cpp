@@ -113,6 +113,7 @@ bool EngineShutdown()
 
     zeph::system_uninit();
     if (g_hGameWnd) DestroyWindow(g_hGameWnd);
+    ReleaseGameWindowClass();
 
     RestoreCrashFilter();
     ResetShellState();

@@ -40,15 +40,20 @@ void UndoFailedStart()
         luaex_close(g_pLuaState);
         g_pLuaState = nullptr;
     }
+    ReleaseGameWindowClass();
+    RestoreCrashFilter();
+}
+
+}  // namespace
+
+void ReleaseGameWindowClass()
+{
     UnregisterClassA(g_szWindowClass, nullptr);
     if (g_hBackgroundBrush) {
         DeleteObject(g_hBackgroundBrush);
         g_hBackgroundBrush = nullptr;
     }
-    RestoreCrashFilter();
 }
-
-}  // namespace
 
 std::string MakeLogPath(const char* workFolder)
 {

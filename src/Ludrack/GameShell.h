@@ -39,6 +39,9 @@ void OpenLuaState();
 void GameInit(const char* account, const char* key, const char* serverAddress);
 void SetNavigator(const char* text);
 bool EngineShutdown();
+// Unregisters the game window's class and deletes its brush, once its window is gone: every start
+// registers a class of a fresh name.
+void ReleaseGameWindowClass();
 
 // The log file under the work folder: "/" is added only when the folder ends in neither "/"
 // nor a backslash.

@@ -11,6 +11,7 @@
 #include "Ludrack/RoleInfoMgr.h"
 #include "units/UnitInfoKeys.h"
 #include "fog/WarfogQuery.h"
+#include "Ludrack/HeadTopBoxHeight.h"
 #include "Ludrack/HeadTopMgr.h"
 #include "units/LocalHero.h"
 #include "Ludrack/OverlayRender.h"
@@ -56,12 +57,6 @@ int NameLeft(int widthOffset, int sx, float perCharWidth, int length)
     return ScreenPixel(static_cast<double>(widthOffset) + sx - width);
 }
 
-float BoxHeight(const CPlayer& unit)
-{
-    const zeph::AxisAlignedBox box = unit.GetWorldBoundingBox();
-    return box.isFinite() ? box.getMaximum().z - box.getMinimum().z : 0.0f;
-}
-
 float BarHeight(const CPlayer& unit) { return GetRoleInfoMgr()->GetBloodBarHeight(unit.GetInfoInt(kRoleTypeKey)); }
 
 ref_ptr<CPlayer> UnitById(int64_t id) { return id != 0 ? CPlayerMgr::GetInstance()->GetPlayerById(static_cast<uint32_t>(id)) : nullptr; }
@@ -78,10 +73,10 @@ bool Anchor(const CPlayer& unit, int& sx, int& sy)
         const ref_ptr<CPlayer> host = UnitById(static_cast<uint32_t>(unit.GetInfoInt(kBarHostKey)));
         if (!host) return false;
         at = host->GetPos();
-        at.z += BoxHeight(*host) + BarHeight(*host) + BarHeight(unit);
+        at.z += HeadTopBoxHeight(*host) + BarHeight(*host) + BarHeight(unit);
     } else {
         at = unit.GetPos();
-        at.z += BoxHeight(unit) + BarHeight(unit);
+        at.z += HeadTopBoxHeight(unit) + BarHeight(unit);
     }
     const zeph::CCamera* camera = zeph::GetCamera();
     if (!camera) return false;

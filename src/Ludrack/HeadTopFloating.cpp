@@ -4,6 +4,7 @@
 #include "Ludrack/RoleInfoMgr.h"
 #include "units/UnitInfoKeys.h"
 #include "Ludrack/AutoText.h"
+#include "Ludrack/HeadTopBoxHeight.h"
 #include "Ludrack/HeadTopMgr.h"
 #include "Ludrack/OverlayRender.h"
 #include "Ludrack/ScreenPixel.h"
@@ -38,12 +39,6 @@ int StyleOfType(int type)
     }
 }
 
-float BoxHeight(const CPlayer& unit)
-{
-    const zeph::AxisAlignedBox box = unit.GetWorldBoundingBox();
-    return box.isFinite() ? box.getMaximum().z - box.getMinimum().z : 0.0f;
-}
-
 // A screen coordinate as a whole pixel, off the screen for values that are not one.
 float ScreenLeft(float sx, size_t length)
 {
@@ -70,9 +65,9 @@ void CHeadTopMgr::AddImageStringInPlayer(int type, uint64_t unitId, const String
     if (socket) {
         at = socket->GetWorldPos();
     } else if (type == kDamageType && kind == kBaseKind) {
-        at.z += BoxHeight(*unit) * 0.5f;
+        at.z += HeadTopBoxHeight(*unit) * 0.5f;
     } else {
-        at.z += BoxHeight(*unit) + barHeight;
+        at.z += HeadTopBoxHeight(*unit) + barHeight;
     }
 
     FloatingNumber number;

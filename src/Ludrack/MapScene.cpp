@@ -243,12 +243,49 @@ void MakeSmallMapPicture()
     if (box.isNull()) return;
     const zeph::Vector3 size = box.getMaximum() - box.getMinimum();
     if (!(size.x > 0.0f) || !(size.y > 0.0f)) return;
+    zeph::CSystem* system = zeph::GetSystem();
+    if (!system) return;
 
     ref_ptr<zeph::CTexture> texture = zeph::CreateTexture(zeph::TEXTURE_RENDER_TARGET, kSmallMapSize, kSmallMapSize, 0, 0,
                                                           kSmallMapPixelFormat, kSmallMapUsage, 0, false);
-    if (!texture) return;
-    // The sub scene manager and its orthographic camera (size.x by size.y over the box centre,
-    // eye at 100 above) render the terrain and map objects into the texture here once the
-    // engine has sub scenes; until then the picture is the cleared render target.
+    zeph::CRenderTarget* target = texture ? texture->getRenderTarget() : nullptr;
+    if (!target) return;
+    zeph::CSceneManager* scene = system->CreateSubSceneManager();
+    zeph::CCamera* camera = system->CreateSubCamera(scene, static_cast<unsigned>(size.x), static_cast<unsigned>(size.y));
+    if (!camera) {
+        system->DestroySubSceneManager(scene);
+        return;
+    }
+
+    // The terrain and the map objects go under the sub scene for the picture and come back after.
+    const ref_ptr<zeph::CNode> terrain = entry->m_pTerrain.get();
+    const ref_ptr<zeph::CNode> objects = entry->m_pMapObj;
+    const ref_ptr<zeph::CNode> terrainParent = terrain->GetParent();
+    const ref_ptr<zeph::CNode> objectsParent = objects ? objects->GetParent() : nullptr;
+    for (zeph::CNode* part : {terrain.get(), objects.get()}) {
+        if (!part) continue;
+        if (part->GetParent()) part->GetParent()->RemoveChild(part);
+        scene->GetRootNode()->AddChild(part);
+    }
+
+    camera->GetEyeNode()->SetPos(0, 0, 100);
+    camera->GetAtNode()->SetPos(0, 0, 0);
+    camera->GetCameraNode()->SetPos((box.getMinimum().x + box.getMaximum().x) / 2,
+                                    (box.getMinimum().y + box.getMaximum().y) / 2, 0);
+    camera->SetProjectionType(zeph::PT_ORTHOGRAPHIC);
+    target->addViewport(camera, 0, 0, 1, 1);
+    scene->GetRootNode()->Process(0);
+    camera->Process();
+    target->update();
     zeph::SaveTexturePng(texture.get(), zeph::WorkPath(kSmallMapFile));
+
+    system->DestroySubCamera(camera);
+    system->DestroySubSceneManager(scene);
+    const std::pair<zeph::CNode*, zeph::CNode*> back[] = {{terrain.get(), terrainParent.get()},
+                                                          {objects.get(), objectsParent.get()}};
+    for (const auto& [part, parent] : back) {
+        if (!part) continue;
+        if (part->GetParent()) part->GetParent()->RemoveChild(part);
+        if (parent) parent->AddChild(part);
+    }
 }

@@ -28,7 +28,3 @@ public:
 CResCallback* GetResCallback();
 // "DestoryMap" and shutdown.
 void DestroyResCallback();
-
-// Loads a map file's terrain as the current terrain, with the load callback told of it: the part
-// of the map creation that the sample map needs until the scripts create maps themselves.
-bool LoadMapTerrain(const char* file, int mapId);

@@ -1,5 +1,6 @@
 #include "core/IniFile.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +15,14 @@ bool NamesMatch(const String& a, const String& b)
 {
     if (a.Block() == b.Block()) return true;
     return a.Length() == b.Length() && a.CompareNoCase(b.c_str(), a.Length()) == 0;
+}
+
+// The name as NamesMatch compares it: letters without regard to case.
+std::string FoldedName(const String& name)
+{
+    std::string folded(name.c_str(), static_cast<size_t>(name.Length()));
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
 }
 
 void TrimLine(String& text)
@@ -68,11 +77,13 @@ void IniFile::Clear()
 {
     m_strFileName = String();
     m_vFields.clear();
+    m_mFirstByName.clear();
 }
 
 bool IniFile::Load(const String& path)
 {
     m_vFields.clear();
+    m_mFirstByName.clear();
     VFile file;
     if (!file.Open(path.c_str(), VFILE_READ)) {
         LogPrintf(LOG_MAIN, LOG_ERR, "Open ini file err: %s", path.c_str());
@@ -103,7 +114,7 @@ void IniFile::Parse(Stream* stream)
             String name = String::Substr(static_cast<int>(close - s) - 1, text, 1);
             name.Trim(' ');
             name.Trim('\t');
-            if (current) m_vFields.push_back(std::move(current));
+            if (current) AddSection(std::move(current));
             current = std::make_unique<IniField>(name);
             continue;
         }
@@ -120,7 +131,13 @@ void IniFile::Parse(Stream* stream)
             current->AddItem(IniItem(CutComment(text), String()));
         }
     }
-    if (current) m_vFields.push_back(std::move(current));
+    if (current) AddSection(std::move(current));
+}
+
+void IniFile::AddSection(std::unique_ptr<IniField> field)
+{
+    m_mFirstByName.emplace(FoldedName(field->GetName()), field.get());
+    m_vFields.push_back(std::move(field));
 }
 
 IniField* IniFile::GetSection(int index) const
@@ -131,9 +148,8 @@ IniField* IniFile::GetSection(int index) const
 
 IniField* IniFile::FindSection(const String& name) const
 {
-    for (const auto& field : m_vFields)
-        if (NamesMatch(field->GetName(), name)) return field.get();
-    return nullptr;
+    const auto found = m_mFirstByName.find(FoldedName(name));
+    return found == m_mFirstByName.end() ? nullptr : found->second;
 }
 
 String IniFile::GetSectionName(int index) const

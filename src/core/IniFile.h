@@ -2,6 +2,8 @@
 // The reader of every settings file: sections of key=value lines, looked up without regard to
 // case, duplicates kept in file order with the first one winning.
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/types/EngineString.h"
@@ -69,6 +71,11 @@ public:
     String GetItemValue(const String& section, int index) const;
 
 private:
+    void AddSection(std::unique_ptr<IniField> field);
+
     String m_strFileName;
     std::vector<std::unique_ptr<IniField>> m_vFields;
+    // The first section of each name, by its name in lower case: a file of many sections is
+    // looked up in constant time.
+    std::unordered_map<std::string, IniField*> m_mFirstByName;
 };

@@ -11,6 +11,7 @@
 #include "core/FileSystem.h"
 #include "core/LogOut.h"
 #include "core/VFile.h"
+#include "core/WallClock.h"
 #include "core/UdpStack.h"
 #include "windows.h"
 
@@ -68,10 +69,7 @@ struct LogLock {
 
 void GetTimeVal(TimeVal& tv)
 {
-    FILETIME ft {};
-    GetSystemTimeAsFileTime(&ft);
-    const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-    const int64_t ms = static_cast<int64_t>(ticks / 10000u) - 11644473600000LL;
+    const int64_t ms = WallClockMs();
     tv.tv_sec = ms / 1000;
     tv.tv_usec = (ms % 1000) * 1000;
 }

@@ -1,19 +1,12 @@
 #include "core/TimeoutEvent.h"
 
-#include <chrono>
-
+#include "core/WallClock.h"
 #include "luaex.h"
 
 namespace {
 
 // Grows by one per record; unsigned so that a very long run wraps instead of overflowing.
 unsigned s_nNextTimerId = 0;
-
-int64_t SystemTimeMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
 
 TimerClockSource s_clockSource = nullptr;
 bool s_bClockStarted = false;
@@ -40,7 +33,7 @@ void TimeoutEvent::Delete() { delete this; }
 
 int64_t TimerClockNow()
 {
-    const int64_t raw = s_clockSource ? s_clockSource() : SystemTimeMs();
+    const int64_t raw = s_clockSource ? s_clockSource() : WallClockMs();
     int64_t now = raw + s_nStepOffset;
     if (s_bClockStarted && now < s_nLastReading) {
         // The system time stepped back: keep the timers' distance to their due times.

@@ -41,7 +41,7 @@ public:
     std::vector<ScriptArg> m_args;
 };
 
-// The timer clock: the system time in milliseconds since 1970. A forward change of the system
+// The timer clock: the system time in milliseconds since 1970 (the Windows layer's wall clock). A forward change of the system
 // time moves the timers with it; a backward step is absorbed (the clock resumes from its last
 // reading and runs on at the real rate), so no timer freezes for the length of the step.
 int64_t TimerClockNow();

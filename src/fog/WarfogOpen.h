@@ -21,6 +21,11 @@ class CTerrain;
 // level clamped to 0..1 first. NaN, which the display refuses before (WarfogState), gives 0.
 uint8_t FogLevelByte(float level);
 
+// The byte a request of reach r (cells) writes into a cell d2 = dx^2 + dy^2 away from its own
+// (whole cell steps): 255 up to r - 2 cells, falling to 0 over the next four; the caller leaves
+// cells beyond r + 2 alone.
+uint8_t WarfogAlphaByte(int d2, int reach);
+
 class CWarfogOpen : public ThreadIf {
 public:
     // Terrain classes of a cell, from the height map's bits.
@@ -56,10 +61,10 @@ private:
     void CircleReveal(const WarfogRequest& request);
     void LineOfSightReveal(const WarfogRequest& request);
     void WriteAlpha(size_t index, int dx, int dy, int reach);
-    bool Visit(int x, int y);
-    bool Transparent(int x, int y) const;
     bool InGrid(int x, int y) const { return x >= 0 && y >= 0 && x < m_nWidth && y < m_nHeight; }
     int Reach(float radius) const;
+    // The alpha of cells beyond r - 2 for a reach of r, by d2 from the first such d2 on.
+    const uint8_t* RingAlpha(int reach, int& first);
 
     std::vector<WarfogRequest> m_vRequests;
     int m_nWidth;
@@ -71,38 +76,21 @@ private:
     float m_fFarX = 0.0f;
     float m_fFarY = 0.0f;
     std::unique_ptr<uint8_t[]> m_pOutput;
-    // What a line of sight reads of one cell, kept together so that a step costs one cache line.
-    struct Cell {
-        uint64_t stamp = 0;  // the last line-of-sight request that visited the cell
-        float height = 0.0f;
-        uint8_t cls = CLASS_OPEN;
-        // Written by the main thread under the fog lock, read here without it.
-        std::atomic<uint8_t> flag{0};
-    };
-    std::unique_ptr<Cell[]> m_pCells;
-    uint64_t m_nStamp = 0;
+    std::unique_ptr<float[]> m_pHeights;
+    std::unique_ptr<uint8_t[]> m_pClasses;
+    // Written by the main thread under the fog lock, read here without it.
+    std::unique_ptr<std::atomic<uint8_t>[]> m_pFlags;
     uint8_t m_nLevel0;
     uint8_t m_nLevel1;
     uint8_t m_nLevel2;
-    uint8_t m_nOriginClass = CLASS_OPEN;
 
-    // The line-of-sight request in progress.
-    int m_nOriginX = 0;
-    int m_nOriginY = 0;
-    int m_nReach = 0;
-    float m_fEye = 0.0f;
-    float m_fTolerance = 0.0f;
-
-    // Pending steps of the spread, kept on the heap so that a large grid cannot exhaust the
-    // worker's stack.
-    struct SpreadStep {
-        int x;
-        int y;
-        int8_t dx;
-        int8_t dy;
-        uint8_t mask;
-        bool spread;  // false: only visit the cell
-    };
-    std::vector<SpreadStep> m_vSteps;
-    void PushAhead(int x, int y, int dx, int dy, uint8_t mask);
+    // A line of sight works on a copy of what it reads of the cells it can reach, one 16-bit word
+    // per cell of a grid with a margin of one cell all round (index (x + 1) * (H + 2) + y + 1):
+    // whether a visit is refused, whether sight passes, whether the cell was revealed, and in the
+    // high byte its alpha. The margin always refuses and stops sight.
+    std::vector<uint16_t> m_vWindow;
+    // The spread's pending steps, each a word: window index, direction, mask, spread or visit.
+    std::vector<uint32_t> m_vSteps;
+    std::vector<uint8_t> m_vRingAlpha;
+    int m_nRingReach = -4;
 };

@@ -7,7 +7,9 @@
 
 #include "core/Log.h"
 #include "fog/WarfogArea.h"
+#include "fog/WarfogLanes.h"
 #include "fog/WarfogMgr.h"
+#include "fog/WarfogTexels.h"
 #include "tessaryn_image.h"
 #include "zeph_render.h"
 #include "zeph_scene.h"
@@ -67,42 +69,18 @@ void ShowImageset(zeph::CTexture* texture)
     sets.createFromTexture(kImageset, texture, Tessaryn::XREA_REPLACE);
 }
 
-constexpr int kWeights[5][5] = {
-    {1, 4, 7, 4, 1}, {4, 16, 26, 16, 4}, {7, 26, 41, 26, 7}, {4, 16, 26, 16, 4}, {1, 4, 7, 4, 1}};
-
-// Writes one texture from the smoothed grid through value(v); false when it cannot be locked.
-template <class Value>
-bool WriteTexture(zeph::CTexture* texture, const uint8_t* grid, int w, int h, bool mirror, Value value)
+// Locks a texture's pixels for the upload; a null target when it has none, or a format the
+// upload does not write (then it is still locked and unlocked, as every upload does).
+bool LockTexels(zeph::CTexture* texture, WarfogTexelTarget& target)
 {
     zeph::CHardwarePixelBuffer* buffer = texture->getBuffer();
     if (!buffer) return false;
     const zeph::PixelBox box = buffer->LockAll(zeph::HBL_DISCARD);
     if (!box.data) return false;
     const int format = texture->getFormat();
-    const size_t pitch = box.rowPitch * zeph::PixelUtil::getNumElemBytes(format);
-    auto* bytes = static_cast<uint8_t*>(box.data);
-    if (format == zeph::PF_A8R8G8B8 || format == zeph::PF_A8B8G8R8) {
-        const int shift = format == zeph::PF_A8R8G8B8 ? 24 : 0;
-        for (int y = 0; y < h; ++y) {
-            const uint8_t* cell = grid + y;
-            uint8_t* rowBytes = bytes + y * pitch;
-            // The layer's rows are 32-bit aligned; written through memcpy otherwise.
-            if (reinterpret_cast<uintptr_t>(rowBytes) % alignof(uint32_t) == 0) {
-                auto* row = reinterpret_cast<uint32_t*>(rowBytes);
-                if (mirror) {
-                    for (int x = 0; x < w; ++x) row[w - 1 - x] = value(cell[static_cast<size_t>(x) * h]) << shift;
-                } else {
-                    for (int x = 0; x < w; ++x) row[x] = value(cell[static_cast<size_t>(x) * h]) << shift;
-                }
-            } else {
-                for (int x = 0; x < w; ++x) {
-                    const uint32_t texel = value(cell[static_cast<size_t>(x) * h]) << shift;
-                    std::memcpy(rowBytes + static_cast<size_t>(mirror ? w - 1 - x : x) * 4, &texel, 4);
-                }
-            }
-        }
-    }
-    buffer->unlock();
+    target.pitch = box.rowPitch * zeph::PixelUtil::getNumElemBytes(format);
+    target.shift = format == zeph::PF_A8R8G8B8 ? 24 : 0;
+    target.bytes = format == zeph::PF_A8R8G8B8 || format == zeph::PF_A8B8G8R8 ? static_cast<uint8_t*>(box.data) : nullptr;
     return true;
 }
 
@@ -132,11 +110,11 @@ WarfogState::WarfogState(const zeph::CTerrain* terrain, const WarfogSettings& se
 
     m_pWorker = std::make_unique<CWarfogOpen>(terrain, level0, level1, level2, m_nWidth, m_nHeight);
     const size_t cells = static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight);
-    m_pDisplayed = std::make_unique<uint8_t[]>(cells);
+    m_pDisplayedStore = std::make_unique<uint8_t[]>(cells + 2 * kWarfogTexelSlack);
+    m_pDisplayed = m_pDisplayedStore.get() + kWarfogTexelSlack;
     m_pPrevious = std::make_unique<uint8_t[]>(cells);
     m_pTarget = std::make_unique<uint8_t[]>(cells);
-    m_pSmoothed = std::make_unique<uint8_t[]>(cells);
-    std::fill_n(m_pDisplayed.get(), cells, m_nLevel0);
+    std::fill_n(m_pDisplayed, cells, m_nLevel0);
     std::fill_n(m_pPrevious.get(), cells, m_nLevel0);
     std::fill_n(m_pTarget.get(), cells, m_nLevel0);
     m_bReadPrevious = 1;
@@ -167,9 +145,9 @@ WarfogState::~WarfogState()
 {
     m_pWorker->RequestStop();
     m_pMinimapTexture = nullptr;
-    m_pSmoothed.reset();
     zeph::GetSceneManager(0)->SetWarfog(zeph::Warfog_Info());
-    m_pDisplayed.reset();
+    m_pDisplayed = nullptr;
+    m_pDisplayedStore.reset();
     m_pPrevious.reset();
     m_pTarget.reset();
     m_pWorker.reset();
@@ -180,21 +158,55 @@ WarfogState::~WarfogState()
 
 void WarfogState::BlendDisplayGrid(float t)
 {
+    BlendCells(t);
+    m_bTexturesCurrent = Upload();
+}
+
+bool WarfogState::BlendCells(float t)
+{
+    using namespace warfoglanes;
+    t = std::clamp(t, 0.0f, 1.0f);
+    if (m_bSettled) return false;
     const size_t cells = static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight);
     const uint8_t* previous = m_pPrevious.get();
     const uint8_t* target = m_pTarget.get();
-    uint8_t* displayed = m_pDisplayed.get();
-    t = std::clamp(t, 0.0f, 1.0f);
-    // In 16-bit fixed point and without a branch, so that it runs over many cells at once;
-    // the shift floors, which truncates the total since it is never negative. A cell whose
-    // target equals what it shows keeps its value, as the blend rule asks.
-    const int32_t step = static_cast<int32_t>(t * 65536.0f);
-    for (size_t i = 0; i < cells; ++i) {
-        const int32_t from = previous[i];
-        const int32_t blended = from + (((static_cast<int32_t>(target[i]) - from) * step) >> 16);
-        displayed[i] = target[i] == displayed[i] ? displayed[i] : static_cast<uint8_t>(blended);
+    uint8_t* displayed = m_pDisplayed;
+    // A cell whose target equals what it shows keeps its value; every other one shows the
+    // truncation of previous + t x (target - previous), in single precision as t is.
+    auto cell = [t](uint8_t from, uint8_t to, uint8_t shown) {
+        return to == shown ? shown : static_cast<uint8_t>(static_cast<float>(from) + t * static_cast<float>(to - from));
+    };
+    U8x16 moved = {}, unsettled = {};
+    size_t i = 0;
+    for (; i + kLanes <= cells; i += kLanes) {
+        const U8x16 from = Load(previous + i), to = Load(target + i), shown = Load(displayed + i);
+        const U8x16 keep = to == shown;
+        // Most runs of cells show their targets already.
+        if (AllSet(keep)) continue;
+        auto quarter = [&](int k) {
+            const F32x4 a = __builtin_convertvector(Bytes(from, k), F32x4);
+            const F32x4 b = __builtin_convertvector(Bytes(to, k), F32x4);
+            return __builtin_convertvector(a + t * (b - a), I32x4);
+        };
+        const U8x16 blended = FromBytes(quarter(0), quarter(1), quarter(2), quarter(3));
+        const U8x16 next = (shown & keep) | (blended & ~keep);
+        moved |= next != shown;
+        unsettled |= next != to;
+        Store(displayed + i, next);
     }
-    Upload();
+    bool changed = false, settled = true;
+    for (int l = 0; l < kLanes; ++l) {
+        changed = changed || moved[l];
+        settled = settled && !unsettled[l];
+    }
+    for (; i < cells; ++i) {
+        const uint8_t next = cell(previous[i], target[i], displayed[i]);
+        changed = changed || next != displayed[i];
+        settled = settled && next == target[i];
+        displayed[i] = next;
+    }
+    m_bSettled = settled;
+    return changed;
 }
 
 bool WarfogState::Blend()
@@ -204,74 +216,36 @@ bool WarfogState::Blend()
         s_bPeriodStarted = true;
         s_nPeriodStart = now;
     }
+    // While a request is out, and at the end of a period, the displayed grid stays as it is: the
+    // textures need writing only when an earlier write failed.
     if (WarfogHandOff().load(std::memory_order_acquire) != WARFOG_IDLE) {
-        Upload();
+        if (!m_bTexturesCurrent) m_bTexturesCurrent = Upload();
         return false;
     }
     const uint32_t elapsed = now - s_nPeriodStart;
     if (elapsed < m_nBlendTime) {
-        BlendDisplayGrid(std::clamp(static_cast<float>(elapsed) / static_cast<float>(m_nBlendTime), 0.0f, 1.0f));
+        const float t = std::clamp(static_cast<float>(elapsed) / static_cast<float>(m_nBlendTime), 0.0f, 1.0f);
+        if (BlendCells(t) || !m_bTexturesCurrent) m_bTexturesCurrent = Upload();
         return false;
     }
     s_nPeriodStart = now;
     std::swap(m_pPrevious, m_pTarget);
     m_bReadPrevious = 1;
-    Upload();
+    m_bSettled = false;
+    if (!m_bTexturesCurrent) m_bTexturesCurrent = Upload();
     return true;
 }
 
-// The 5 x 5 weights are the separable [1 4 7 4 1] x [1 4 7 4 1] (sum 289) less 2 on the four
-// cells beside the centre and 8 on the centre (sum 273), so one cell costs two 5-tap passes and
-// a correction instead of 25 products; the sums are the same integers.
-void WarfogState::Smooth()
+bool WarfogState::Upload()
 {
-    const size_t cells = static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight);
-    const uint8_t* in = m_pDisplayed.get();
-    uint8_t* out = m_pSmoothed.get();
-    std::memcpy(out, in, cells);
-    if (m_nWidth <= 4 || m_nHeight <= 4) return;
-    const int w = m_nWidth;
-    const int h = m_nHeight;
-    // Along y (contiguous): tap[x][y] = sum of v[j] * in[x][y + j - 2], for y in 2 .. h - 3.
-    m_vSmoothTaps.resize(cells);
-    uint16_t* tap = m_vSmoothTaps.data();
-    for (int x = 0; x < w; ++x) {
-        const uint8_t* c = in + static_cast<size_t>(x) * h;
-        uint16_t* t = tap + static_cast<size_t>(x) * h;
-        for (int y = 2; y < h - 2; ++y)
-            t[y] = static_cast<uint16_t>(c[y - 2] + 4 * c[y - 1] + 7 * c[y] + 4 * c[y + 1] + c[y + 2]);
-    }
-    for (int x = 2; x < w - 2; ++x) {
-        const uint16_t* t0 = tap + static_cast<size_t>(x - 2) * h;
-        const uint16_t* t1 = t0 + h;
-        const uint16_t* t2 = t1 + h;
-        const uint16_t* t3 = t2 + h;
-        const uint16_t* t4 = t3 + h;
-        const uint8_t* c = in + static_cast<size_t>(x) * h;
-        const uint8_t* left = c - h;
-        const uint8_t* right = c + h;
-        uint8_t* o = out + static_cast<size_t>(x) * h;
-        for (int y = 2; y < h - 2; ++y) {
-            const int sum = t0[y] + 4 * t1[y] + 7 * t2[y] + 4 * t3[y] + t4[y] -
-                            2 * (left[y] + right[y] + c[y - 1] + c[y + 1]) - 8 * c[y];
-            // sum / 273 exactly: the margin lies far inside the gap of 1/273 between quotients
-            // and far above the float error, and the product runs many cells at once.
-            const int q = static_cast<int>(static_cast<float>(sum) * (1.0f / 273.0f) + 1.0e-4f);
-            o[y] = static_cast<uint8_t>(std::min(q, 255));
-        }
-    }
-}
-
-void WarfogState::Upload()
-{
-    Smooth();
-    if (!m_pFogTexture) return;
-    if (!WriteTexture(m_pFogTexture.get(), m_pSmoothed.get(), m_nWidth, m_nHeight, false,
-                      [](uint8_t v) { return static_cast<uint32_t>(v); }))
-        return;
-    if (!m_pMinimapTexture) return;
-    WriteTexture(m_pMinimapTexture.get(), m_pSmoothed.get(), m_nWidth, m_nHeight, true,
-                 [](uint8_t v) { return v < 222 ? static_cast<uint32_t>(221 - v) : 0u; });
+    if (!m_pFogTexture) return true;
+    WarfogTexelTarget fog, minimap;
+    if (!LockTexels(m_pFogTexture.get(), fog)) return false;
+    const bool minimapLocked = m_pMinimapTexture && LockTexels(m_pMinimapTexture.get(), minimap);
+    WriteWarfogTexels(m_pDisplayed, m_nWidth, m_nHeight, fog, minimap);
+    m_pFogTexture->getBuffer()->unlock();
+    if (minimapLocked) m_pMinimapTexture->getBuffer()->unlock();
+    return !m_pMinimapTexture || minimapLocked;
 }
 
 int WarfogState::Query(float x, float y) const
@@ -289,6 +263,7 @@ void WarfogState::TakeResult(const uint8_t* grid)
 {
     std::memcpy(m_pTarget.get(), grid, static_cast<size_t>(m_nWidth) * static_cast<size_t>(m_nHeight));
     m_bReadPrevious = 0;
+    m_bSettled = false;
 }
 
 void WarfogState::Enable(bool on)

@@ -6,7 +6,6 @@
 // fog worker.
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "core/types/Referenced.h"
 #include "fog/WarfogOpen.h"
@@ -43,9 +42,11 @@ public:
     WarfogState(const WarfogState&) = delete;
     WarfogState& operator=(const WarfogState&) = delete;
 
-    // Blends the displayed grid towards the target by t (0..1) and uploads the textures.
+    // Blends the displayed grid towards the target by t (0..1) and uploads the textures, whether
+    // or not a cell moved (the device reset rewrites them so).
     void BlendDisplayGrid(float t);
-    // The per-frame display step; true at the end of a blend period.
+    // The per-frame display step; true at the end of a blend period. It writes the textures only
+    // when the displayed grid moved since they were last written.
     bool Blend();
     // 0 off the map, 2 visible or fog off, 3 in fog.
     int Query(float x, float y) const;
@@ -61,12 +62,14 @@ public:
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
     uint32_t BlendTime() const { return m_nBlendTime; }
-    const uint8_t* DisplayedGrid() const { return m_pDisplayed.get(); }
+    const uint8_t* DisplayedGrid() const { return m_pDisplayed; }
     size_t Index(int x, int y) const { return m_pWorker->Index(x, y); }
 
 private:
-    void Upload();
-    void Smooth();
+    // The blend of every cell; true when a displayed cell changed.
+    bool BlendCells(float t);
+    // Smooths the displayed grid into both textures; false when a texture could not be locked.
+    bool Upload();
 
     float m_fOriginX = 0.0f;
     float m_fOriginY = 0.0f;
@@ -77,11 +80,16 @@ private:
     uint32_t m_nBlendTime = 500;
     int m_nWidth = 256;
     int m_nHeight = 256;
-    std::unique_ptr<uint8_t[]> m_pDisplayed;
+    // The displayed grid, with room before and after it for the upload's reads of whole runs.
+    std::unique_ptr<uint8_t[]> m_pDisplayedStore;
+    uint8_t* m_pDisplayed = nullptr;
     std::unique_ptr<uint8_t[]> m_pPrevious;
     std::unique_ptr<uint8_t[]> m_pTarget;
-    std::unique_ptr<uint8_t[]> m_pSmoothed;
-    std::vector<uint16_t> m_vSmoothTaps;  // the first smoothing pass
+    // The textures show the displayed grid as it is.
+    bool m_bTexturesCurrent = false;
+    // Every displayed cell equals its target, so no blend step can move one until the target
+    // changes (a new result, or the end of a period).
+    bool m_bSettled = false;
     uint8_t m_bReadPrevious = 1;
     uint8_t m_nLevel0 = 30;
     uint8_t m_nLevel1 = 102;

@@ -13,48 +13,61 @@ std::unique_ptr<FrameBlock> FrameBlockQueue::Take()
 
 void FrameBlockQueue::Recycle(std::unique_ptr<FrameBlock> block)
 {
-    if (!block || m_free.size() >= kFreeBlocks)
+    if (!block)
+        return;
+    if (m_bHandingOut) {
+        // Frames of it may have been handed out in the running drain.
+        m_spent.push_back(std::move(block));
+        return;
+    }
+    if (m_free.size() >= kFreeBlocks)
         return;
     block->size = 0;
-    block->frames.clear();  // keeps its capacity for the next stream
     block->next = 0;
+    block->queuedEnd = 0;
+    block->queuedCount = 0;
+    block->cutEnd = 0;
+    block->cutCount = 0;
     block->queued = false;
     block->sealed = false;
+    block->copies = false;
     m_free.push_back(std::move(block));
 }
 
-void FrameBlockQueue::MoveTailToFreshBlock(size_t from)
+void FrameBlockQueue::MoveUnqueuedToFreshBlock()
 {
     std::unique_ptr<FrameBlock> fresh = Take();
-    if (m_pFill && from < m_pFill->size) {
-        fresh->size = m_pFill->size - from;
-        std::memcpy(fresh->bytes.get(), m_pFill->bytes.get() + from, fresh->size);
+    if (FrameBlock* old = m_pFill) {
+        const size_t from = old->queuedEnd;
+        fresh->size = old->size - from;
+        std::memcpy(fresh->bytes.get(), old->bytes.get() + from, fresh->size);
+        fresh->cutEnd = old->cutEnd - from;
+        fresh->cutCount = old->cutCount;
+        old->cutEnd = from;
+        old->cutCount = 0;
     }
     if (m_ownFill)
-        Recycle(std::move(m_ownFill));  // never queued: nothing of it is handed out
+        Recycle(std::move(m_ownFill));  // not queued: nothing of it waits to be handed out
     m_pFill = fresh.get();
     m_ownFill = std::move(fresh);
 }
 
-FrameBlock* FrameBlockQueue::StartFillBlock(size_t from)
+FrameBlock* FrameBlockQueue::StartFillBlock()
 {
-    MoveTailToFreshBlock(from);
+    MoveUnqueuedToFreshBlock();
     return m_pFill;
 }
 
-FrameBlock* FrameBlockQueue::Publish(std::vector<FrameSlice>& cut, size_t& cutEnd)
+FrameBlock* FrameBlockQueue::Publish()
 {
-    if (cut.empty() || !m_pFill)
+    if (!m_pFill || m_pFill->cutCount == 0)
         return m_pFill;
-    if (m_pFill->sealed) {
-        const uint32_t from = cut.front().offset;
-        MoveTailToFreshBlock(from);
-        for (FrameSlice& slice : cut)
-            slice.offset -= from;
-        cutEnd -= from;
-    }
+    if (m_pFill->sealed)
+        MoveUnqueuedToFreshBlock();
     FrameBlock* block = m_pFill;
-    block->frames.insert(block->frames.end(), cut.begin(), cut.end());
+    block->queuedEnd = block->cutEnd;
+    block->queuedCount += block->cutCount;
+    block->cutCount = 0;
     if (!block->queued) {
         block->queued = true;
         m_queue.push_back(std::move(m_ownFill));
@@ -72,32 +85,37 @@ void FrameBlockQueue::DropFillBlock()
 void FrameBlockQueue::QueueCopy(std::span<const uint8_t> frame, uint16_t id)
 {
     FrameBlock* last = m_queue.empty() ? nullptr : m_queue.back().get();
-    // The fill block's free room belongs to the receive side; copies go into a block of their own.
-    if (!last || last == m_pFill || last->size + frame.size() > FrameBlock::kCapacity) {
+    const size_t entry = FrameBlock::kCopyPrefixSize + frame.size();
+    // Copies go into blocks of their own: the fill block's free room belongs to the receive side,
+    // and a cut block's frames are read by their own headers.
+    if (!last || !last->copies || last->size + entry > FrameBlock::kCapacity) {
         if (last && last == m_pFill)
             last->sealed = true;
         std::unique_ptr<FrameBlock> block = Take();
         block->queued = true;
+        block->copies = true;
         last = block.get();
         m_queue.push_back(std::move(block));
     }
-    std::memcpy(last->bytes.get() + last->size, frame.data(), frame.size());
-    last->frames.push_back({static_cast<uint32_t>(last->size), static_cast<uint16_t>(frame.size()), id});
-    last->size += frame.size();
+    uint8_t* at = last->bytes.get() + last->size;
+    WriteFrameHeader(std::span<uint8_t>(at, FrameBlock::kCopyPrefixSize),
+                     FrameHeader{static_cast<uint16_t>(frame.size()), id});
+    std::memcpy(at + FrameBlock::kCopyPrefixSize, frame.data(), frame.size());
+    last->size += entry;
+    last->queuedEnd = last->cutEnd = last->size;
+    ++last->queuedCount;
 }
 
-bool FrameBlockQueue::TakeNext(FrameSlice& slice, const uint8_t*& bytes)
+FrameBlock* FrameBlockQueue::NextToHandOut()
 {
+    m_bHandingOut = true;
     while (!m_queue.empty()) {
         FrameBlock* block = m_queue.front().get();
-        if (block->next < block->frames.size()) {
-            slice = block->frames[block->next++];
-            bytes = block->bytes.get() + slice.offset;
-            return true;
-        }
+        if (block->next < block->queuedEnd)
+            return block;
         if (block == m_pFill) {
             if (!block->sealed)
-                return false;  // the receive side adds its next frames to this block
+                return nullptr;  // the receive side adds its next frames to this block
             // Copies wait behind it; it stays the receive side's until that moves on.
             block->queued = false;
             m_ownFill = std::move(m_queue.front());
@@ -107,11 +125,12 @@ bool FrameBlockQueue::TakeNext(FrameSlice& slice, const uint8_t*& bytes)
         m_spent.push_back(std::move(m_queue.front()));
         m_queue.pop_front();
     }
-    return false;
+    return nullptr;
 }
 
 void FrameBlockQueue::EndHandOut()
 {
+    m_bHandingOut = false;
     for (std::unique_ptr<FrameBlock>& block : m_spent)
         Recycle(std::move(block));
     m_spent.clear();
@@ -121,7 +140,7 @@ size_t FrameBlockQueue::Count() const
 {
     size_t n = 0;
     for (const std::unique_ptr<FrameBlock>& block : m_queue)
-        n += block->frames.size() - block->next;
+        n += block->queuedCount;
     return n;
 }
 
@@ -132,4 +151,5 @@ void FrameBlockQueue::Clear()
     m_free.clear();
     m_ownFill.reset();
     m_pFill = nullptr;
+    m_bHandingOut = false;
 }

@@ -22,8 +22,7 @@ namespace {
 using google::protobuf::Descriptor;
 using google::protobuf::io::CodedOutputStream;
 
-// Stack slots one level of the walk may hold at once: field map, key, value, element, a key copy
-// and a spare.
+// Stack slots one level of the walk asks for: key, value and element, and room to spare.
 constexpr int kStackPerLevel = 8;
 
 // Encoding stops past this, so a huge or self-referring table costs no more than one frame.
@@ -58,6 +57,10 @@ public:
 
     void Varint(uint64_t v)
     {
+        if (!m_bFull && kCap - m_nPos >= 10) {  // room for the longest: written in place
+            m_nPos += PutVarint(v, m_buffer + m_nPos);
+            return;
+        }
         uint8_t bytes[10];
         Raw(bytes, PutVarint(v, bytes));
     }
@@ -154,55 +157,56 @@ uint64_t DoubleBits(double value)
 uint32_t ZigZag32(int32_t v) { return (static_cast<uint32_t>(v) << 1) ^ static_cast<uint32_t>(v >> 31); }
 uint64_t ZigZag64(int64_t v) { return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63); }
 
-// One occurrence of a scalar or text field from the value at index v (absolute).
-void EncodeValue(lua_State* L, const FieldPlan& field, int v, Output& out)
+// One occurrence of a scalar or text field (its kind and tag) from the value at index v
+// (absolute). Inlined into the walk, where it runs once per key.
+[[gnu::always_inline]] inline void EncodeValue(lua_State* L, WireKind kind, uint32_t tag, int v, Output& out)
 {
     const auto number = [&] { return lua_tonumber(L, v); };
-    switch (field.kind) {
+    switch (kind) {
     case WireKind::UInt32:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Varint(static_cast<uint32_t>(luaex_numbertoint64(number())));
         break;
     case WireKind::Int32:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.SignExtended(luaex_numbertoint(number()));
         break;
     case WireKind::SInt32:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Varint(ZigZag32(luaex_numbertoint(number())));
         break;
     case WireKind::UInt64:
     case WireKind::Int64:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Varint(static_cast<uint64_t>(luaex_numbertoint64(number())));
         break;
     case WireKind::SInt64:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Varint(ZigZag64(luaex_numbertoint64(number())));
         break;
     case WireKind::Bool:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Varint(lua_toboolean(L, v) ? 1 : 0);
         break;
     case WireKind::Fixed32:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Fixed32(static_cast<uint32_t>(luaex_numbertoint64(number())));
         break;
     case WireKind::SFixed32:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Fixed32(static_cast<uint32_t>(luaex_numbertoint(number())));
         break;
     case WireKind::Float:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Fixed32(FloatBits(number()));
         break;
     case WireKind::Fixed64:
     case WireKind::SFixed64:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Fixed64(static_cast<uint64_t>(luaex_numbertoint64(number())));
         break;
     case WireKind::Double:
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Fixed64(DoubleBits(number()));
         break;
     case WireKind::Text: {
@@ -213,7 +217,7 @@ void EncodeValue(lua_State* L, const FieldPlan& field, int v, Output& out)
         const int type = lua_type(L, v);
         if (type == LUA_TSTRING || type == LUA_TNUMBER)
             text = lua_tolstring(L, v, &size);
-        out.Varint(field.tag);
+        out.Varint(tag);
         out.Bytes(text, size);
         break;
     }
@@ -222,10 +226,22 @@ void EncodeValue(lua_State* L, const FieldPlan& field, int v, Output& out)
     }
 }
 
-void EncodeTable(Walk& walk, const MessagePlan& plan, int t, int depth);
+void EncodeTable(Walk& walk, const InternedNames& names, int t, int top, int depth);
 
-// Embedded messages and groups: a list of tables, each one occurrence.
-void EncodeNested(Walk& walk, const FieldPlan& field, int v, int depth)
+// One element of a nested list, at the stack's top; an element without room for its walk is
+// left out, as one nested too deep.
+void EncodeElement(Walk& walk, const InternedNames& names, int element, bool room, int depth)
+{
+    if (!room) {
+        walk.tooDeep = true;
+        return;
+    }
+    EncodeTable(walk, names, element, element, depth);
+}
+
+// Embedded messages and groups: a list of tables, each one occurrence, walked by the names of
+// the field's type.
+void EncodeNested(Walk& walk, const FieldPlan& field, const InternedNames& names, int v, int depth)
 {
     lua_State* L = walk.L;
     if (!lua_istable(L, v)) {
@@ -234,69 +250,69 @@ void EncodeNested(Walk& walk, const FieldPlan& field, int v, int depth)
     }
     const bool group = field.kind == WireKind::Group;
     const size_t count = lua_objlen(L, v);
+    // Each element stands at the same place in turn, so one check of the room an element's walk
+    // asks for (with the element pushed) answers for all of them.
+    const int element = lua_gettop(L) + 1;
+    const bool room = lua_checkstack(L, kStackPerLevel + 1) != 0;
     for (size_t i = 1; i <= count && !walk.error && !walk.out.Full(); ++i) {
         lua_rawgeti(L, v, static_cast<int>(i));
-        if (!lua_istable(L, -1)) {
+        if (lua_type(L, element) != LUA_TTABLE) {
             walk.error = kInvalidNodeIndexError;
             lua_pop(L, 1);
             return;
         }
-        const int element = lua_gettop(L);
         if (depth + 1 > CMessageParse::kMaxNesting) {
             walk.tooDeep = true;  // the deeper part is left out
         } else if (group) {
             walk.out.Varint(field.tag);
-            EncodeTable(walk, *field.nested, element, depth + 1);
+            EncodeElement(walk, names, element, room, depth + 1);
             walk.out.Varint((field.number << 3) | kWireEndGroup);
         } else {
             walk.out.Varint((field.number << 3) | kWireLengthDelimited);
             const size_t start = walk.out.OpenLength();
-            EncodeTable(walk, *field.nested, element, depth + 1);
+            EncodeElement(walk, names, element, room, depth + 1);
             walk.out.CloseLength(start);
         }
         lua_pop(L, 1);
     }
 }
 
-void EncodeField(Walk& walk, const FieldPlan& field, int v, int depth)
+void EncodeField(Walk& walk, const InternedNames::Entry& entry, int v, int depth)
 {
     lua_State* L = walk.L;
+    const FieldPlan& field = *entry.field;
     if (field.kind == WireKind::Message || field.kind == WireKind::Group) {
-        EncodeNested(walk, field, v, depth);
+        EncodeNested(walk, field, *entry.nested, v, depth);
         return;
     }
     if (field.repeated && lua_istable(L, v)) {
         const size_t count = lua_objlen(L, v);
         for (size_t i = 1; i <= count && !walk.out.Full(); ++i) {
             lua_rawgeti(L, v, static_cast<int>(i));
-            EncodeValue(L, field, lua_gettop(L), walk.out);
+            EncodeValue(L, field.kind, field.tag, lua_gettop(L), walk.out);
             lua_pop(L, 1);
         }
         return;
     }
-    EncodeValue(L, field, v, walk.out);
+    EncodeValue(L, field.kind, field.tag, v, walk.out);
 }
 
-// Walks the table at t in its traversal order; string keys find their fields through the
-// state's field map of the type.
-void EncodeTable(Walk& walk, const MessagePlan& plan, int t, int depth)
+// Walks the table at t in its traversal order, with the stack's top at top and room for the walk
+// checked; string keys find their fields by name.
+void EncodeTable(Walk& walk, const InternedNames& names, int t, int top, int depth)
 {
     lua_State* L = walk.L;
-    if (!lua_checkstack(L, kStackPerLevel)) {
-        walk.tooDeep = true;
-        return;
-    }
-    PushFieldMap(L, plan);
-    const int map = lua_gettop(L);
     lua_pushnil(L);
+    const int value = top + 2;  // where each value stands, above its key
     while (lua_next(L, t)) {
+        // Only a string key is read as text: converting a number key would break the walk.
         if (lua_type(L, -2) == LUA_TSTRING) {
-            lua_pushvalue(L, -2);
-            lua_rawget(L, map);
-            const lua_Integer index = lua_tointeger(L, -1);
-            lua_pop(L, 1);
-            if (index > 0 && static_cast<size_t>(index) <= plan.fields.size())
-                EncodeField(walk, plan.fields[static_cast<size_t>(index - 1)], lua_gettop(L), depth);
+            if (const InternedNames::Entry* entry = names.Find(lua_tostring(L, -2))) {
+                if (entry->single)
+                    EncodeValue(L, entry->kind, entry->tag, value, walk.out);  // most fields
+                else
+                    EncodeField(walk, *entry, value, depth);
+            }
         }
         lua_pop(L, 1);
         if (walk.error || walk.out.Full()) {
@@ -304,7 +320,6 @@ void EncodeTable(Walk& walk, const MessagePlan& plan, int t, int depth)
             break;
         }
     }
-    lua_pop(L, 1);  // the field map
 }
 
 int TopIndex(lua_State* L, int index)
@@ -315,8 +330,34 @@ int TopIndex(lua_State* L, int index)
 // Encodes the table at t into the walk's output (a frame's payload long).
 void EncodeInto(Walk& walk, const Descriptor* descriptor, int t)
 {
-    if (const MessagePlan* plan = PlanFor(descriptor))
-        EncodeTable(walk, *plan, t, 0);
+    lua_State* L = walk.L;
+    const MessagePlan* plan = PlanFor(descriptor);
+    if (!plan)
+        return;
+    if (!lua_checkstack(L, kStackPerLevel)) {
+        walk.tooDeep = true;
+        return;
+    }
+    const InternedNames& names = PlanNames(L, *plan);
+    EncodeTable(walk, names, t, lua_gettop(L), 0);
+}
+
+// A clear holder of no message for a frame built from a table: the one the last such frame
+// used when no one holds that any more (a send is done with its frame before the next one),
+// else a new one, which is then kept for the next frame.
+ref_ptr<NetworkEventArgs> TableFrameHolder(uint16_t id)
+{
+    thread_local ref_ptr<NetworkEventArgs> kept;
+    if (kept && kept->refCount() == 1) {
+        kept->ClearBuffer();
+        kept->mObject.reset();
+        kept->m_nHandled = 0;
+        kept->m_nLength = 0;
+        kept->m_nId = id;
+        return kept;
+    }
+    kept = new NetworkEventArgs(id, nullptr);
+    return kept;
 }
 
 // Told when the encoding is the one that goes out, not a size query.
@@ -377,7 +418,7 @@ TableFrameResult EncodeLuaTableFrame(lua_State* L, int tableIndex, uint16_t id, 
         LogPrintf(LOG_MAIN, LOG_ERR, "uType:%d no this type", id);
         return TableFrameResult::UnknownId;
     }
-    ref_ptr<NetworkEventArgs> holder = new NetworkEventArgs(id, nullptr);
+    ref_ptr<NetworkEventArgs> holder = TableFrameHolder(id);
     Output out(holder->m_buffer + kFrameHeaderSize);
     Walk walk{L, out};
     EncodeInto(walk, descriptor, t);

@@ -83,7 +83,6 @@ bool NetworkManager::Connect(const char* host, uint16_t port)
     {
         ScopedLock lock(GetNetworkLock());
         m_frames.DropFillBlock();
-        m_nCut = 0;
     }
 
     m_link.SetServer(host, static_cast<int16_t>(port), false);
@@ -159,18 +158,17 @@ void NetworkManager::EndReceiving(const std::string& why)
 
 bool NetworkManager::PublishCut(FrameBlock*& block, bool wait)
 {
-    if (m_cut.empty())
+    if (!block || block->cutCount == 0)
         return true;
     CRITICAL_SECTION* lock = GetNetworkLock();
     if (wait)
         EnterCriticalSection(lock);
     else if (!TryEnterCriticalSection(lock))
         return false;
-    block = m_frames.Publish(m_cut, m_nCut);
+    block = m_frames.Publish();
     if (m_pingSentAt)
         m_uRoundTrip = timeGetTime() - *m_pingSentAt;
     LeaveCriticalSection(lock);
-    m_cut.clear();
     m_pingSentAt.reset();
     return true;
 }
@@ -180,7 +178,8 @@ void NetworkManager::Run()
     const SOCKET s = m_record.m_socket;
     FrameBlock* block = m_frames.FillBlock();
     while (!IsStopRequested()) {
-        const SocketWait wait = WaitForIncoming(s, m_cut.empty() ? kWaitMs : 0);
+        const bool unqueued = block && block->cutCount != 0;
+        const SocketWait wait = WaitForIncoming(s, unqueued ? 0 : kWaitMs);
         if (wait == SocketWait::TimedOut) {
             // Nothing more at once: the frames cut so far must not wait for the next bytes.
             PublishCut(block, true);
@@ -194,8 +193,7 @@ void NetworkManager::Run()
         if (!block || block->size + FrameBlock::kReadSize > FrameBlock::kCapacity) {
             PublishCut(block, true);
             ScopedLock lock(GetNetworkLock());
-            block = m_frames.StartFillBlock(block ? m_nCut : 0);
-            m_nCut = 0;
+            block = m_frames.StartFillBlock();
         }
         uint8_t* into = block->bytes.get() + block->size;
         const ssize_t n = recv(static_cast<int>(s), into, FrameBlock::kReadSize, 0);
@@ -227,25 +225,36 @@ void NetworkManager::Run()
 
 bool NetworkManager::CutFrames(FrameHeader& refused)
 {
-    const FrameBlock& block = *m_frames.FillBlock();
+    // The frames stay where they lie; their headers are the list the drain walks once they are
+    // queued. Locals keep the cursor in registers.
+    FrameBlock& block = *m_frames.FillBlock();
+    const uint8_t* const bytes = block.bytes.get();
+    const size_t size = block.size;
+    size_t at = block.cutEnd;
+    size_t count = 0;
+    bool sound = true;
     for (;;) {
-        const std::span<const uint8_t> front(block.bytes.get() + m_nCut, block.size - m_nCut);
+        const std::span<const uint8_t> front(bytes + at, size - at);
         FrameHeader header;
         const FrameCut cut = CutFrame(front, header);
         if (cut == FrameCut::NeedMore)
-            return true;  // the rest of the frame comes in a later read
+            break;  // the rest of the frame comes in a later read
         if (cut == FrameCut::Invalid) {
             refused = header;
-            return false;
+            sound = false;
+            break;
         }
         if (header.id == kMsgIdPing) {
             const auto payload = front.subspan(kFrameHeaderSize, header.length - kFrameHeaderSize);
             if (const std::optional<uint32_t> sentAt = PingReplyTime(payload))
                 m_pingSentAt = sentAt;
         }
-        m_cut.push_back({static_cast<uint32_t>(m_nCut), header.length, header.id});
-        m_nCut += header.length;
+        at += header.length;
+        ++count;
     }
+    block.cutEnd = at;
+    block.cutCount += count;
+    return sound;
 }
 
 bool NetworkManager::QueueFrame(uint16_t length, uint16_t id, const uint8_t* frame)
@@ -257,16 +266,23 @@ bool NetworkManager::QueueFrame(uint16_t length, uint16_t id, const uint8_t* fra
     return true;
 }
 
-bool NetworkManager::DispatchFrames(const FrameReceiver& receiver)
+bool NetworkManager::DispatchFrames(FrameReceiver receiver)
 {
     {
         ScopedLock lock(GetNetworkLock());
         ++m_nDrainDepth;
-        FrameSlice slice;
-        const uint8_t* bytes = nullptr;
-        while (m_bDispatch && !m_bDestroyPending && m_frames.TakeNext(slice, bytes)) {
-            if (receiver)
-                receiver(NetFrame{slice.length, slice.id, bytes});
+        while (m_bDispatch && !m_bDestroyPending) {
+            FrameBlock* block = m_frames.NextToHandOut();
+            if (!block)
+                break;
+            // The block's queued frames in one pass. A handler may clear the flag, ask for the
+            // manager's end, queue a copy or drain further itself: the block's cursor is read
+            // afresh every time, and the block stays readable until the hand-out ends.
+            while (block->next < block->queuedEnd) {
+                receiver(block->TakeQueued());
+                if (!m_bDispatch || m_bDestroyPending)
+                    break;
+            }
         }
         // A frame handed out further up, in an outer drain, must stay readable until it returns.
         if (--m_nDrainDepth == 0)

@@ -5,11 +5,9 @@
 // No named events are ever added to it.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/GameEvent.h"
 #include "core/ThreadIf.h"
@@ -18,24 +16,15 @@
 #include "network/FrameBlocks.h"
 #include "network/FrameHeader.h"
 #include "network/LinkScrambler.h"
+#include "network/NetFrame.h"
 #include "network/ServerLink.h"
 
 inline constexpr uint16_t kMsgIdPing = 1038;
-
-// One received frame as the drain hands it out: the whole frame (header included), in the
-// queue's own storage and readable for the duration of the drain.
-struct NetFrame {
-    uint16_t length = 0;
-    uint16_t id = 0;
-    const uint8_t* data = nullptr;
-};
 
 class NetworkManager : public GameEventSet, public ThreadIf {
 public:
     static constexpr int kReceiveBufferSize = static_cast<int>(FrameBlock::kReadSize);
     static constexpr int kWaitMs = 100;
-
-    using FrameReceiver = std::function<void(const NetFrame&)>;
 
     explicit NetworkManager(const BattleLinkSettings& settings = BattleLinkSettings());
     // Stops and joins the receive thread, frees the queued frames, closes the socket.
@@ -62,8 +51,9 @@ public:
     // length outside 4..1024.
     bool QueueFrame(uint16_t length, uint16_t id, const uint8_t* frame);
     // Hands the queued frames, oldest first, to the receiver under the network lock while the
-    // dispatch flag stays set; a frame's bytes are readable until the drain returns. Always true.
-    bool DispatchFrames(const FrameReceiver& receiver);
+    // dispatch flag stays set, a block's frames in one pass; a frame's bytes are readable until
+    // the drain returns. Always true.
+    bool DispatchFrames(FrameReceiver receiver);
 
     // With a hero, sends a ping request {actionCalcPing, low 32 bits of its id, clock}.
     // Returns the last round-trip time plus the navigation map's delay.
@@ -91,8 +81,8 @@ private:
     void CloseLink(const std::string& why);
     // The receive loop's end: quiet when the owner asked for it, a closed link otherwise.
     void EndReceiving(const std::string& why);
-    // Cuts every whole frame after the last cut in the fill block into m_cut, noting a ping
-    // reply's time; false, with the header, on a header whose length is not 4..1024.
+    // Cuts every whole frame after the last cut in the fill block, noting a ping reply's time;
+    // false, with the header, on a header whose length is not 4..1024.
     bool CutFrames(FrameHeader& refused);
     // Queues the frames cut so far under the network lock; without wait only when the lock is
     // free at once (false otherwise). The block is the fill block afterwards.
@@ -112,10 +102,8 @@ private:
     int m_nSocketStarts = 0;
     int m_nDrainDepth = 0;
     bool m_bDestroyPending = false;
-    // Receive thread only: the fill block's first uncut byte, the frames cut and not yet queued,
-    // and the send time of the last ping reply among them.
-    size_t m_nCut = 0;
-    std::vector<FrameSlice> m_cut;
+    // Receive thread only: the send time of the last ping reply among the frames cut and not
+    // yet queued.
     std::optional<uint32_t> m_pingSentAt;
 };
 

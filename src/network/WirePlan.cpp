@@ -1,6 +1,7 @@
 #include "network/WirePlan.h"
 
 #include <algorithm>
+#include <new>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -19,15 +20,27 @@ using google::protobuf::internal::WireFormatLite;
 // Field numbers up to this are found by index; the schema's stay far below it.
 constexpr int kIndexedNumbers = 1024;
 
-// Registry keys of the two per-state tables: the addresses are unique to this module.
+// Registry key of the per-state key table: the address is unique to this module.
 char g_keyTableTag;
-char g_fieldMapsTag;
+// The key table is also filed under the tag of each highest slot a plan has asked for, once its
+// keys up to there are interned: finding it there needs no check of its contents.
+constexpr int kTaggedSlots = 4096;
+char g_keysUpToTags[kTaggedSlots];
+// A plan's interned names are filed in the registry under the tag of its id.
+constexpr int kTaggedPlans = 1024;
+char g_namesTags[kTaggedPlans];
 const char kCountKey[] = "nNum";
+
+// The text of a key slot.
+struct KeyName {
+    const char* text;
+    size_t size;
+};
 
 struct Plans {
     std::mutex lock;
     std::unordered_map<const Descriptor*, std::unique_ptr<MessagePlan>> byDescriptor;
-    int nextKey = kCountKeySlot + 1;
+    std::vector<KeyName> keyNames{{nullptr, 0}, {kCountKey, sizeof(kCountKey) - 1}};  // by slot
     int nextId = 1;
 };
 
@@ -80,6 +93,7 @@ const MessagePlan* BuildPlan(Plans& plans, const Descriptor* descriptor)
         const FieldDescriptor* field = descriptor->field(i);
         FieldPlan& f = plan->fields[static_cast<size_t>(i)];
         f.field = field;
+        f.index = i;
         f.kind = KindOf(field);
         f.wireType = static_cast<uint8_t>(
             WireFormatLite::WireTypeForFieldType(static_cast<WireFormatLite::FieldType>(field->type())));
@@ -87,9 +101,10 @@ const MessagePlan* BuildPlan(Plans& plans, const Descriptor* descriptor)
         f.packable = field->is_repeated() && field->is_packable();
         f.number = static_cast<uint32_t>(field->number());
         f.tag = WireFormatLite::MakeTag(field->number(), static_cast<WireFormatLite::WireType>(f.wireType));
-        f.key = plans.nextKey++;
         f.name = field->name().data();
         f.nameSize = field->name().size();
+        f.key = static_cast<int>(plans.keyNames.size());
+        plans.keyNames.push_back({f.name, f.nameSize});
         if (f.repeated) {
             f.list = static_cast<int>(plan->lists.size());
             plan->lists.push_back(i);
@@ -104,6 +119,8 @@ const MessagePlan* BuildPlan(Plans& plans, const Descriptor* descriptor)
     for (FieldPlan& f : plan->fields)
         if (f.kind == WireKind::Message || f.kind == WireKind::Group)
             f.nested = BuildPlan(plans, f.field->message_type());
+    // Every type this one nests has its slots by now, also one that nests this one again.
+    plan->keysUpTo = static_cast<int>(plans.keyNames.size()) - 1;
     return plan;
 }
 
@@ -129,57 +146,141 @@ const MessagePlan* PlanFor(const Descriptor* descriptor)
     if (!descriptor)
         return nullptr;
     // Plans are never freed, so a thread may keep the ones it has looked up without the lock.
-    thread_local std::unordered_map<const Descriptor*, const MessagePlan*> known;
-    thread_local const Descriptor* lastDescriptor = nullptr;
-    thread_local const MessagePlan* lastPlan = nullptr;
-    if (descriptor == lastDescriptor)
-        return lastPlan;
-    if (auto it = known.find(descriptor); it != known.end()) {
-        lastDescriptor = descriptor;
-        lastPlan = it->second;
-        return lastPlan;
-    }
+    // One thread-local record, so that a look-up reaches thread storage once.
+    struct Known {
+        const Descriptor* lastDescriptor = nullptr;
+        const MessagePlan* lastPlan = nullptr;
+        std::unordered_map<const Descriptor*, const MessagePlan*> all;
+    };
+    thread_local Known known;
+    if (descriptor == known.lastDescriptor)
+        return known.lastPlan;
     const MessagePlan* plan = nullptr;
-    {
-        Plans& plans = AllPlans();
-        std::lock_guard<std::mutex> guard(plans.lock);
-        plan = BuildPlan(plans, descriptor);
+    if (auto it = known.all.find(descriptor); it != known.all.end()) {
+        plan = it->second;
+    } else {
+        {
+            Plans& plans = AllPlans();
+            std::lock_guard<std::mutex> guard(plans.lock);
+            plan = BuildPlan(plans, descriptor);
+        }
+        known.all.emplace(descriptor, plan);
     }
-    known.emplace(descriptor, plan);
-    lastDescriptor = descriptor;
-    lastPlan = plan;
+    known.lastDescriptor = descriptor;
+    known.lastPlan = plan;
     return plan;
 }
 
-int PushKeyTable(lua_State* L) { return PushRegistryTable(L, &g_keyTableTag); }
-
-void PushKey(lua_State* L, int keyTable, int slot, const char* text, size_t size)
+int PushKeyTable(lua_State* L, const MessagePlan& plan)
 {
-    lua_rawgeti(L, keyTable, slot);
-    if (!lua_isnil(L, -1))
-        return;
-    lua_pop(L, 1);
-    lua_pushlstring(L, text, size);
-    lua_pushvalue(L, -1);
-    lua_rawseti(L, keyTable, slot);
+    const bool tagged = plan.keysUpTo < kTaggedSlots;
+    if (tagged) {
+        lua_pushlightuserdata(L, &g_keysUpToTags[plan.keysUpTo]);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        if (lua_istable(L, -1))
+            return lua_gettop(L);
+        lua_pop(L, 1);
+    }
+    const int keys = PushRegistryTable(L, &g_keyTableTag);
+    // The slots are filled from 1 without a gap: the plan's highest tells whether all are there.
+    lua_rawgeti(L, keys, plan.keysUpTo);
+    const bool interned = lua_type(L, -1) != LUA_TNIL;
+    lua_settop(L, keys);
+    if (!interned) {
+        const int first = static_cast<int>(lua_objlen(L, keys)) + 1;
+        // Copied under the lock, interned after it: making strings may run collectors.
+        std::vector<KeyName> names;
+        {
+            Plans& plans = AllPlans();
+            std::lock_guard<std::mutex> guard(plans.lock);
+            names.assign(plans.keyNames.begin() + first, plans.keyNames.end());
+        }
+        for (size_t n = 0; n < names.size(); ++n) {
+            lua_pushlstring(L, names[n].text, names[n].size);
+            lua_rawseti(L, keys, first + static_cast<int>(n));
+        }
+    }
+    if (tagged) {
+        lua_pushlightuserdata(L, &g_keysUpToTags[plan.keysUpTo]);
+        lua_pushvalue(L, keys);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    return keys;
 }
 
-void PushCountKey(lua_State* L, int keyTable) { PushKey(L, keyTable, kCountKeySlot, kCountKey, sizeof(kCountKey) - 1); }
+void PushCountKey(lua_State* L, int keyTable) { lua_rawgeti(L, keyTable, kCountKeySlot); }
 
-void PushFieldMap(lua_State* L, const MessagePlan& plan)
+uint64_t InternedNames::SlotsFor(size_t fields)
 {
-    const int maps = PushRegistryTable(L, &g_fieldMapsTag);
-    lua_rawgeti(L, maps, plan.id);
-    if (!lua_istable(L, -1)) {
+    uint64_t slots = 2;
+    while (slots < 2 * fields)
+        slots *= 2;
+    return slots;
+}
+
+InternedNames* InternedNames::Make(void* block, uint64_t slots)
+{
+    auto* names = new (block) InternedNames(slots - 1);
+    for (uint64_t i = 0; i < slots; ++i)
+        names->Slots()[i] = Entry{nullptr, nullptr, nullptr, 0, WireKind::Other, false};
+    return names;
+}
+
+void InternedNames::Add(const char* text, const FieldPlan& field, const InternedNames* nested)
+{
+    uint64_t slot = Slot(text);
+    while (Slots()[slot].text)
+        slot = (slot + 1) & m_nMask;
+    const bool single = !field.repeated && field.kind != WireKind::Message && field.kind != WireKind::Group;
+    Slots()[slot] = Entry{text, &field, nested, field.tag, field.kind, single};
+}
+
+namespace {
+
+// Finds or makes the names in the key table, under the negative of the plan's id apart from the
+// key slots, with those of the nested types.
+const InternedNames& NamesIn(lua_State* L, int keyTable, const MessagePlan& plan)
+{
+    lua_rawgeti(L, keyTable, -plan.id);
+    const void* made = lua_touserdata(L, -1);
+    lua_pop(L, 1);
+    if (made)
+        return *static_cast<const InternedNames*>(made);
+    const uint64_t slots = InternedNames::SlotsFor(plan.fields.size());
+    InternedNames* names = InternedNames::Make(lua_newuserdata(L, InternedNames::BlockSize(slots)), slots);
+    // Filed before the nested types are made, so that a type nesting itself finds itself.
+    lua_rawseti(L, keyTable, -plan.id);
+    for (const FieldPlan& field : plan.fields) {
+        const InternedNames* nested = field.nested ? &NamesIn(L, keyTable, *field.nested) : nullptr;
+        PushKey(L, keyTable, field);
+        names->Add(lua_tostring(L, -1), field, nested);
         lua_pop(L, 1);
-        lua_createtable(L, 0, static_cast<int>(plan.fields.size()));
-        for (size_t i = 0; i < plan.fields.size(); ++i) {
-            lua_pushlstring(L, plan.fields[i].name, plan.fields[i].nameSize);
-            lua_pushinteger(L, static_cast<lua_Integer>(i + 1));
-            lua_rawset(L, -3);
-        }
-        lua_pushvalue(L, -1);
-        lua_rawseti(L, maps, plan.id);
     }
-    lua_remove(L, maps);
+    return *names;
+}
+
+}  // namespace
+
+const InternedNames& PlanNames(lua_State* L, const MessagePlan& plan)
+{
+    // Also filed in the registry under the plan's own tag, so that finding them takes no look-up
+    // of the key table; the key table keeps them and the names they point to.
+    const bool tagged = plan.id < kTaggedPlans;
+    if (tagged) {
+        lua_pushlightuserdata(L, &g_namesTags[plan.id]);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        const void* found = lua_touserdata(L, -1);
+        lua_pop(L, 1);
+        if (found)
+            return *static_cast<const InternedNames*>(found);
+    }
+    const int keys = PushKeyTable(L, plan);
+    const InternedNames& names = NamesIn(L, keys, plan);
+    if (tagged) {
+        lua_pushlightuserdata(L, &g_namesTags[plan.id]);
+        lua_rawgeti(L, keys, -plan.id);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    }
+    lua_settop(L, keys - 1);
+    return names;
 }

@@ -112,9 +112,10 @@ int GetLook(lua_State* L)
 int SetChgColor(lua_State* L)
 {
     Frame frame(L, kClass, __func__);
-    CPlayer* self = frame.TestedSelf<CPlayer>({kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber, kMethodNumber});
-    self->SetChgColor(static_cast<unsigned int>(frame.ArgInt(2)), frame.ArgFloat(3), frame.ArgFloat(4), frame.ArgFloat(5),
-                      frame.ArgFloat(6));
+    double numbers[5];
+    CPlayer* self = frame.TestedSelfNumbers<CPlayer>(numbers);
+    self->SetChgColor(static_cast<unsigned int>(ScriptToInt32(numbers[0])), ScriptToFloat(numbers[1]),
+                      ScriptToFloat(numbers[2]), ScriptToFloat(numbers[3]), ScriptToFloat(numbers[4]));
     return 0;
 }
 
@@ -245,43 +246,37 @@ int NewFromData(lua_State* L)
 // ---- Untested methods -----------------------------------------------------------------------
 
 // Reads actions[i] for i = 1..count, each {id, loops, reserved, speed[, callback, args...]},
-// stopping at the first entry that is not a table; the unit's callback list is rebuilt with
-// it unless the unit ignores the list. Each element read leaves the stack again, so any count
-// of actions can be read.
+// stopping at the first entry that is not a table; the unit's callback list is rebuilt in place
+// with it unless the unit ignores the list (the ids belong to the queue the unit keeps, which
+// such a list does not replace). Each entry read leaves the stack again, so any count of
+// actions can be read.
 int DoAction(lua_State* L)
 {
     CPlayer* self = UntestedSelf<CPlayer>(L, kClass);
     if (!self) return 0;
     std::vector<ActionQueueItem> actions;
-    std::vector<int> callbackIds;
-    const bool listGiven = luaex_type(L, 2) == LUA_TNUMBER && luaex_type(L, 3) == LUA_TTABLE;
-    if (listGiven) {
+    if (luaex_type(L, 2) == LUA_TNUMBER && luaex_type(L, 3) == LUA_TTABLE) {
+        std::vector<int>* callbackIds = self->IgnoresActionLists() ? nullptr : &self->m_vCallbackIds;
+        if (callbackIds) callbackIds->clear();
         const int count = MethodArgInt(L, 2);
         for (int i = 1; i <= count; ++i) {
-            callbackIds.push_back(0);
-            luaex_rawgeti(L, 3, i);
-            if (luaex_type(L, -1) != LUA_TTABLE) {
-                luaex_pop(L, 1);
+            if (callbackIds) callbackIds->push_back(0);
+            const int entry = luaex_gettop(L) + 1;
+            if (!PushScriptListRecord(L, 3, i, kActionCallbackName)) {
+                lua_settop(L, entry - 1);
                 break;
             }
-            const int entry = luaex_gettop(L);
-            auto element = [L, entry](int n) {
-                luaex_rawgeti(L, entry, n);
-                const double value = luaex_tonumber(L, -1, 0.0);
-                luaex_pop(L, 1);
-                return value;
-            };
             ActionQueueItem item;
-            item.m_nActionId = ScriptToInt32(element(1));
-            item.m_nLoops = ScriptToInt32(element(2));
-            item.m_fReserved = ScriptToFloat(element(3));
-            item.m_fSpeed = ScriptToFloat(element(4));
+            item.m_nActionId = ScriptToInt32(lua_tonumber(L, entry + 1));
+            item.m_nLoops = ScriptToInt32(lua_tonumber(L, entry + 2));
+            item.m_fReserved = ScriptToFloat(lua_tonumber(L, entry + 3));
+            item.m_fSpeed = ScriptToFloat(lua_tonumber(L, entry + 4));
             actions.push_back(item);
 
-            luaex_rawgeti(L, entry, kActionCallbackName);
-            if (luaex_type(L, -1) == LUA_TSTRING) {
-                CommandCallBack* record = CommandCallBackMgr::Instance()->Register(luaex_tostring(L, -1, ""));
-                callbackIds[i - 1] = record->m_nId;
+            if (luaex_type(L, entry + kActionCallbackName) == LUA_TSTRING) {
+                CommandCallBack* record =
+                    CommandCallBackMgr::Instance()->Register(luaex_tostring(L, entry + kActionCallbackName, ""));
+                if (callbackIds) (*callbackIds)[static_cast<size_t>(i - 1)] = record->m_nId;
                 for (int n = kActionCallbackName + 1;; ++n) {
                     luaex_rawgeti(L, entry, n);
                     const int type = luaex_type(L, -1);
@@ -294,11 +289,9 @@ int DoAction(lua_State* L)
                     if (type == LUA_TNIL || type == LUA_TNONE) break;
                 }
             }
-            luaex_pop(L, 2);  // the name slot and the entry
+            lua_settop(L, entry - 1);  // the entry and its elements
         }
     }
-    // The ids belong to the queue the unit keeps; a list it ignores must not replace them.
-    if (listGiven && !self->IgnoresActionLists()) self->m_vCallbackIds = std::move(callbackIds);
     self->DoAction(actions);
     return 0;
 }

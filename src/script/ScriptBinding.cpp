@@ -27,22 +27,6 @@ bool ScriptArgs::Boolean(bool& out)
     return true;
 }
 
-bool ScriptArgs::UserData(void*& out)
-{
-    if (!luaex_isuserdata(m_pLuaState, m_nNext, 0, &m_error)) return false;
-    out = luaex_touserdata(m_pLuaState, m_nNext, nullptr);
-    ++m_nNext;
-    return true;
-}
-
-bool ScriptArgs::ObjectPointer(void*& out)
-{
-    if (!luaex_isuserdata(m_pLuaState, m_nNext, 0, &m_error)) return false;
-    out = luaex_tousertype(m_pLuaState, m_nNext, nullptr);
-    ++m_nNext;
-    return true;
-}
-
 bool ScriptArgs::CountedObject(CReferenced*& out)
 {
     if (!luaex_isuserdata(m_pLuaState, m_nNext, 0, &m_error)) return false;
@@ -64,13 +48,6 @@ bool ScriptArgs::Node(zeph::CNode*& out, bool nilMeansNone)
     out = dynamic_cast<zeph::CNode*>(luaex_toreferencesusertype(m_pLuaState, m_nNext, nullptr));
     if (!out) return false;
     ++m_nNext;
-    return true;
-}
-
-bool ScriptArgs::Table(int& index)
-{
-    if (luaex_type(m_pLuaState, m_nNext) != LUA_TTABLE) return false;
-    index = m_nNext++;
     return true;
 }
 
@@ -96,12 +73,6 @@ void ScriptResults::String(const std::string& text)
 void ScriptResults::String(const char* text)
 {
     luaex_pushstring(m_pLuaState, text ? text : "");
-    ++m_nCount;
-}
-
-void ScriptResults::Nil()
-{
-    luaex_pushnil(m_pLuaState);
     ++m_nCount;
 }
 

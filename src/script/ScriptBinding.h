@@ -16,6 +16,7 @@
 //       out.Number(DoThing(id, name));
 //       return out.Count();
 //   }
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -121,16 +122,6 @@ public:
     bool String(std::string& out);
     // Boolean test.
     bool Boolean(bool& out);
-    // User-data test, then the block (luaex_touserdata) or the object (luaex_tousertype).
-    bool UserData(void*& out);
-    template <class T>
-    bool Object(T*& out)
-    {
-        void* object = nullptr;
-        if (!ObjectPointer(object)) return false;
-        out = static_cast<T*>(object);
-        return true;
-    }
     // User-data test, then the counted engine object the value holds (null for a plain block or
     // an object that is not counted): the form to take wherever the value is kept.
     bool CountedObject(CReferenced*& out);
@@ -138,8 +129,6 @@ public:
     // "CPlayer" ...). Anything else fails: a plain block (a room GUID), a "CGameObj", a number.
     // With nilMeansNone, nil or an absent argument passes as null.
     bool Node(zeph::CNode*& out, bool nilMeansNone = false);
-    // A table; gives its stack index.
-    bool Table(int& index);
 
     // The same tests at an index, without reading or moving on, for functions that take what
     // they are given by its type.
@@ -162,7 +151,6 @@ private:
         out = convert(value);
         return true;
     }
-    bool ObjectPointer(void*& out);
     int Counted()
     {
         m_nCount = Count();
@@ -189,6 +177,21 @@ void ForEachScriptUnitId(lua_State* L, int table, int64_t count, Each each)
         if (!number) return;
         each(id);
     }
+}
+
+// Entry n of the list at listIndex (an absolute index the caller has tested to be a table) and,
+// when that entry is a table, its elements 1 ... width, all pushed with one stack check, so that
+// a list of records is read record by record without a test per element: the entry lands at
+// top + 1 and its element k at top + 1 + k (nil where it has none). False, with only the entry
+// pushed, when the entry is no table. The caller pops what was pushed.
+inline bool PushScriptListRecord(lua_State* L, int listIndex, int n, int width)
+{
+    luaL_checkstack(L, width + 1, "luaex push");
+    lua_rawgeti(L, listIndex, n);
+    if (lua_type(L, -1) != LUA_TTABLE) return false;
+    const int record = lua_gettop(L);
+    for (int k = 1; k <= width; ++k) lua_rawgeti(L, record, k);
+    return true;
 }
 
 // ---- Results --------------------------------------------------------------------------------
@@ -219,7 +222,6 @@ public:
     void Flag(bool value) { Number(value ? 1.0 : 0.0); }
     void String(const std::string& text);
     void String(const char* text);
-    void Nil();
     // A counted engine or game object as a value of the named class; null pushes nil.
     template <class T>
     void Object(T* object, const char* className)
@@ -428,10 +430,44 @@ public:
         return Self<T>();
     }
 
+    // The raising form for a method whose arguments are all numbers: self, then exactly N
+    // numbers, each tested and read in one step (as luaL_checknumber reads: a numeric string
+    // gives its number). The same tests, errors and values as TestedSelf with N kMethodNumber
+    // followed by ArgNumber.
+    template <class T, size_t N>
+    T* TestedSelfNumbers(double (&values)[N])
+    {
+        if (!NumbersPass(values, static_cast<int>(N))) RaiseTypeError();
+        return Self<T>();
+    }
+
     [[noreturn]] void RaiseTypeError();
     [[noreturn]] void RaiseInvalidSelf();
 
 private:
+    bool NumbersPass(double* values, int count)
+    {
+        lua_State* L = m_pLuaState;
+        m_pSelf = luaex_methodself(L);
+        if (!m_pSelf && !SelfPasses(VALUE_OF_CLASS)) return false;
+        m_nTop = lua_gettop(L);
+        for (int k = 0; k < count; ++k) {
+            const int index = 2 + k;
+            if (index <= m_nTop) {
+                // Zero is also what a value that is no number reads as: only then is it tested.
+                const double value = lua_tonumber(L, index);
+                if (value != 0.0 || lua_isnumber(L, index)) {
+                    values[k] = value;
+                    continue;
+                }
+            }
+            luaex_isnumber_known(L, index, index > m_nTop, 0, &m_error);  // records the failure
+            return false;
+        }
+        const int after = 2 + count;
+        return luaex_isnoobj_known(after, after > m_nTop, &m_error) != 0;
+    }
+
     // The full test of self: a value of the class or of a class derived from it, or the table.
     bool SelfPasses(Receiver receiver);
     // The layer's tests, against the count taken once.

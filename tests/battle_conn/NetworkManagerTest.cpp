@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "network/HandshakeValues.h"
@@ -43,6 +44,17 @@ TEST(NetworkManager, QueueTakesOnlyFrameLengthsAndCopies)
     std::vector<uint8_t> got;
     manager.DispatchFrames([&](const NetFrame& frame) { got.assign(frame.data, frame.data + frame.length); });
     EXPECT_EQ(got, Frame(9, {}));
+
+    // A copy goes out with the length and id it was queued with, whatever its own header says.
+    const std::vector<uint8_t> odd = Frame(7, {1, 2, 3});
+    ASSERT_TRUE(manager.QueueFrame(5, 8, odd.data()));
+    ASSERT_TRUE(manager.QueueFrame(4, 9, f.data()));
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> out;
+    manager.DispatchFrames(
+        [&](const NetFrame& frame) { out.push_back({frame.id, {frame.data, frame.data + frame.length}}); });
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0], (std::pair<uint16_t, std::vector<uint8_t>>{8, {odd.begin(), odd.begin() + 5}}));
+    EXPECT_EQ(out[1].first, 9);
 }
 
 TEST(NetworkManager, HandlerClearingTheDispatchFlagLeavesTheRestQueued)

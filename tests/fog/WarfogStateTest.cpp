@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "FogFixture.h"
@@ -35,6 +36,16 @@ struct WarfogDisplay : ::testing::Test {
     }
     static uint32_t Texel(zeph::CTexture* texture, int x, int y) { return texture->getBuffer()->texel(x, y); }
 };
+
+// Starts a blend period at the engine time now, whatever period was running before: the second
+// step is always at least a blend time after the period's start.
+void StartPeriodAt(double now)
+{
+    zeph::GetTimer()->setMilliseconds(now - 10000.0);
+    BlendWarfog();
+    zeph::GetTimer()->setMilliseconds(now);
+    BlendWarfog();
+}
 
 }  // namespace
 
@@ -96,6 +107,100 @@ TEST_F(WarfogDisplay, BlendAtHalfTimeAndTheEndOfAPeriod)
     EXPECT_TRUE(BlendWarfog());
     EXPECT_EQ(IsPointInWarfog(8.5f, 8.5f), 2) << "the same result, now the previous grid";
     EXPECT_EQ(State().DisplayedGrid()[State().Index(8, 8)], 142) << "no final step at exactly 1";
+}
+
+// The blend step of a cell is the truncation of previous + t x (target - previous), with t the
+// elapsed share of the blend time.
+TEST_F(WarfogDisplay, BlendStepsAreTruncatedExactly)
+{
+    struct Case { float level0; float blend; double elapsed; int want; };
+    for (const Case c : {Case{0.0f, 500.0f, 100.0, 51}, {0.0f, 300.0f, 100.0, 85}, {0.0f, 500.0f, 250.0, 127},
+                         {0.12f, 500.0f, 100.0, 75}}) {
+        WarfogSettings s;
+        s.width = s.height = kCells;
+        s.level0 = c.level0;
+        s.blendTime = c.blend;
+        SetWarfogState(new WarfogState(t.terrain.get(), s));
+        StartPeriodAt(2.0e6);
+        std::vector<uint8_t> g(static_cast<size_t>(kCells) * kCells, State().DisplayedGrid()[0]);
+        g[State().Index(8, 8)] = 255;
+        State().TakeResult(g.data());
+        zeph::GetTimer()->setMilliseconds(2.0e6 + c.elapsed);
+        EXPECT_FALSE(BlendWarfog());
+        EXPECT_EQ(static_cast<int>(State().DisplayedGrid()[State().Index(8, 8)]), c.want) << c.elapsed << " of " << c.blend;
+    }
+}
+
+// The blend runs many cells at once: over random grids it gives each cell what the rule gives it.
+TEST_F(WarfogDisplay, BlendOfRandomGridsFollowsTheRuleInEveryCell)
+{
+    Make(37, 23);  // not a whole number of runs of cells
+    const size_t cells = 37 * 23;
+    std::mt19937 random(7);
+    auto grid = [&](const std::vector<uint8_t>* like) {
+        std::vector<uint8_t> g(cells);
+        for (size_t i = 0; i < cells; ++i) g[i] = like && random() % 3 == 0 ? (*like)[i] : static_cast<uint8_t>(random());
+        return g;
+    };
+    StartPeriodAt(4.0e6);
+    const std::vector<uint8_t> first = grid(nullptr);
+    State().TakeResult(first.data());
+    zeph::GetTimer()->setMilliseconds(4.0e6 + 137);
+    BlendWarfog();
+    zeph::GetTimer()->setMilliseconds(4.0e6 + 500);
+    ASSERT_TRUE(BlendWarfog()) << "the first result is now the previous grid";
+    const std::vector<uint8_t> shown(State().DisplayedGrid(), State().DisplayedGrid() + cells);
+    const std::vector<uint8_t> second = grid(&shown);  // a third of the cells show their target already
+    State().TakeResult(second.data());
+    for (const int elapsed : {1, 99, 100, 250, 333, 499}) {
+        const float t = static_cast<float>(elapsed) / 500.0f;
+        std::vector<uint8_t> want(State().DisplayedGrid(), State().DisplayedGrid() + cells);
+        for (size_t i = 0; i < cells; ++i)
+            if (second[i] != want[i])
+                want[i] = static_cast<uint8_t>(static_cast<float>(first[i]) + t * static_cast<float>(second[i] - first[i]));
+        zeph::GetTimer()->setMilliseconds(4.0e6 + 500 + elapsed);
+        BlendWarfog();
+        for (size_t i = 0; i < cells; ++i)
+            ASSERT_EQ(static_cast<int>(State().DisplayedGrid()[i]), static_cast<int>(want[i])) << "cell " << i << " at " << elapsed;
+    }
+}
+
+// A frame whose displayed grid stays as it is writes neither texture; the device reset rewrites
+// both whatever changed.
+TEST_F(WarfogDisplay, TexturesAreWrittenOnlyWhenTheDisplayedGridMoves)
+{
+    Make();
+    StartPeriodAt(3.0e6);
+    zeph::CHardwarePixelBuffer* fog = State().FogTexture()->getBuffer();
+    zeph::CHardwarePixelBuffer* mini = State().MinimapTexture()->getBuffer();
+    const int locks = fog->GetLockCount();
+    const int miniLocks = mini->GetLockCount();
+    auto stepAt = [](double ms) {
+        zeph::GetTimer()->setMilliseconds(3.0e6 + ms);
+        return BlendWarfog();
+    };
+    stepAt(100);
+    EXPECT_EQ(fog->GetLockCount(), locks) << "the target is what is shown: nothing moves";
+
+    const std::vector<uint8_t> g = Grid({{{8, 8}, 255}});
+    State().TakeResult(g.data());
+    stepAt(100);
+    EXPECT_EQ(fog->GetLockCount(), locks + 1);
+    EXPECT_EQ(mini->GetLockCount(), miniLocks + 1);
+    EXPECT_EQ(Texel(State().FogTexture(), 8, 8), 36u << 24) << "(41 x 75 + 232 x 30) / 273";
+    stepAt(100);
+    EXPECT_EQ(fog->GetLockCount(), locks + 1) << "the same step again moves nothing";
+
+    WarfogHandOff().store(WARFOG_POSTED);
+    stepAt(200);
+    EXPECT_EQ(fog->GetLockCount(), locks + 1) << "a request is out: the display stands still";
+    WarfogHandOff().store(WARFOG_IDLE);
+    EXPECT_TRUE(stepAt(500));
+    EXPECT_EQ(fog->GetLockCount(), locks + 1) << "the roles turn, the display stays";
+
+    State().BlendDisplayGrid(0.0f);
+    EXPECT_EQ(fog->GetLockCount(), locks + 2);
+    EXPECT_EQ(mini->GetLockCount(), miniLocks + 2);
 }
 
 TEST_F(WarfogDisplay, TexturesSmoothedAndTheMinimapMirrored)

@@ -61,3 +61,30 @@ TEST_F(LobbyFeatureFixture, TheScriptedLobbyAnswersStorageSpiritsRecordsRankings
     EXPECT_EQ(State().QLOBGetQueryChannelList()[0].ChanName(), "World");
     EXPECT_EQ(State().QLOBGetQueryChannelRole().size(), 2u);
 }
+
+// The room's owner talks to the room, sets the judge option, takes a robot in and kicks it out
+// again, and changes its title: each has its answer, and the room comes back as it was.
+TEST_F(LobbyFeatureFixture, TheScriptedLobbyAnswersTheRoomsOwner)
+{
+    qlob::test::SetScriptedLobby(Lobby());
+    State().EnumRooms(1, 10, 1);
+    State().PumpResults();
+    ASSERT_EQ(State().m_roomMap.size(), 1u);
+    State().EnterRoom(State().m_roomMap.begin()->second.m_info.guid, nullptr);
+    State().PumpResults();
+    ASSERT_TRUE(State().m_currentRoom);
+    Calls();
+
+    State().SendRoomTalk("glhf");
+    State().SetJudgeOption(true);
+    State().AddRobot(*State().m_currentRoom, 1);
+    State().PumpResults();
+    EXPECT_NE(State().FindRoomUser(20001), nullptr) << "the robot came in";
+    State().KickRoomUser(20001);
+    State().ChangeTitle(2);
+    State().PumpResults();
+    EXPECT_EQ(State().FindRoomUser(20001), nullptr) << "and went out again";
+    const std::string calls = Calls();
+    for (const char* event : {"20025:Me:glhf", "20022:1", "20047:0:2"})
+        EXPECT_NE(calls.find(event), std::string::npos) << event << "\n" << calls;
+}

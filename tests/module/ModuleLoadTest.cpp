@@ -11,30 +11,15 @@
 
 #include "ScriptManager.h"
 #include "support/TestFiles.h"
+#include "ModuleHostWindow.h"
 #include "windows.h"
 #include "zeph.h"
 
 namespace {
 
-using EngineInitFn = HWND (*)(HWND, int, int, int, int, const char*, const char*, bool, bool, bool);
-using EngineCallFn = bool (*)();
-
-int s_gameUp = 0;
-
-LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_USER + 2) {
-        ++s_gameUp;
-        return 0;
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-}
-
-void Pump()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-}
+using moduletest::EngineCallFn;
+using moduletest::EngineInitFn;
+using moduletest::PumpMessages;
 
 HMODULE LoadModule() { return LoadLibraryA(GC_BINARY_DIR "/src/libgameclient.so"); }
 
@@ -81,7 +66,7 @@ TEST(ModuleLoad, LoadStartShutDownUnloadAndAgain)
 
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = HostProc;
+    wc.lpfnWndProc = moduletest::CountingHostProc;
     wc.lpszClassName = "ModuleLoadHost";
     RegisterClassExA(&wc);
     HWND host = CreateWindowExA(0, wc.lpszClassName, "Stellhorn test host", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
@@ -97,21 +82,21 @@ TEST(ModuleLoad, LoadStartShutDownUnloadAndAgain)
         auto shutdown = reinterpret_cast<EngineCallFn>(GetProcAddress(module, "engineShutdown"));
         ASSERT_TRUE(init && tick && shutdown);
 
-        s_gameUp = 0;
+        moduletest::g_nGameUp = 0;
         ASSERT_NE(init(host, 0, 0, 640, 480, "", folder.c_str(), true, false, false), nullptr);
         for (int frame = 0; frame < 3; ++frame) {
-            Pump();
+            PumpMessages();
             tick();
         }
-        Pump();
-        EXPECT_EQ(s_gameUp, 1);
+        PumpMessages();
+        EXPECT_EQ(moduletest::g_nGameUp, 1);
         EXPECT_EQ(LuaNumber("TestMessages"), 1);
         EXPECT_TRUE(shutdown());
-        Pump();
+        PumpMessages();
         FreeLibrary(module);
     }
     DestroyWindow(host);
-    Pump();
+    PumpMessages();
     UnregisterClassA("ModuleLoadHost", nullptr);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -87,7 +87,7 @@ std::vector<uint8_t> PackFrame(uint16_t id, std::span<const uint8_t> payload)
 }
 
 BattlePeerLink::BattlePeerLink(RekeyFor rekeyFor, const TableConstants& c)
-    : m_rekeyFor(std::move(rekeyFor)), m_in(c), m_out(c)
+    : m_rekeyFor(std::move(rekeyFor)), m_tables(c), m_in(c), m_out(c)
 {
 }
 
@@ -177,6 +177,13 @@ void BattlePeerLink::Reconnect()
     m_frames.clear();
     m_connect.reset();
     m_error.clear();
+}
+
+void BattlePeerLink::NewSession()
+{
+    m_in = PeerCipher(m_tables);
+    m_out = PeerCipher(m_tables);
+    Reconnect();
 }
 
 }  // namespace battlepeer

@@ -87,6 +87,8 @@ public:
     // The client connected again: both index pairs restart at 0, the tables stay as they are,
     // and a new connect record (and re-key) is expected.
     void Reconnect();
+    // A new client that made its link afresh: the tables start over from the constants too.
+    void NewSession();
 
     const PeerCipher& Inbound() const { return m_in; }
     const PeerCipher& Outbound() const { return m_out; }
@@ -96,6 +98,7 @@ private:
     void CutFrames();
 
     RekeyFor m_rekeyFor;
+    TableConstants m_tables;
     PeerCipher m_in;   // client -> server, re-keyed after the connect record
     PeerCipher m_out;  // server -> client, never re-keyed
     size_t m_beforeRekey = kConnectBytes;  // inbound bytes still under the initial tables

@@ -65,6 +65,14 @@ bool TestBattleServer::Accept(int timeoutMs)
     return true;
 }
 
+bool TestBattleServer::AcceptNewSession(int timeoutMs)
+{
+    if (!Accept(timeoutMs))
+        return false;
+    m_link.NewSession();
+    return true;
+}
+
 bool TestBattleServer::ReadSome(int timeoutMs)
 {
     if (m_client < 0)

@@ -35,6 +35,9 @@ public:
 
     // Takes the next client. A later client is a reconnect: the link keeps its tables.
     bool Accept(int timeoutMs = 5000);
+    // Takes the next client as a new session: one that made its link afresh (a new battle link
+    // object on the client's side), so the tables start over as well.
+    bool AcceptNewSession(int timeoutMs = 5000);
     // The next frame the client sent (the connect record first); nothing on a time-out, a
     // closed connection or a refused stream.
     std::optional<PeerFrame> NextFrame(int timeoutMs = 5000);

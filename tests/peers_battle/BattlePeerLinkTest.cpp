@@ -197,6 +197,18 @@ TEST(BattlePeerLink, ServerFramesAndReconnect)
     ASSERT_TRUE(link.Receive(rec));
     ASSERT_TRUE(link.Connect());
     EXPECT_EQ(link.Connect()->userId, 0x01020304u);
+
+    // A client that made its link afresh scrambles with the initial tables again: a new session
+    // reads its connect record as the first one was read, both directions from the start.
+    link.NewSession();
+    EXPECT_EQ(link.SendFrame(1038, xy), (std::vector<uint8_t>{0xA8, 0x6D, 0xCE, 0x4F, 0x0A, 0x50}));
+    ASSERT_TRUE(link.Receive(Session()));
+    ASSERT_TRUE(link.Connect());
+    EXPECT_EQ(link.Connect()->userId, 0x01020304u);
+    ASSERT_TRUE(link.NextFrame()) << "the connect record";
+    const auto tick = link.NextFrame();
+    ASSERT_TRUE(tick);
+    EXPECT_TRUE(IsTick(tick->bytes)) << "the stream after the record decodes under the re-keyed tables";
 }
 
 }  // namespace

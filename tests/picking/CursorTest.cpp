@@ -102,6 +102,20 @@ TEST_F(Cursor, CursorFilesAreLoadedOnlyInsideTheWorkFolder)
     EXPECT_NE(GetCursor(), nullptr);
 }
 
+// Focus before any cursor was chosen re-applies the remembered name, which is empty: that names
+// no file, so nothing is loaded, refused or logged.
+TEST_F(Cursor, ReapplyingBeforeAnyCursorWasChosenLogsNothing)
+{
+    gctest::LogCapture log;
+    CCursorController* cursors = GetCursorController();
+    SetCursor(nullptr);
+    cursors->ReapplyCursor();
+    cursors->SetCursorFile("");
+    Pump();
+    EXPECT_EQ(GetCursor(), nullptr);
+    EXPECT_EQ(log.Text(), "");
+}
+
 TEST_F(Cursor, TheClipLeavesTheRightAndBottomEdgesOut)
 {
     ASSERT_TRUE(ClipCursorToWindow(m_hWnd));

@@ -37,7 +37,7 @@ TEST_F(SampleScene, TheSampleObjectsLoadWithPhysicsThatAPickingRayHits)
     GetPhysOperGlobal()->Update();
 
     EXPECT_EQ(objects->GetUserData("map")->getString(), "sample");
-    ASSERT_EQ(objects->GetChildCount(), 4);
+    ASSERT_EQ(objects->GetChildCount(), 5);
     zeph::CNode* rocks = objects->GetChild(0);
     ASSERT_EQ(rocks->GetChildCount(), 1);
     auto* rock = dynamic_cast<zeph::CEntity*>(rocks->GetChild(0));
@@ -46,6 +46,7 @@ TEST_F(SampleScene, TheSampleObjectsLoadWithPhysicsThatAPickingRayHits)
     EXPECT_EQ(rock->GetProbeMask(), 2u);
     EXPECT_EQ(objects->GetChild(2)->GetClassType(), zeph::NODE_CLASS_EFFECT);
     EXPECT_EQ(objects->GetChild(3)->GetClassType(), zeph::NODE_CLASS_LIGHT);
+    EXPECT_FLOAT_EQ(objects->GetChild(4)->GetBoundingBox().getMaximum().z, 3.0f) << "the marker node's own box";
     ASSERT_EQ(rock->GetChildCount(), 1);
     auto* physNode = dynamic_cast<zeph::CPhysNode*>(rock->GetChild(0));
     ASSERT_TRUE(physNode);

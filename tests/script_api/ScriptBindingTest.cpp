@@ -291,6 +291,68 @@ TEST_F(ScriptBinding, TestedMethodsRaiseErrorsNamingTheirFunction)
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// The same three-number method tested and read in one step, and by the general test then reads.
+static int ThingThree(lua_State* L)
+{
+    ScriptMethodFrame frame(L, "CThing", "Three");
+    double numbers[3];
+    frame.TestedSelfNumbers<Thing>(numbers);
+    ScriptResults out(L);
+    for (double n : numbers) out.Number(n);
+    return out.Count();
+}
+
+static int ThingThreeTested(lua_State* L)
+{
+    ScriptMethodFrame frame(L, "CThing", "Three");
+    frame.TestedSelf<Thing>({kMethodNumber, kMethodNumber, kMethodNumber});
+    ScriptResults out(L);
+    for (int index = 2; index <= 4; ++index) out.Number(frame.ArgNumber(index));
+    return out.Count();
+}
+
+// Every self and every argument list of up to four values from a pool of numbers, numeric and
+// other strings, nil and other types: both forms give the same values or the same error text.
+TEST_F(ScriptBinding, NumbersReadInOneStepMatchTheGeneralTestOnEveryArgumentList)
+{
+    const ScriptFuncEntry methods[] = {{"new", ThingNew}, {"Three", ThingThree}, {"ThreeTested", ThingThreeTested}};
+    RegisterScriptClass(L, "CThing", "", nullptr, methods);
+    ASSERT_TRUE(Run("t = CThing:new(); dead = CThing:new()")) << m_strError;
+    gctest::CollectValueNow(L, "dead");
+    ASSERT_TRUE(Run(R"(
+        local NIL = {}
+        local pool = {0, -1.5, 1e308, '0', '0x10', ' 7 ', 'abc', '', true, {}, NIL}
+        local selves = {t, dead, CThing, 5}
+        local function outcome(f, self, args, n)
+          local r = {pcall(f, self, unpack(args, 1, n))}
+          for i = 1, #r do r[i] = tostring(r[i]) end
+          return table.concat(r, '|')
+        end
+        compared, differing = 0, {}
+        local args = {}
+        local function walk(n, depth)
+          for _, self in ipairs(selves) do
+            local a = outcome(CThing.Three, self, args, n)
+            local b = outcome(CThing.ThreeTested, self, args, n)
+            compared = compared + 1
+            if a ~= b and #differing < 5 then differing[#differing + 1] = a .. ' vs ' .. b end
+          end
+          if depth == 4 then return end
+          for _, v in ipairs(pool) do
+            if v == NIL then args[n + 1] = nil else args[n + 1] = v end
+            walk(n + 1, depth + 1)
+          end
+          args[n + 1] = nil
+        end
+        walk(0, 0)
+        differing = table.concat(differing, '; ')
+    )")) << m_strError;
+    EXPECT_EQ(Eval("compared"), "n=1:64420");
+    EXPECT_EQ(Eval("differing"), "n=1:");
+    EXPECT_EQ(Eval("CThing.Three(t, '0x10', ' 7 ', -0.5)"), "n=3:16:7:-0.5");
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 static int SubThingNew(lua_State* L)
 {
     ScriptMethodFrame frame(L, "CSubThing", "new");

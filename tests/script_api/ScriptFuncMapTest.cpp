@@ -12,6 +12,7 @@
 #include "Ludrack/ResCallback.h"
 #include "ScriptApiFixture.h"
 #include "fog/WarfogState.h"
+#include "support/PngPicture.h"
 #include "support/TestFiles.h"
 #include "zeph.h"
 
@@ -222,13 +223,29 @@ TEST_F(ScriptMapTest, LoadMapQ7PSetsTheIdInBothModesAndLoadsThePackOnlyWhenPacke
     EXPECT_EQ(GetMapPackRes(), nullptr);
 }
 
-TEST_F(ScriptMapTest, MakeSmallMapWritesInsideTheWorkFolderAndNothingForAnEmptyBox)
+TEST_F(ScriptMapTest, MakeSmallMapDrawsTheTerrainFromAboveAndNothingForAnEmptyBox)
 {
     ASSERT_TRUE(Run("LoadMapQ7P('', 3)\n" + CreateMapCall("'', '', ''", 3) + "MakeSmallMap()"));
     EXPECT_FALSE(std::filesystem::exists(m_strWork + "/" + kSmallMapFile)) << "the terrain has not loaded: no box";
     EngineUpdate();
+    zeph::CTerrain* terrain = GetCurrentTerrain();
+    ASSERT_NE(terrain, nullptr);
+    zeph::CNode* parent = terrain->GetParent();
     ASSERT_TRUE(Run("MakeSmallMap()"));
     EXPECT_TRUE(std::filesystem::exists(m_strWork + "/" + kSmallMapFile));
+
+    // The picture is the map seen from above: the sample's ground is grey, its water blue; a
+    // render target nothing was drawn into would be black all over.
+    gctest::PngPicture picture;
+    ASSERT_TRUE(gctest::ReadPngPicture(m_strWork + "/" + kSmallMapFile, picture));
+    ASSERT_EQ(picture.width, 256u);
+    size_t drawn = 0;
+    for (uint32_t pixel : picture.pixels) drawn += (pixel & 0x00FFFFFFu) != 0;
+    EXPECT_GT(drawn, picture.pixels.size() / 2) << "the terrain covers the picture";
+    // The terrain is back where it was, and no sub scene or camera is left behind.
+    EXPECT_EQ(terrain->GetParent(), parent);
+    EXPECT_EQ(zeph::GetSystem()->GetSubSceneCount(), 0);
+    EXPECT_EQ(zeph::GetSystem()->GetSubCameraCount(), 0);
 }
 
 }  // namespace

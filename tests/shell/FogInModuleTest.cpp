@@ -9,8 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "ModuleHost.h"
 #include "Ludrack/ResCallback.h"
+#include "ModuleHost.h"
+#include "support/MapTerrain.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "zeph.h"
@@ -46,7 +47,7 @@ TEST(FogInModule, AnEnemyHeroIsHiddenInFogAndShownInSight)
     ASSERT_NE(host.Init(true), nullptr);
     ASSERT_TRUE(host.Tick(3));
 
-    ASSERT_TRUE(LoadMapTerrain("data/maps/sample/terrain.map", 1));
+    ASSERT_TRUE(gctest::LoadMapTerrain("data/maps/sample/terrain.map", 1));
     zeph::CTexture* fog = zeph::GetSceneManager(0)->GetWarfog().texture.get();
     ASSERT_NE(fog, nullptr) << "the map's fog lies over the scene";
 

@@ -1,6 +1,8 @@
 // The host program on the sample work folder, in both of its data modes: the packed folder that
 // scripts/pack-sample makes (the default mode) and the loose sample files (--loose). In both the
-// game comes up and the sample's units act; without its start script it does not come up.
+// game comes up and the sample plays the part of its road that needs no server (the map and
+// the training ground), stops at the account login and closes its window; without its start
+// script it does not come up.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -66,6 +68,8 @@ TEST(HostRun, ArgumentsAndStopSignalsEndWithTheirMessageAndStatus)
         {"--work '" + file + "'", 2, "is not a folder"},
         {"--work '" + folder + "missing'", 2, "work folder not found"},
         {"--work '" + empty + "' --bogus", 2, "unknown argument: --bogus"},
+        {"--work '" + empty + "' --clock-step 0", 2, "--clock-step needs milliseconds, 1 to 1000"},
+        {"--work '" + empty + "' --clock-step 1001", 2, "--clock-step needs milliseconds, 1 to 1000"},
         {"--work '" + empty + "' --frames 2", 1, "did not come up within 2 frames"},
     };
     for (const auto& c : cases) {
@@ -127,15 +131,17 @@ TEST(HostRun, SampleComesUpPackedAndLoose)
         {"loose", "--work '" + loose + "' --loose"},
     };
     for (const auto& run : runs) {
-        const RunResult result = RunCommand(kHost + " " + run.arguments + " --frames 250");
+        const RunResult result = RunCommand(kHost + " " + run.arguments + " --frames 400 --clock-step 25");
         EXPECT_EQ(result.status, 0) << run.mode << "\n" << result.output;
         EXPECT_NE(result.output.find(std::string("(") + run.mode + " files)"), std::string::npos) << run.mode;
         EXPECT_NE(result.output.find("ludrack_host: the game is up"), std::string::npos) << run.mode;
-        EXPECT_NE(result.output.find("4 units on the map, unit 1 is the hero"), std::string::npos) << run.mode;
-        EXPECT_NE(result.output.find("finished its attack"), std::string::npos) << run.mode;
-        EXPECT_NE(result.output.find("timer 1 sends unit 1 to attack"), std::string::npos) << run.mode;
+        EXPECT_NE(result.output.find("road stage 1 map: map events 4"), std::string::npos) << run.mode;
+        EXPECT_NE(result.output.find("road stage 2 training: units made 5, actions finished 6, timers fired 3"),
+                  std::string::npos)
+            << run.mode << "\n" << result.output;
+        EXPECT_NE(result.output.find("road stopped: the account login failed"), std::string::npos) << run.mode;
+        EXPECT_NE(result.output.find("ludrack_host: the game closed its window"), std::string::npos) << run.mode;
         EXPECT_NE(result.output.find("ludrack_host: scene nodes "), std::string::npos) << run.mode;
-        EXPECT_NE(result.output.find("table effect Hit_Flash made: true"), std::string::npos) << run.mode;
         // The packed sample carries every pack a normal run opens.
         if (std::string(run.mode) == "packed") {
             EXPECT_EQ(result.output.find("pack open failed"), std::string::npos) << result.output;

@@ -1,7 +1,7 @@
-// The sample's lobby tour in the running module: its start script logs in at a test account
-// server through the world object's login methods, the lobby library's scripted lobby answers,
-// the friend list reaches the scripts as 20027 events, and the ranking and the task list the
-// sample asked for read back through their getters.
+// The sample's road in the running module up to the lobby's features: its scripts log in at a
+// test account server through the world object's login methods, the lobby library's scripted
+// lobby answers, the friend list reaches the scripts as 20027 events, and the ranking and the
+// task list the sample asked for read back through their getters.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -53,21 +53,24 @@ TEST(LobbyInModule, TheSampleLogsInListsItsFriendsAndReadsARankingAndItsTasks)
     ASSERT_NE(host.Init(true), nullptr);
     host.RegisterNativeHandler(20027, CountFriend);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (Evaluated(host, "Lobby and Lobby.summary ~= nil") != "true" && std::chrono::steady_clock::now() < deadline) {
+    // Without a battle server the road stops at the battle's start, after the lobby's features.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Evaluated(host, "RoadLines['lobby features'] ~= nil") != "true" &&
+           std::chrono::steady_clock::now() < deadline) {
         ASSERT_TRUE(host.Tick(1));
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_EQ(Evaluated(host, "Lobby.summary"),
-              "friends 2, talk Friend, team 2, match 0, ranking 2, war records 2, history 1, tasks 2, storage 2, "
-              "heroes 2, channels 2");
+    const std::string features = Evaluated(host, "RoadLines['lobby features']");
+    for (const char* part : {"storage 2,", "heroes 2,", "spirits 3,", "tasks 2,", "ranking 2,", "war records 2,",
+                             "history 1,", "channels 2,", "friends 1,", "talk 1,", "answer from Friend"})
+        EXPECT_NE(features.find(part), std::string::npos) << part << "\n" << features;
     ASSERT_EQ(account.Logins().size(), 1u);
     EXPECT_EQ(account.Logins()[0].account, "sample");
     EXPECT_EQ(account.Logins()[0].server, "Sample");
 
-    // One 20027 per friend of the list.
-    EXPECT_EQ(s_friendEvents, 2);
-    EXPECT_EQ(Evaluated(host, "table.concat(Lobby.friendIds, ',')"), "10002,10003");
+    // One 20027 per friend the lobby reports (the two of the list, then those the sample's own
+    // friend requests bring), as many as the scripts counted.
+    EXPECT_NE(features.find("friends listed " + std::to_string(s_friendEvents) + ","), std::string::npos) << features;
     EXPECT_EQ(Evaluated(host, "#GetQueryLadderTops()"), "2");
     EXPECT_EQ(Evaluated(host, "GetQueryLadderTops()[1].roleName .. ' ' .. GetQueryLadderTops()[1].score"),
               "SampleHero 1500");

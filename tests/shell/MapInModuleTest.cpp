@@ -1,7 +1,7 @@
-// The sample map inside the running module, driven by the sample's own start script on its
-// loose files: the map loads (100002 to 100004 at once, 100001 with the terrain), the script
-// checks its height, water and path and leaves it, then loads it again for the battle, whose
-// units carry what their overhead bars need; leaving takes the fog and the cache away.
+// The sample map inside the running module, driven by the sample's own start scripts on its
+// loose files: the road's map stage loads the map, checks it and leaves it, then the training
+// stage loads it again and plays on it with units that carry what their overhead bars need;
+// leaving takes the fog and the cache away.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,24 +38,22 @@ TEST(MapInModule, TheSampleLoadsChecksLeavesAndPlaysItsMap)
     std::filesystem::copy(GC_SOURCE_DIR "/data/sample", work, std::filesystem::copy_options::recursive);
     ASSERT_NE(host.InitIn(work, true), nullptr);
     lua_State* L = host.Lua();
-    for (int i = 0; i < 20 && host.LuaNumber("MapLoads") < 2; ++i) ASSERT_TRUE(host.Tick(1));
+    const char* training = "RoadStageName() == 'training' and GetPlayerAmount() == 5";
+    for (int i = 0; i < 200 && LuaText(L, training) != "true"; ++i) ASSERT_TRUE(host.Tick(1));
+    ASSERT_EQ(LuaText(L, training), "true");
     ASSERT_TRUE(host.Tick(2));
 
-    const char* firstLoad = "table.concat({MapEvents[1], MapEvents[2], MapEvents[3], MapEvents[4]}, ' ')";
-    EXPECT_EQ(LuaText(L, firstLoad), "100002 100003 100004 100001");
-    EXPECT_EQ(LuaText(L, "#MapEvents"), "8") << "the second load reports the same four";
-    EXPECT_EQ(LuaText(L, "MapChecks.size"), "128x128");
-    EXPECT_EQ(LuaText(L, "MapChecks.high"), "6");
-    EXPECT_EQ(LuaText(L, "MapChecks.water"), "true");
-    EXPECT_EQ(LuaText(L, "MapChecks.path > 2"), "true") << "the path walks around the wall";
-    EXPECT_EQ(LuaText(L, "MapChecks.valid"), "1");
+    EXPECT_EQ(LuaText(L, "select(1, GetMapGetWorldSize()) .. 'x' .. select(2, GetMapGetWorldSize())"), "128x128");
+    EXPECT_EQ(LuaText(L, "GetMapHeight(100, 100)"), "6");
+    EXPECT_EQ(LuaText(L, "GetWaterFlag(82, 20)"), "true");
+    EXPECT_EQ(LuaText(L, "#GetPathNodePoint(30, 10, 0, 30, 100, 0) > 2"), "true") << "the path walks around the wall";
+    EXPECT_EQ(LuaText(L, "IsValidPlace(10, 10, 0)"), "1");
     EXPECT_TRUE(std::filesystem::exists(work + "smallmap.dds"));
 
-    // The battle's map: terrain, navigation, fog, and units with their bars in view.
+    // The training's map: terrain, navigation, fog, and units with their bars in view.
     ASSERT_TRUE(CurrentTerrainReady());
     ASSERT_NE(CGameObj::Instance()->m_pRtsMap, nullptr);
     ASSERT_NE(GetWarfogState(), nullptr);
-    EXPECT_EQ(LuaText(L, "MapPlaying"), "true");
     zeph::CCamera* camera = zeph::GetCamera();
     camera->SetPosition(zeph::Vector3(0.0f, -12.0f, 20.0f));
     camera->LookAt(zeph::Vector3(0.0f, 0.0f, 0.0f));

@@ -12,6 +12,7 @@
 #include "Ludrack/ResCallback.h"
 #include "ModuleHost.h"
 #include "support/LevelGround.h"
+#include "support/MapTerrain.h"
 #include "zeph.h"
 
 TEST(RenderInModule, EachFramesRenderRunsTheWorldsHandler)
@@ -24,7 +25,7 @@ TEST(RenderInModule, EachFramesRenderRunsTheWorldsHandler)
     ASSERT_EQ(host.GameUpMessages(), 1);
     // The handler's steps wait for the fog state that a map's load makes.
     std::filesystem::copy(std::string(GC_SOURCE_DIR) + "/data/sample/data/maps", host.Folder() + "data/maps", std::filesystem::copy_options::recursive);
-    ASSERT_TRUE(LoadMapTerrain("data/maps/sample/terrain.map", 1));
+    ASSERT_TRUE(gctest::LoadMapTerrain("data/maps/sample/terrain.map", 1));
 
     CGameObj* world = CGameObj::Instance();
     world->m_fFollowHeight = 100.0f;

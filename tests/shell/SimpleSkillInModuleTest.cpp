@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include "ModuleHost.h"
-#include "Ludrack/ResCallback.h"
-#include "MsgGeneration.pb.h"
 #include "kqv_frames.h"
+#include "Ludrack/ResCallback.h"
+#include "ModuleHost.h"
+#include "MsgGeneration.pb.h"
 #include "network/BattleHandshake.h"
 #include "network/NetworkManager.h"
 #include "peers/TestBattleServer.h"
+#include "support/MapTerrain.h"
 #include "support/WaitUntil.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
@@ -73,7 +74,7 @@ TEST(SimpleSkillInModule, TheServersAttackPlaysTheActionFliesTheProjectileAndSho
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_NE(host.Init(true), nullptr);
     ASSERT_TRUE(host.Tick(3));
-    ASSERT_TRUE(LoadMapTerrain("data/maps/sample/terrain.map", 1));  // the overlay draws over a map
+    ASSERT_TRUE(gctest::LoadMapTerrain("data/maps/sample/terrain.map", 1));  // the overlay draws over a map
 
     CPlayerMgr* registry = CPlayerMgr::GetInstance();
     ref_ptr<CPlayer> hero = registry->CreatePlayerByConfig(kHero, kHeroConfig);

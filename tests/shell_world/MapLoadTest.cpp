@@ -5,12 +5,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "Ludrack/CurrentTerrain.h"
-#include "Ludrack/ResCallback.h"
 #include "core/SystemEventMgr.h"
 #include "fog/WarfogQuery.h"
 #include "fog/WarfogState.h"
+#include "Ludrack/CurrentTerrain.h"
+#include "Ludrack/ResCallback.h"
 #include "support/LogCapture.h"
+#include "support/MapTerrain.h"
 #include "support/TestFiles.h"
 #include "zeph.h"
 
@@ -51,7 +52,7 @@ protected:
 TEST_F(MapLoad, TheTerrainsLoadBuildsTheFogAndTellsTheScripts)
 {
     EXPECT_EQ(GetWarfogState(), nullptr);
-    ASSERT_TRUE(LoadMapTerrain("data/maps/sample/terrain.map", 7));
+    ASSERT_TRUE(gctest::LoadMapTerrain("data/maps/sample/terrain.map", 7));
     WarfogState* first = GetWarfogState();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Width(), 256);
@@ -74,21 +75,21 @@ TEST_F(MapLoad, TheTerrainsLoadBuildsTheFogAndTellsTheScripts)
     EXPECT_FLOAT_EQ(map->GetHeight(4.0f * 25 + 2, 4.0f * 26 + 2), 6.0f) << "high ground";
 
     // A second map replaces the fog at once, with its own id.
-    ASSERT_TRUE(LoadMapTerrain("data/maps/sample/terrain.map", 8));
+    ASSERT_TRUE(gctest::LoadMapTerrain("data/maps/sample/terrain.map", 8));
     EXPECT_NE(GetWarfogState(), nullptr);
     EXPECT_EQ(s_vFired.back(), std::make_pair(100001, 8));
 }
 
 TEST_F(MapLoad, AFailedTerrainKeepsTheOldFogAndSaysSo)
 {
-    ASSERT_TRUE(LoadMapTerrain("data/maps/sample/terrain.map", 7));
+    ASSERT_TRUE(gctest::LoadMapTerrain("data/maps/sample/terrain.map", 7));
     WarfogState* fog = GetWarfogState();
     zeph::CTerrain* terrain = GetCurrentTerrain();
     s_vFired.clear();
     std::string log;
     {
         gctest::LogCapture capture;
-        EXPECT_FALSE(LoadMapTerrain("data/maps/sample/missing.map", 9));
+        EXPECT_FALSE(gctest::LoadMapTerrain("data/maps/sample/missing.map", 9));
         log = capture.Text();
     }
     EXPECT_EQ(GetWarfogState(), fog);

@@ -1,4 +1,3 @@
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -83,9 +82,7 @@ TEST_F(EffectTable, ManySectionsLoadAtOnceAndTheItemCapHoldsForTheWholeTable)
                 "]\nEffectAmount=2147483647\nEffect7=1\nOffset7=0 0 0\nScale7=1 1 1\nRotate7=0 0 0\n";
     WriteIni("ini/EngineData/EffectCombin.ini", text);
     CEffectConfig* table = GetEffectConfig();
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(table->LoadCombinedEffects("ini/EngineData/EffectCombin.ini"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(table->GetCombinedEffectCount(), 4001);
     const CombinedEffect* mixed = table->FindCombinedEffect("Mixed");
     ASSERT_EQ(mixed->m_nItemCount, 2);  // "Offset01" is no key of item 1

@@ -270,6 +270,31 @@ TEST_F(FramePacking, ScriptTableBecomesAFrame)
                       "msg.etype[1].time == 5 and msg.wqx.nNum == 2 and msg.wqx[2].pelbo == 'q'"));
 }
 
+// Holders of table frames are taken again once let go: a frame still held keeps its bytes, and
+// every frame starts from a clear buffer with no message.
+TEST_F(FramePacking, AHeldTableFrameKeepsItsBytesAndEachStartsClear)
+{
+    ref_ptr<NetworkEventArgs> first, second;
+    Push("{words = string.rep('w', 300)}");
+    ASSERT_EQ(EncodeLuaTableFrame(L, -1, 4048, first), TableFrameResult::Encoded);
+    const Bytes held(first->m_buffer, first->m_buffer + kMaxFrameSize);
+    Push("{words = 'short'}");
+    ASSERT_EQ(EncodeLuaTableFrame(L, -1, 4048, second), TableFrameResult::Encoded);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(Bytes(first->m_buffer, first->m_buffer + kMaxFrameSize), held);
+
+    second.release();
+    first.release();
+    lua_pushvalue(L, 1);  // the long table
+    ASSERT_EQ(EncodeLuaTableFrame(L, -1, 4048, first), TableFrameResult::Encoded);
+    ASSERT_EQ(EncodeLuaTableFrame(L, 2, 4048, first), TableFrameResult::Encoded);  // the short one
+    EXPECT_EQ(first->m_nLength, 4 + 2 + 5);
+    EXPECT_EQ(first->mObject, nullptr);
+    EXPECT_EQ(Bytes(first->m_buffer + first->m_nLength, first->m_buffer + kMaxFrameSize),
+              Bytes(kMaxFrameSize - first->m_nLength, 0));
+    lua_settop(L, 0);
+}
+
 TEST_F(FramePacking, ScriptTableFrameRefusals)
 {
     gctest::LogCapture log;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "zeph.h"
 
@@ -40,6 +42,38 @@ TEST_F(CameraTest, WorldToScreenPlacesPointsByTheViewAndTheFieldOfView)
         EXPECT_NEAR(s.z, c.depth, 0.001f);
     }
     EXPECT_LE(cam.WorldToScreen(Vector3(0, -5, 10)).z, 0) << "a point behind the camera has no depth";
+}
+
+// The camera keeps its view-projection until it changes: after every kind of change it projects
+// as a camera that never projected before.
+TEST_F(CameraTest, EveryChangeReachesTheProjection)
+{
+    std::vector<std::function<void(CCamera&)>> changes = {
+        [](CCamera& c) { c.SetPosition(Vector3(3, -7, 40)); },
+        [](CCamera& c) { c.SetDirection(Vector3(1, 2, -1)); },
+        [](CCamera& c) { c.LookAt(Vector3(10, 20, 0)); },
+        [](CCamera& c) { c.SetWindow(1024, 768, 0.5f, 2000.0f, 1.0f); },
+        [](CCamera& c) { c.SetProjectionType(PT_ORTHOGRAPHIC); },
+        [](CCamera& c) { c.SetProjectionType(PT_PERSPECTIVE); },
+        [](CCamera& c) {
+            c.GetEyeNode()->SetPos(Vector3(-4, -30, 25));
+            c.Process();
+        },
+        [](CCamera& c) { c.Reset(); },
+    };
+    const Vector3 points[] = {{5, 60, 3}, {-20, 35, 12}, {0, 100, 10}};
+    for (size_t n = 0; n <= changes.size(); ++n) {
+        if (n > 0) changes[n - 1](cam);
+        CCamera fresh;
+        fresh.SetWindow(800, 600, 1.0f, 1000.0f, 1.5707963f);
+        fresh.SetPosition(Vector3(0, 0, 10));
+        fresh.SetDirection(Vector3(0, 1, 0));
+        for (size_t k = 0; k < n; ++k) changes[k](fresh);
+        for (const Vector3& p : points) {
+            const Vector3 a = cam.WorldToScreen(p), b = fresh.WorldToScreen(p);
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "after change " << n;
+        }
+    }
 }
 
 TEST_F(CameraTest, RaysFromTheViewportHitThePointsThatProjectThere)

@@ -176,6 +176,7 @@ bool ScriptStorageAnswer(const std::string& op, const std::vector<std::string>& 
 bool ScriptSpiritsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
 bool ScriptRecordsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
 bool ScriptChannelsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
+bool ScriptRoomsAnswer(const std::string& op, const std::vector<std::string>& args, const test::ScriptedLobby& lobby);
 // The scripted texts are ASCII.
 std::u16string Wide(const std::string& text);
 // A recorded number argument, 0 when it is missing or no number.

@@ -44,8 +44,7 @@ void ScriptAnswer(const char* opName, const std::vector<std::string>& args)
     } else if (op == "GetRoleState") {
         Queue([lobby](IZorvUserHandler& h) { h.OnRoleState(0, lobby.roleId); });
     } else if (op == "QuerySelfInfo" || op == "QueryRoleInfo") {
-        const uint32_t id = op == "QueryRoleInfo" && !args.empty() ? static_cast<uint32_t>(std::stoul(args[0]))
-                                                                   : lobby.roleId;
+        const uint32_t id = op == "QueryRoleInfo" && !args.empty() ? ArgNumber(args, 0) : lobby.roleId;
         Queue([lobby, id](IZorvUserHandler& h) {
             const std::u16string name = Wide(lobby.roleName);
             SRoleInfo role;
@@ -101,7 +100,7 @@ void ScriptAnswer(const char* opName, const std::vector<std::string>& args)
         });
     } else {
         for (ScriptedFamily answer : {ScriptFriendsAnswer, ScriptTeamsAnswer, ScriptStorageAnswer, ScriptSpiritsAnswer,
-                             ScriptRecordsAnswer, ScriptChannelsAnswer})
+                             ScriptRecordsAnswer, ScriptChannelsAnswer, ScriptRoomsAnswer})
             if (answer(op, args, lobby)) break;
     }
 }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zeph_records.h"
@@ -67,7 +68,9 @@ public:
     void clearLayoutLoads() { m_vLayoutLoads.Clear(); }
 
 private:
-    std::vector<std::unique_ptr<Window>> m_vWindows;
+    std::vector<std::unique_ptr<Window>> m_vWindows;  // in creation order, for the topmost
+    // The same windows by name: a file of many windows is read in linear time.
+    std::unordered_map<std::string, Window*> m_mByName;
     zeph::RecentRecords<LayoutLoad> m_vLayoutLoads;
 };
 

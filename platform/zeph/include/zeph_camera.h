@@ -50,7 +50,11 @@ public:
 
     // Perspective (the start) or orthographic: then the window's width and height are the view's
     // extent in world units and the field of view is not used.
-    void SetProjectionType(ProjectionType type) { m_eProjection = type; }
+    void SetProjectionType(ProjectionType type)
+    {
+        m_eProjection = type;
+        m_bViewProjection = false;
+    }
     ProjectionType GetProjectionType() const { return m_eProjection; }
     // The viewport in pixels, the clip planes and the vertical field of view in radians.
     // Sizes below 1 pixel and clip planes that are not 0 < near < far are refused (false).
@@ -94,6 +98,9 @@ public:
     Matrix4 GetViewMatrix() const;
     // Camera space to clip space; depth maps to -1 at the near and 1 at the far plane.
     Matrix4 GetProjMatrix() const;
+    // The projection times the view, made again only after the camera changed: a frame that
+    // projects every unit with an unmoved camera builds it once. Main thread only.
+    const Matrix4& GetViewProjMatrix() const;
     const CFrustum& GetFrustum() const;
 
     // The ray from the camera through a viewport point given as fractions of the viewport
@@ -121,6 +128,8 @@ private:
     ProjectionType m_eProjection = PT_PERSPECTIVE;
     CSceneManager* m_pScene = nullptr;
     mutable CFrustum m_Frustum;
+    mutable Matrix4 m_ViewProjection;
+    mutable bool m_bViewProjection = false;  // m_ViewProjection belongs to the camera as it is
     ref_ptr<CNode> m_pCameraNode;
     ref_ptr<CNode> m_pEyeNode;
     ref_ptr<CNode> m_pAtNode;

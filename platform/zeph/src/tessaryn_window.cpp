@@ -34,28 +34,35 @@ Window* WindowManager::createWindow(const std::string& name, float x, float y, f
         return nullptr;
     }
     m_vWindows.push_back(std::make_unique<Window>(name, x, y, width, height));
+    m_mByName[name] = m_vWindows.back().get();
     return m_vWindows.back().get();
 }
 
 Window* WindowManager::getWindow(const std::string& name) const
 {
-    for (const auto& w : m_vWindows)
-        if (w->getName() == name) return w.get();
-    return nullptr;
+    const auto found = m_mByName.find(name);
+    return found == m_mByName.end() ? nullptr : found->second;
 }
 
 bool WindowManager::destroyWindow(const std::string& name)
 {
+    const auto found = m_mByName.find(name);
+    if (found == m_mByName.end()) return false;
     for (auto it = m_vWindows.begin(); it != m_vWindows.end(); ++it) {
-        if ((*it)->getName() == name) {
+        if (it->get() == found->second) {
             m_vWindows.erase(it);
-            return true;
+            break;
         }
     }
-    return false;
+    m_mByName.erase(found);
+    return true;
 }
 
-void WindowManager::destroyAllWindows() { m_vWindows.clear(); }
+void WindowManager::destroyAllWindows()
+{
+    m_mByName.clear();
+    m_vWindows.clear();
+}
 
 Window* WindowManager::getWindowAt(float x, float y) const
 {

@@ -83,6 +83,7 @@ void CCamera::PlaceNodes()
 
 void CCamera::Process()
 {
+    m_bViewProjection = false;
     const Vector3 eye = m_pEyeNode->GetWorldPos();
     const Vector3 at = m_pAtNode->GetWorldPos();
     m_vPosition = eye;
@@ -96,6 +97,7 @@ void CCamera::Process()
 
 void CCamera::Reset()
 {
+    m_bViewProjection = false;
     m_nWidth = kStartWidth;
     m_nHeight = kStartHeight;
     m_fNear = kStartNear;
@@ -116,6 +118,7 @@ bool CCamera::SetWindow(int width, int height, float nearPlane, float farPlane, 
         EngineLog("camera window refused: %dx%d near %g far %g fov %g", width, height, nearPlane, farPlane, fovY);
         return false;
     }
+    m_bViewProjection = false;
     m_nWidth = width;
     m_nHeight = height;
     m_fNear = nearPlane;
@@ -130,6 +133,7 @@ void CCamera::SetPosition(const Vector3& position)
     Process();
     m_vPosition = position;
     PlaceNodes();
+    m_bViewProjection = false;
 }
 
 bool CCamera::SetDirection(const Vector3& direction)
@@ -140,6 +144,7 @@ bool CCamera::SetDirection(const Vector3& direction)
         return false;
     }
     m_vDirection = d;
+    m_bViewProjection = false;
     PlaceNodes();
     return true;
 }
@@ -216,9 +221,18 @@ Matrix4 CCamera::GetProjMatrix() const
     return p;
 }
 
+const Matrix4& CCamera::GetViewProjMatrix() const
+{
+    if (!m_bViewProjection) {
+        m_ViewProjection = GetProjMatrix() * GetViewMatrix();
+        m_bViewProjection = true;
+    }
+    return m_ViewProjection;
+}
+
 const CFrustum& CCamera::GetFrustum() const
 {
-    m_Frustum.update(GetProjMatrix() * GetViewMatrix());
+    m_Frustum.update(GetViewProjMatrix());
     return m_Frustum;
 }
 
@@ -243,7 +257,7 @@ Ray CCamera::MakeRayFromViewport(float x, float y) const
 
 Vector3 CCamera::WorldToScreen(const Vector3& world) const
 {
-    const Vec4 clip = Transform4(GetProjMatrix() * GetViewMatrix(), world);
+    const Vec4 clip = Transform4(GetViewProjMatrix(), world);
     // In perspective the clip w is the depth along the view direction; in orthographic it is 1.
     const float depth =
         m_eProjection == PT_ORTHOGRAPHIC ? (world - m_vPosition).dotProduct(m_vDirection) : clip.w;

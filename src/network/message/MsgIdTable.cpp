@@ -1,6 +1,7 @@
 #include "network/message/MsgIdTable.h"
 
 #include <algorithm>
+#include <array>
 
 #include "MsgGeneration.pb.h"
 
@@ -82,8 +83,16 @@ std::span<const MsgIdEntry> MsgIdEntries()
 
 const google::protobuf::Descriptor* FindWireDescriptor(uint16_t id)
 {
+    // Taken from the prototypes once: each look-up of a message's descriptor goes through the
+    // library's once-only initialisation check, and a send or receive asks for one every time.
+    static const auto descriptors = [] {
+        std::array<const google::protobuf::Descriptor*, std::size(kEntries)> all{};
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = kEntries[i].prototype().GetDescriptor();
+        return all;
+    }();
     const MsgIdEntry* entry = FindDecodedEntry(id);
-    return entry ? entry->prototype().GetDescriptor() : nullptr;
+    return entry ? descriptors[static_cast<size_t>(entry - std::begin(kEntries))] : nullptr;
 }
 
 std::unique_ptr<google::protobuf::Message> NewWireMessage(uint16_t id)

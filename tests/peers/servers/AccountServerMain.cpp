@@ -1,11 +1,13 @@
 // The test account server as a program, for the sample's run: answers every login with one
 // account reply (account id, uin, lobby address and port, data value) and runs until it is
-// stopped. Prints "account server port N" once it listens.
+// stopped. With --refuse-first the first login is refused instead, with a reply without an
+// account that gives the reason. Prints "account server port N" once it listens.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "peers/AccountPeer.h"
 
@@ -19,6 +21,12 @@ uint32_t Option(int argc, char** argv, const char* name, uint32_t fallback)
         if (std::string(argv[i]) == name) return static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
     return fallback;
 }
+bool Flag(int argc, char** argv, const char* name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == name) return true;
+    return false;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -30,7 +38,14 @@ int main(int argc, char** argv)
     const uint32_t data = Option(argc, argv, "--data", 77);
     Step reply{Step::Reply, accountId, uin, lobbyPort, data};
     reply.text = "127.0.0.1";
-    accountpeer::AccountPeer peer({{Step{Step::Code, 0x2468ACE1u}, Step{Step::ExpectLogin}, reply}});
+    std::vector<std::vector<Step>> scripts;
+    if (Flag(argc, argv, "--refuse-first")) {
+        Step refusal{Step::Reply, 0, 0, 0, 0};
+        refusal.text = "wrong password";
+        scripts.push_back({Step{Step::Code, 0x13579BDFu}, Step{Step::ExpectLogin}, refusal});
+    }
+    scripts.push_back({Step{Step::Code, 0x2468ACE1u}, Step{Step::ExpectLogin}, reply});
+    accountpeer::AccountPeer peer(scripts);
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
     std::printf("account server port %u\n", peer.Port());
@@ -40,7 +55,8 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const int seen = static_cast<int>(peer.Logins().size());
         for (; logins < seen; ++logins) {
-            std::printf("account server: login of %s answered\n", peer.Logins()[static_cast<size_t>(logins)].account.c_str());
+            std::printf("account server: login %d of %s answered\n", logins + 1,
+                        peer.Logins()[static_cast<size_t>(logins)].account.c_str());
             std::fflush(stdout);
         }
     }
