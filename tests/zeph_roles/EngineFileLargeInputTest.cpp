@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "support/LargeInput.h"
+
 using namespace zeph;
 
 namespace rolestest {
@@ -116,6 +118,51 @@ TEST_F(EngineFileLargeInput, WorstShapesUnderTheLimitAreReadWhole)
         "roleconfig.ini"));
     EXPECT_TRUE(CRoleConfig::getRoleConfig(roles));
     CRoleConfig::clearConfigList();
+}
+
+}  // namespace rolestest
+
+namespace rolestest {
+
+// The animation data's XML at 10 MB: nesting past the readers' limit is refused with its line,
+// a path of many keys and an index of many animations are read.
+TEST_F(EngineFileLargeInput, AnimationDataNestedTooDeeplyIsRefusedAndFlatFilesRead)
+{
+    using gctest::Repeated;
+    PathPool* paths = GetPathPool();
+    AnimDataFactory* animations = GetAnimDataFactory();
+    const struct {
+        const char* name;
+        std::string text;
+        const char* line;  // null: read
+    } cases[] = {
+        {"opening tags only", "<Paths>" + Repeated("<Path>"), "is nested too deeply"},
+        {"deep after a declaration", "<!DOCTYPE p [<!ENTITY e \"x\">]><Paths>" + Repeated("<a>"),
+         "holds a document type declaration"},
+        {"one path of many keys", "<Paths><Path name=\"swing\">" + Repeated("<Key time=\"5\" value=\"1 2 3\"/>") + "</Path></Paths>",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteEngineFile("TransformPath.xml", c.text);
+        ClearEngineLog();
+        EXPECT_EQ(paths->loadTransformPathFromFile("TransformPath.xml"), c.line == nullptr);
+        if (c.line) EXPECT_TRUE(EngineLogContains(c.line));
+        else EXPECT_GT(paths->getTransformPath("swing")->size(), 100000u);
+        paths->clear();
+    }
+
+    EXPECT_FALSE(animations->loadFromText("<AnimationData>" + Repeated("<Animation index=\"1\">"), "ani.xml"));
+    EXPECT_TRUE(EngineLogContains("ani.xml is nested too deeply"));
+    std::string many = "<AnimationData>";
+    uint32_t count = 0;
+    while (many.size() < gctest::kLargeInputBytes)
+        many += "<Animation index=\"" + std::to_string(++count) + "\" duration=\"300\"/>";
+    ASSERT_TRUE(animations->loadFromText(many + "</AnimationData>", "ani.xml"));
+    EXPECT_EQ(animations->getCount(), count);
+    ASSERT_TRUE(animations->getAnimDataByIndex(count));
+    EXPECT_EQ(animations->getAnimDataByIndex(count)->m_nDurationMs, 300u);
+    animations->clear();
 }
 
 }  // namespace rolestest
