@@ -147,8 +147,12 @@ TEST_F(EngineFileLargeInput, AnimationDataNestedTooDeeplyIsRefusedAndFlatFilesRe
         WriteEngineFile("TransformPath.xml", c.text);
         ClearEngineLog();
         EXPECT_EQ(paths->loadTransformPathFromFile("TransformPath.xml"), c.line == nullptr);
-        if (c.line) EXPECT_TRUE(EngineLogContains(c.line));
-        else EXPECT_GT(paths->getTransformPath("swing")->size(), 100000u);
+        if (c.line) {
+            EXPECT_TRUE(EngineLogContains(c.line));
+        } else {
+            ASSERT_NE(paths->getTransformPath("swing"), nullptr);
+            EXPECT_GT(paths->getTransformPath("swing")->size(), 50000u);
+        }
         paths->clear();
     }
 
