@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <sched.h>
@@ -97,11 +98,12 @@ bool WriteChunk(int fd, const uint8_t* data, size_t size)
         data += n;
         size -= static_cast<size_t>(n);
     }
-    for (int spin = 0; spin < 100; ++spin) {
-        int unsent = 0;
-        if (ioctl(fd, SIOCOUTQ, &unsent) != 0 || unsent == 0) break;
+    // At most a few milliseconds: on a busy machine each yield may give the processor away for
+    // a whole time slice.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+    int unsent = 0;
+    while (ioctl(fd, SIOCOUTQ, &unsent) == 0 && unsent > 0 && std::chrono::steady_clock::now() < deadline)
         sched_yield();
-    }
     sched_yield();
     return true;
 }

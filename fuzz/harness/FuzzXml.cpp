@@ -34,7 +34,10 @@ void CheckAcceptedXmlDepth(std::string_view text, int limit, const char* reader)
     while (!open.empty()) {
         const auto [node, depth] = open.back();
         open.pop_back();
-        if (depth > limit) Finding("%s accepted a text nested %d deep, past its limit of %d", reader, depth, limit);
+        const bool holds = node->first_node() != nullptr;
+        if (depth > (holds ? limit : limit + 1))
+            Finding("%s accepted a text nested %d deep (an element %s), past its limit of %d", reader, depth,
+                    holds ? "holding more" : "holding nothing", limit);
         for (rapidxml::xml_node<>* child = node->first_node(); child; child = child->next_sibling())
             if (child->type() == rapidxml::node_element) open.emplace_back(child, depth + 1);
     }

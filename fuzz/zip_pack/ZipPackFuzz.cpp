@@ -5,6 +5,7 @@
 // Oracle (besides the harness's: nothing is written outside the work folder, whatever the member
 // names): a member the pack lists can be looked up, and the path check turns a member name into
 // a name below its folder or refuses it.
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,7 +23,8 @@ constexpr size_t kMembers = 32;
 // A name below a folder, read on its own: relative, no drive, no "." or ".." part.
 bool StaysBelowRoot(const std::string& name)
 {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':')) return false;
+    const bool drive = name.size() > 1 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':';
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || drive) return false;
     size_t start = 0;
     while (start <= name.size()) {
         const size_t end = name.find_first_of("/\\", start);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Ludrack/AutoText.h"
+#include "support/LargeInput.h"
 
 namespace {
 
@@ -260,6 +261,30 @@ TEST(AutoText, AMegabyteOfTextIsLaidOutInOnePass)
         ASSERT_EQ(block.GetItems().size(), 1u);
         EXPECT_EQ(block.GetItems()[0].text.size(), text.size());
         EXPECT_EQ(block.GetWidth(), static_cast<int>(11 * text.size()));
+    }
+}
+
+// 10 MB of markup whose every few bytes end a run: a text then an image, over and over, and
+// colours that change at every letter. Every run is kept, placed after the one before.
+TEST(AutoText, TenMegabytesOfTagsAreLaidOutRunByRun)
+{
+    const struct {
+        const char* unit;
+        size_t runsPerUnit;
+        int widthPerUnit, lastRunWidth;
+    } cases[] = {
+        {"a</$Gold>", 2, 11 + 45, 45},
+        {"a</#0xff00ff00>b</#0xffff0000>", 2, 22, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const std::string text = gctest::Repeated(c.unit);
+        const size_t units = text.size() / std::string(c.unit).size();
+        CAutoText block;
+        ASSERT_TRUE(block.SetText(0, 0, text, "", 22, 0));
+        EXPECT_EQ(block.GetItems().size(), units * c.runsPerUnit);
+        EXPECT_EQ(block.GetWidth(), static_cast<int>(units) * c.widthPerUnit);
+        EXPECT_EQ(block.GetItems().back().xOffset, block.GetWidth() - c.lastRunWidth);
     }
 }
 

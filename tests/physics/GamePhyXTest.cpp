@@ -342,6 +342,45 @@ TEST_F(GamePhyXTest, AReleasedActorOrRegionDeliversItsLeaveEventsWithItsHandles)
     EXPECT_EQ(log.m_vEvents.size(), 4u);
 }
 
+// Events already queued for a region whose description or callback goes away in the middle of a
+// delivery are dropped: the callback may be gone with it.
+TEST_F(GamePhyXTest, PendingEventsOfARegionRemovedOrSilencedInItsCallbackAreNotDelivered)
+{
+    enum Action { kRemoveDesc, kClearCallback };
+    for (const Action action : {kRemoveDesc, kClearCallback}) {
+        int shape = 0, region = 0;
+        ASSERT_TRUE(m_pLayer->CreateBox(&shape, 4, 4, 4));
+        ASSERT_TRUE(m_pLayer->CreateRegionDesc(&region, shape));
+        const float z = 100.0f * (1 + action);
+        m_pLayer->SetRegionPosition(region, 0, 0, z);
+        RegionLog log;
+        m_pLayer->SetRegionCallback(region, &log);
+        ASSERT_TRUE(m_pLayer->CreateRegion(region));
+        // Both bodies' enter events wait for the same delivery.
+        const int a = Actor(-1, 0, z, 1, 3, nullptr);
+        const int b = Actor(1, 0, z, 1, 3, nullptr);
+        log.m_fnOnEnter = [&](int r, int) {
+            if (action == kRemoveDesc) {
+                m_pLayer->ReleaseRegion(r);
+                m_pLayer->RemoveRegionDesc(r);
+            } else {
+                m_pLayer->SetRegionCallback(r, nullptr);
+            }
+        };
+        Step();
+        ASSERT_EQ(log.m_vEvents.size(), 1u) << action;
+        EXPECT_TRUE(log.m_vEvents[0].enter) << action;
+        log.m_fnOnEnter = nullptr;
+        Step();
+        EXPECT_EQ(log.m_vEvents.size(), 1u) << action;
+        m_pLayer->ReleaseActor(a);
+        m_pLayer->ReleaseActor(b);
+        m_pLayer->ReleaseRegion(region);
+        m_pLayer->RemoveRegionDesc(region);
+        EXPECT_EQ(log.m_vEvents.size(), 1u) << action;
+    }
+}
+
 TEST_F(GamePhyXTest, ShutdownWithARegionOverlappingABodyTearsDownSafely)
 {
     int shape = 0, region = 0;

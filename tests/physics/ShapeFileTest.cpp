@@ -112,6 +112,29 @@ TEST_F(ShapeFile, AHugeEntryCountIsBoundedByTheSectionsPresent)
     }
 }
 
+// Every entry's sections are looked up among all of the file's sections: a file of many entries
+// must cost what its sections do, not their number times itself (a megabyte of entries, every
+// one but the last without a shape, took minutes).
+TEST_F(ShapeFile, AFileOfManyEntriesIsReadInOnePass)
+{
+    const zeph::Vector3 unit(1, 1, 1);
+    constexpr int kEntries = 100000;
+    std::string text = "[main]\ntotalnum=" + std::to_string(kEntries) + "\n";
+    for (int k = 0; k + 1 < kEntries; ++k) text += "[data" + std::to_string(k) + "]\n";
+    text += "[DATA" + std::to_string(kEntries - 1) + "]\ntype=ShapeConvexVertices\n[shapevertices" +
+            std::to_string(kEntries - 1) + "]\nv0=0 0 0\nv1=1 0 0\nv2=0 1 0\n[ShapeTriangles" +
+            std::to_string(kEntries - 1) + "]\nt0=0 1 2\n";
+    int shape = 0;
+    ASSERT_TRUE(m_pLayer->LoadShapeFile(&shape, Write("many.ini", text).c_str(), &unit));
+    int desc = 0;
+    ASSERT_TRUE(m_pLayer->CreateActorDesc(&desc, shape));
+    m_pLayer->SetDescGroup(desc, 1);
+    ASSERT_TRUE(m_pLayer->CreateActor(desc));
+    const zeph::Vector3 from(0.2f, 0.2f, 5), to(0.2f, 0.2f, -5);
+    zeph::PhyxRayHit hit;
+    EXPECT_TRUE(m_pLayer->RaycastClosest(&from, &to, 2, &hit)) << "the last entry's triangle, its sections found";
+}
+
 // The shape table is a data file: the shape files it names are read only inside the work folder.
 TEST_F(ShapeFile, TheShapeTableNamesNoFileOutsideTheWorkFolder)
 {

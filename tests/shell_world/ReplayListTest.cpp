@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "Ludrack/ReplayMgr.h"
 #include "core/SystemEventMgr.h"
+#include "support/LargeInput.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -105,4 +107,18 @@ TEST_F(ReplayList, NothingToList)
         ASSERT_EQ(f.args.size(), 1u);
         EXPECT_EQ(Str(f.args[0]), std::string("打开录像文件目录错误"));
     }
+}
+
+// A replay of 10 MB is listed from its header alone, as the short sample file is.
+TEST_F(ReplayList, AReplayOfTenMegabytesIsListedFromItsHeader)
+{
+    std::filesystem::create_directory("Replays");
+    std::filesystem::copy_file(GC_SOURCE_DIR "/data/sample/Replays/a_full.rpy", "Replays/a_full.rpy");
+    std::ofstream(std::filesystem::path("Replays/a_full.rpy"), std::ios::binary | std::ios::app)
+        << gctest::Repeated(std::string(64, '\xff'));
+    GetReplayMgr()->ListReplays();
+    ASSERT_EQ(s_vFired.size(), 1u);
+    ASSERT_EQ(s_vFired[0].args.size(), 14u);
+    EXPECT_EQ(s_vFired[0].args[2].m_nValue, 754000);
+    EXPECT_EQ(Str(s_vFired[0].args[3]), "ArenaOfDawn15ch");
 }

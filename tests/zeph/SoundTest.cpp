@@ -2,7 +2,11 @@
 // play recorded with what a volume control by sound type needs to read.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "ZephFixture.h"
+#include "support/LargeInput.h"
 #include "zeph_sound.h"
 
 namespace {
@@ -109,3 +113,35 @@ TEST_F(SoundTest, AFinishedSoundLeavesItsParentAndALoopingOneGoesOn)
 }
 
 }  // namespace
+
+// Wave files of 10 MB: a play length is found behind a million empty chunks, and a data size no
+// play lasts, or a chunk that runs past the file, gives the default length.
+TEST_F(SoundTest, WaveHeadersOfTenMegabytesGiveTheirLengthOrTheDefault)
+{
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const std::string fmt = "fmt " + u32(16) + std::string("\x01\x00\x01\x00", 4) + u32(8000) + u32(8000) +
+                            std::string("\x01\x00\x08\x00", 4);
+    const std::string junk = gctest::Repeated("junk" + u32(0));
+    const struct {
+        const char* name;
+        std::string file;
+        unsigned lengthMs;
+    } cases[] = {
+        {"the header behind many empty chunks", "RIFF" + u32(0xffffffffu) + "WAVE" + junk + fmt + "data" + u32(2400), 300},
+        {"data of four gigabytes", "RIFF" + u32(0xffffffffu) + "WAVE" + fmt + "data" + u32(0xffffffffu) + junk,
+         zeph::CSound::kDefaultLengthMs},
+        {"a chunk past the file's end", "RIFF" + u32(0xffffffffu) + "WAVE" + junk + "junk" + u32(0xfffffff0u) + fmt,
+         zeph::CSound::kDefaultLengthMs},
+    };
+    std::map<std::string, std::string> members;
+    for (const auto& c : cases) members["sound/" + std::string(c.name) + ".wav"] = c.file;
+    zeph::ClosePacks();
+    ASSERT_TRUE(zephtest::WriteZip(m_strWork + "data/engine.q7p", members));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "sound/" + std::string(c.name) + ".wav";
+        ref_ptr<zeph::CSound> sound = zeph::CreateSound(name.c_str(), false, false);
+        ASSERT_TRUE(sound);
+        EXPECT_EQ(sound->GetLength(), c.lengthMs);
+    }
+}

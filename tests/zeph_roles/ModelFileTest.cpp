@@ -43,6 +43,21 @@ TEST_F(ModelFileTest, MalformedRoleModelsAreRefused)
     EXPECT_FALSE(CRoleComponentData::Load("/etc/passwd"));
 }
 
+// A key given twice in a section is looked for among the section's keys: a file of many keys
+// must cost what its keys do, not their number times itself (a megabyte of keys took minutes).
+TEST_F(ModelFileTest, AFileOfManyKeysIsReadInOnePass)
+{
+    std::string text = "[role]\n";
+    int keys = 0;
+    while (text.size() < 1000000) text += "k" + std::to_string(keys++) + " = 1\n";
+    CModelFile file;
+    ASSERT_TRUE(file.Parse(text, "many.role"));
+    ASSERT_EQ(file.GetSections().size(), 1u);
+    EXPECT_EQ(file.GetSections()[0].entries.size(), static_cast<size_t>(keys));
+    EXPECT_FALSE(file.Parse(text + "k0 = 2\n", "many.role")) << "the first key given again at the end";
+    EXPECT_TRUE(file.Parse(text + "[other]\nk0 = 2\n", "many.role")) << "a key of another section";
+}
+
 TEST_F(ModelFileTest, MalformedAnimationEffectAndIndexFilesAreRefused)
 {
     WriteEngineFile("motion/no_duration.ani", "[animation]\nname = x\n");

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/types/Referenced.h"
@@ -190,6 +191,8 @@ public:
 private:
     std::string m_strName;
     std::vector<Bone> m_vBones;
+    std::vector<Vector3> m_vPositions;  // each bone's place, summed at load: a chain costs once
+    std::unordered_map<std::string, int> m_mapBoneIndex;
 };
 
 // Skeletons by URL (a skeleton file name), loaded once and kept until system_uninit.

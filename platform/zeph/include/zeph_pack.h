@@ -4,6 +4,7 @@
 // in ".q7p", any case, is taken as it is). Member names use "/" as separator; a lookup also
 // accepts "\" and ignores case when no member matches exactly.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/types/EngineString.h"
@@ -38,6 +39,7 @@ private:
 
     zip* m_pArchive;
     std::string m_strPath;
+    std::unordered_map<std::string, long long> m_mapFoldedNames;  // lower-case name -> first index
 };
 
 // The file name of a pack: its name with ".q7p" added unless it already ends in it.

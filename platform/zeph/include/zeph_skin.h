@@ -6,6 +6,7 @@
 // class), which counts the live ones.
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "zeph_animation.h"
@@ -83,6 +84,7 @@ private:
     void placeSocket(Socket& socket);
 
     std::vector<Socket> m_vSockets;
+    std::unordered_map<std::string, size_t> m_mapSocketIndex;  // name -> place in m_vSockets
     ref_ptr<AnimatedSkeleton> m_pAnimSke;
     ref_ptr<Animation> m_pAnimation;
     std::map<std::string, std::string> m_mapAnimationSet;

@@ -1,6 +1,7 @@
 #include "zeph_animation.h"
 #include "zeph_number.h"
 
+#include <unordered_map>
 #include <rapidxml/rapidxml.hpp>
 
 #include <algorithm>
@@ -413,14 +414,16 @@ bool Skeleton::loadFromFile()
         ok = false;
     }
     std::vector<Bone> bones;
+    std::vector<Vector3> positions;
+    std::unordered_map<std::string, int> index;  // bone name -> its place in bones
     if (ok) {
         if (const CModelFile::Entry* name = head->find("name")) m_strName = name->value;
         for (const CModelFile::Section& s : file.GetSections()) {
             if (!ok || s.name.compare(0, 5, "bone ") != 0) continue;
             Bone bone{s.name.substr(5), -1, Vector3(0, 0, 0)};
             if (const CModelFile::Entry* parent = s.find("parent"); parent && !parent->value.empty()) {
-                for (size_t i = 0; i < bones.size(); ++i)
-                    if (bones[i].name == parent->value) bone.parent = static_cast<int>(i);
+                const auto earlier = index.find(parent->value);
+                if (earlier != index.end()) bone.parent = earlier->second;
                 if (bone.parent < 0) {
                     EngineLog("engine file refused: %s bone %s names no earlier bone as parent", m_strURL.c_str(),
                               bone.name.c_str());
@@ -429,30 +432,31 @@ bool Skeleton::loadFromFile()
             }
             if (const CModelFile::Entry* offset = s.find("offset"))
                 ok = ok && ParseModelVector(file, *offset, bone.offset);
+            // Parents come first, so a bone's place is its parent's plus its offset.
+            positions.push_back(bone.parent < 0 ? bone.offset : positions[static_cast<size_t>(bone.parent)] + bone.offset);
+            index.emplace(bone.name, static_cast<int>(bones.size()));
             bones.push_back(bone);
         }
     }
-    if (ok) m_vBones = std::move(bones);
+    if (ok) {
+        m_vBones = std::move(bones);
+        m_vPositions = std::move(positions);
+        m_mapBoneIndex = std::move(index);
+    }
     finish(ok ? RES_STATE_LOADED : RES_STATE_FAILED);
     return ok;
 }
 
 int Skeleton::findBone(const std::string& name) const
 {
-    for (size_t i = 0; i < m_vBones.size(); ++i)
-        if (m_vBones[i].name == name) return static_cast<int>(i);
-    return -1;
+    const auto found = m_mapBoneIndex.find(name);
+    return found == m_mapBoneIndex.end() ? -1 : found->second;
 }
 
 Vector3 Skeleton::getBonePosition(int index) const
 {
-    Vector3 pos(0, 0, 0);
-    // Parents come earlier, so the walk ends.
-    while (index >= 0 && index < static_cast<int>(m_vBones.size())) {
-        pos = pos + m_vBones[static_cast<size_t>(index)].offset;
-        index = m_vBones[static_cast<size_t>(index)].parent;
-    }
-    return pos;
+    if (index < 0 || index >= static_cast<int>(m_vPositions.size())) return Vector3(0, 0, 0);
+    return m_vPositions[static_cast<size_t>(index)];
 }
 
 ref_ptr<Skeleton> SkeletonManager::getResByUrl(const String& url) { return getResByUrl(url.c_str()); }

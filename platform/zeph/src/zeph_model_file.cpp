@@ -67,6 +67,7 @@ bool CModelFile::Parse(const std::string& text, const std::string& fileName)
     if (text.size() > kMaxFileBytes) return Refuse(fileName, 0, "file larger than 1 MiB");
     std::vector<Section> sections;
     std::set<std::string> names;
+    std::set<std::string> keysOfSection;  // the last section's keys: a repeat is found in log time
     size_t pos = 0;
     int lineNo = 0;
     while (pos < text.size()) {
@@ -86,6 +87,7 @@ bool CModelFile::Parse(const std::string& text, const std::string& fileName)
             if (name.empty()) return Refuse(fileName, lineNo, "empty section name");
             if (!names.insert(name).second) return Refuse(fileName, lineNo, "section given twice");
             sections.push_back({name, {}});
+            keysOfSection.clear();
             continue;
         }
         const size_t eq = line.find('=');
@@ -93,9 +95,8 @@ bool CModelFile::Parse(const std::string& text, const std::string& fileName)
         if (sections.empty()) return Refuse(fileName, lineNo, "entry before the first section");
         std::string key = Trim(line.substr(0, eq));
         if (key.empty()) return Refuse(fileName, lineNo, "empty key");
-        Section& s = sections.back();
-        if (s.find(key)) return Refuse(fileName, lineNo, "key given twice in one section");
-        s.entries.push_back({key, Trim(line.substr(eq + 1)), lineNo});
+        if (!keysOfSection.insert(key).second) return Refuse(fileName, lineNo, "key given twice in one section");
+        sections.back().entries.push_back({std::move(key), Trim(line.substr(eq + 1)), lineNo});
     }
     m_vSections = std::move(sections);
     return true;

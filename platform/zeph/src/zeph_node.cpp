@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "zeph_log.h"
 
@@ -50,11 +51,13 @@ bool CNode::AddChild(CNode* child)
 
 bool CNode::RemoveChild(CNode* child)
 {
-    auto it = std::find_if(m_vChildren.begin(), m_vChildren.end(),
+    // Searched from the back: taking a tree down removes the last child each time, which then
+    // costs nothing however many children the node holds.
+    auto it = std::find_if(m_vChildren.rbegin(), m_vChildren.rend(),
                            [child](const ref_ptr<CNode>& c) { return c.get() == child; });
-    if (it == m_vChildren.end()) return false;
+    if (it == m_vChildren.rend()) return false;
     ref_ptr<CNode> keep = *it;  // alive through the detach notification
-    m_vChildren.erase(it);
+    m_vChildren.erase(std::next(it).base());
     child->m_pParent = nullptr;
     child->MarkTransformDirty();
     if (child->m_pCallback) child->m_pCallback->OnNodeDetached(child);

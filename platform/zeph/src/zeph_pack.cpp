@@ -28,6 +28,13 @@ std::string Normalise(const std::string& name)
     return n;
 }
 
+std::string Folded(const std::string& name)
+{
+    std::string folded = name;
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
 bool EndsWithNoCase(const std::string& text, const std::string& tail)
 {
     if (text.size() < tail.size()) return false;
@@ -58,7 +65,15 @@ ref_ptr<CPack> CPack::Open(const std::string& path)
         zip_error_fini(&ze);
         return nullptr;
     }
-    return ref_ptr<CPack>(new CPack(archive, path));
+    ref_ptr<CPack> pack(new CPack(archive, path));
+    // Names in any case are found through one index of the folded names, built here, so that a
+    // pack of many members costs no scan per name asked for (the first member of a name wins,
+    // as the archive's own search in any case finds it).
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0))
+            pack->m_mapFoldedNames.emplace(Folded(name), i);
+    return pack;
 }
 
 CPack::~CPack()
@@ -84,7 +99,10 @@ long long CPack::Locate(const std::string& name) const
     zip_int64_t index = zip_name_locate(m_pArchive, name.c_str(), 0);
     const std::string normal = Normalise(name);
     if (index < 0) index = zip_name_locate(m_pArchive, normal.c_str(), 0);
-    if (index < 0) index = zip_name_locate(m_pArchive, normal.c_str(), ZIP_FL_NOCASE);
+    if (index < 0) {
+        const auto found = m_mapFoldedNames.find(Folded(normal));
+        if (found != m_mapFoldedNames.end()) index = found->second;
+    }
     return index;
 }
 

@@ -41,10 +41,10 @@ CNode* CSkin::addSocket(const char* name, const Vector3& offset, const Vector3& 
         EngineLog("socket refused: empty name");
         return nullptr;
     }
-    Socket* socket = nullptr;
-    for (Socket& s : m_vSockets)
-        if (s.name == name) socket = &s;
+    const auto found = m_mapSocketIndex.find(name);
+    Socket* socket = found == m_mapSocketIndex.end() ? nullptr : &m_vSockets[found->second];
     if (!socket) {
+        m_mapSocketIndex.emplace(name, m_vSockets.size());
         m_vSockets.push_back({name, "", Vector3(0, 0, 0), CreateNode()});
         socket = &m_vSockets.back();
     }
@@ -70,9 +70,8 @@ void CSkin::placeSocket(Socket& socket)
 CNode* CSkin::getSocketNode(const char* name) const
 {
     if (!name) return nullptr;
-    for (const Socket& s : m_vSockets)
-        if (s.name == name) return s.node.get();
-    return nullptr;
+    const auto found = m_mapSocketIndex.find(name);
+    return found == m_mapSocketIndex.end() ? nullptr : m_vSockets[found->second].node.get();
 }
 
 std::vector<std::string> CSkin::getSocketNames() const
