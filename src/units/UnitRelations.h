@@ -4,7 +4,7 @@
 // scripts named as the hero (GetHeroPlayer).
 #include <cstdint>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 
 class CPlayer;
 

@@ -1,8 +1,8 @@
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "units/UnitRelations.h"
-#include "Ludrack/SelectEffect.h"
+#include "Ludrack/view/SelectEffect.h"
 #include "UnitsFixture.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "units/LocalHero.h"
 
 namespace unitstest {

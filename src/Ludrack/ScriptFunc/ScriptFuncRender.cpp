@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/GameShell.h"
-#include "Ludrack/GameWnd.h"
-#include "Ludrack/MainTick.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/shell/GameWnd.h"
+#include "Ludrack/shell/MainTick.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "script/ScriptBinding.h"
 #include "windows.h"

@@ -1,0 +1,11 @@
+#include "Ludrack/shell/SysCB.h"
+
+#include "Ludrack/shell/GameData.h"
+
+void CSysCB::OnSystemNotify(int /*notification*/) { GetGameData()->initGameData(); }
+
+CSysCB* GetSysCB()
+{
+    static CSysCB s_SysCB;
+    return &s_SysCB;
+}
