@@ -1,5 +1,6 @@
 #include "Ludrack/map/RoleInfoMgr.h"
 #include "units/UnitRelations.h"
+#include "fog/WarfogQuery.h"
 #include "Ludrack/view/SelectEffect.h"
 #include "UnitsFixture.h"
 #include "Ludrack/world/GameObj.h"

@@ -4,6 +4,7 @@
 
 #include "Ludrack/world/GameObj.h"
 #include "units/UnitRelations.h"
+#include "fog/WarfogQuery.h"
 #include "MsgGeneration.pb.h"
 #include "core/Log.h"
 #include "fog/EffectCB.h"
