@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "types/Referenced.h"
-#include "lobby/RuntimeRandom.h"
+#include "Ludrack/skills/SkillRandom.h"
 #include "units/Player.h"
 #include "units/SimpleSkillTable.h"
 #include "zeph_sound.h"
@@ -51,7 +51,7 @@ public:
     bool IsSoundOpen() const { return m_bSoundOpen; }
 
     // The sound choice draws from this generator; tests seed it to know the draw.
-    void SeedRandom(uint32_t seed) { m_Random = CRuntimeRand(seed); }
+    void SeedRandom(uint32_t seed) { m_Random = CSkillRandom(seed); }
 
 private:
     CSimpleSkillMgr();
@@ -75,7 +75,7 @@ private:
     std::vector<SimpleSkillPendingStep> m_vPending;
     float m_fSoundVolume = 0.6f;
     bool m_bSoundOpen = true;
-    CRuntimeRand m_Random;
+    CSkillRandom m_Random;
 };
 
 // The user value that tells a sound's type ("SoundType"); the simple skills' sounds are type 3.
