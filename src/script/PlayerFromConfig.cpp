@@ -1,6 +1,6 @@
 // The registry's unit from a configuration lives here, beside the world's model tables it reads,
 // so the registry itself needs nothing of the world.
-#include "Ludrack/world/PlayerFromConfig.h"
+#include "script/PlayerFromConfig.h"
 
 #include "Ludrack/world/GameObj.h"
 #include "core/LooseFiles.h"
