@@ -9,7 +9,6 @@
 #include <string>
 
 #include "Ludrack/world/GameObj.h"
-#include "Ludrack/shell/GameShell.h"
 #include "Ludrack/shell/GameWnd.h"
 #include "Ludrack/map/ReplayMgr.h"
 #include "Ludrack/view/SkillCursorState.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Ludrack/world/GameObj.h"
-#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/view/ViewWindow.h"
 #include "core/LoadIniFile.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/IniFile.h"

@@ -1,13 +1,10 @@
 #include "Ludrack/shell/GameShell.h"
 
-HWND g_hGameWnd = nullptr;
 HWND g_hHostWnd = nullptr;
 HWND g_hHostFrameWnd = nullptr;
 char g_szWindowTitle[kWindowTextSize] = {};
 char g_szWindowClass[kWindowTextSize] = {};
 HBRUSH g_hBackgroundBrush = nullptr;
-int g_nClientWidth = 0;
-int g_nClientHeight = 0;
 float g_fAspectRatio = 0.0f;
 bool g_bScriptsFromPack = false;
 lua_State* g_pLuaState = nullptr;

@@ -3,6 +3,7 @@
 // and the one-time deferred initialisation. Main thread only.
 #include <string>
 
+#include "Ludrack/view/ViewWindow.h"  // the window state it writes
 #include "core/LooseFiles.h"
 #include "windows.h"
 
@@ -11,15 +12,12 @@ struct lua_State;
 constexpr UINT kGameUpMessage = WM_USER + 2;  // posted to the host window once the game is up
 constexpr int kWindowTextSize = 100;
 
-extern HWND g_hGameWnd;
 extern HWND g_hHostWnd;
 // A top-level window of this process found after start-up; restored by the tray message.
 extern HWND g_hHostFrameWnd;
 extern char g_szWindowTitle[kWindowTextSize];
 extern char g_szWindowClass[kWindowTextSize];
 extern HBRUSH g_hBackgroundBrush;
-extern int g_nClientWidth;
-extern int g_nClientHeight;
 extern float g_fAspectRatio;
 extern bool g_bScriptsFromPack;
 extern lua_State* g_pLuaState;

@@ -1,7 +1,6 @@
 #include "Ludrack/shell/GameWnd.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 #include "Ludrack/view/CameraCtrl.h"
@@ -18,23 +17,13 @@
 #include "lobby/LobbyState.h"
 #include "lobby/LoginThread.h"
 #include "Ludrack/view/OverlayRender.h"
+#include "Ludrack/view/ViewWindow.h"
 #include "units/PlayerMgr.h"
 #include "zeph.h"
 
 namespace {
 
 constexpr int kZKey = 0x5A;
-
-// Cursor handles posted by the module and not yet received, with how many posts are pending.
-std::map<HCURSOR, int> s_postedCursors;
-
-bool TakePostedCursor(HCURSOR cursor)
-{
-    auto it = s_postedCursors.find(cursor);
-    if (it == s_postedCursors.end()) return false;
-    if (--it->second == 0) s_postedCursors.erase(it);
-    return true;
-}
 
 void StoreMousePosition(LPARAM lParam)
 {
@@ -114,8 +103,6 @@ void HandleKeyDown(WPARAM wParam, LPARAM lParam)
 
 }  // namespace
 
-int g_nMouseX = 0;
-int g_nMouseY = 0;
 bool g_bCursorClipped = false;
 bool g_bFirstFocus = true;
 bool g_bFullScreen = false;
@@ -132,15 +119,7 @@ void ResetWindowState()
     g_bFullScreenToggleRequest = false;
     g_bVerticalSync = false;
     g_nFSAALevel = 0;
-    s_postedCursors.clear();
-}
-
-bool PostGameCursor(HCURSOR cursor)
-{
-    if (!cursor || !g_hGameWnd) return false;
-    if (!PostMessageA(g_hGameWnd, WM_SETCURSOR, 0, reinterpret_cast<LPARAM>(cursor))) return false;
-    ++s_postedCursors[cursor];
-    return true;
+    ForgetPostedCursors();
 }
 
 LRESULT CALLBACK GameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

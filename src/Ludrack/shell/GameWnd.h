@@ -1,9 +1,8 @@
 #pragma once
 // The game window's procedure and the window-wide state it keeps. Main thread only.
+#include "Ludrack/view/ViewWindow.h"  // the window state it writes
 #include "windows.h"
 
-extern int g_nMouseX;
-extern int g_nMouseY;
 extern bool g_bCursorClipped;
 extern bool g_bFirstFocus;
 extern bool g_bFullScreen;
@@ -25,9 +24,5 @@ void ResetDevice();
 void SetGameWindowFullScreen(bool on);
 void CALLBACK EditTimerProc(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
 
-// The cursor a module part wants shown: posted to the game window as WM_SETCURSOR with the
-// handle in lParam. Only handles posted this way are applied: the same message from anywhere
-// else carries a hit-test code, not a handle.
-bool PostGameCursor(HCURSOR cursor);
 // Back to the values of a fresh load.
 void ResetWindowState();

@@ -29,7 +29,6 @@ bool s_bFirstTick = true;
 }  // namespace
 
 uint32_t g_uPrevFrameStamp = 0;
-uint32_t g_uFrameTime = 0;
 uint32_t g_uRateWindowStart = 0;
 int g_nFramesCounted = 0;
 int g_nFrameRate = 0;

@@ -2,9 +2,9 @@
 // One frame of the whole module, called once per host frame. Main thread only.
 #include <cstdint>
 
+#include "Ludrack/world/FrameTime.h"  // the frame time it sets
+
 extern uint32_t g_uPrevFrameStamp;
-// Milliseconds since the previous frame; 0 on the first frame.
-extern uint32_t g_uFrameTime;
 extern uint32_t g_uRateWindowStart;
 extern int g_nFramesCounted;
 extern int g_nFrameRate;

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Ludrack/world/GameObj.h"
-#include "Ludrack/shell/GameWnd.h"
+#include "Ludrack/view/ViewWindow.h"
 #include "Ludrack/view/Picking.h"
 #include "Ludrack/view/SkillCursorState.h"
 #include "core/Log.h"

@@ -67,17 +67,6 @@ float CalcPlaneAngle(float x1, float y1, float x2, float y2)
     return dy < 0.0f ? 3.14159f - a - 4.712385f : a + 3.14159f - 4.712385f;
 }
 
-UnitHitBox GetUnitHitBox(const CPlayer* unit)
-{
-    UnitHitBox box;
-    if (!unit) return box;
-    box.m_fLeft = unit->m_fHitBox[0];
-    box.m_fUp = unit->m_fHitBox[1];
-    box.m_fRight = unit->m_fHitBox[2];
-    box.m_fDown = unit->m_fHitBox[3];
-    return box;
-}
-
 void CGameObj::AddZoomEffect(const char* effectName, float x1, float y1, float z1, float x2, float y2, float z2)
 {
     ref_ptr<zeph::CEffect> effect = CreateEffectByName(effectName);

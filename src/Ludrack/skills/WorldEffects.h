@@ -1,8 +1,7 @@
 #pragma once
-// Small world operations the scripts and the picking share: the text test for full-width
-// characters, the heading of a ground-plane direction and the copy of a unit's screen hit box.
-// The world's zoom effect and shader swap are members of CGameObj. Main thread only.
-class CPlayer;
+// Small world operations the scripts use: the text test for full-width characters and the
+// heading of a ground-plane direction. The world's zoom effect and shader swap are members of
+// CGameObj. Main thread only.
 
 // False when the double-byte text holds a full-width symbol (lead byte 0xA3) or the full-width
 // space (0xA1 0xA1, or a lone 0xA1 at the end); true otherwise. A null text is true.
@@ -12,15 +11,6 @@ bool IsHalfWidthText(const char* text);
 // results are not brought into one range.
 float CalcPlaneAngle(float x1, float y1, float x2, float y2);
 
-// A unit's hit box in screen pixels around its anchor.
-struct UnitHitBox {
-    float m_fLeft = 0.0f;
-    float m_fUp = 0.0f;
-    float m_fRight = 0.0f;
-    float m_fDown = 0.0f;
-};
-// All zero for a null unit.
-UnitHitBox GetUnitHitBox(const CPlayer* unit);
 
 // The shadow programs the shader swap exchanges.
 constexpr const char* kShadowProgram = "dtobjectstdwithshadow.fx";

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/view/ViewWindow.h"
 #include "core/SystemEventMgr.h"
 
 namespace {

@@ -3,8 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "Ludrack/shell/GameShell.h"
-#include "Ludrack/shell/GameWnd.h"
+#include "Ludrack/view/ViewWindow.h"
 #include "Ludrack/view/Picking.h"
 #include "Ludrack/map/RoleInfoMgr.h"
 #include "Ludrack/view/SkillCursorState.h"

@@ -1,7 +1,7 @@
 #include "Ludrack/view/OverlayRender.h"
 
 #include "Ludrack/world/GameObj.h"
-#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/view/ViewWindow.h"
 #include "tessaryn_gui.h"
 
 namespace {

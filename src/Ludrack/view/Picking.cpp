@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "Ludrack/map/CurrentTerrain.h"
-#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/view/ViewWindow.h"
 #include "units/UnitInfoKeys.h"
-#include "Ludrack/skills/WorldEffects.h"
 #include "physics/PhysOper.h"
 #include "units/LocalHero.h"
 #include "units/Player.h"
@@ -149,4 +148,15 @@ bool SnapPointToGround(zeph::Vector3& point, bool requireVisible)
     point = hit;
     if (point.z < height) point.z = height;
     return true;
+}
+
+UnitHitBox GetUnitHitBox(const CPlayer* unit)
+{
+    UnitHitBox box;
+    if (!unit) return box;
+    box.m_fLeft = unit->m_fHitBox[0];
+    box.m_fUp = unit->m_fHitBox[1];
+    box.m_fRight = unit->m_fHitBox[2];
+    box.m_fDown = unit->m_fHitBox[3];
+    return box;
 }

@@ -6,6 +6,8 @@
 
 #include "types/MathTypes.h"
 
+class CPlayer;
+
 // Ray-cast camp filters: any unit, the local hero's camp, the other camps.
 constexpr int kPickAnyCamp = 0;
 constexpr int kPickOwnCamp = 1;
@@ -23,3 +25,13 @@ bool PickUnderScreenPoint(int x, int y, uint64_t& unitId, zeph::Vector3& groundP
 // view, or when the physics ray down through the point meets no ground; on a hit the point
 // becomes the hit point, kept no lower than the terrain.
 bool SnapPointToGround(zeph::Vector3& point, bool requireVisible);
+
+// A unit's hit box in screen pixels around its anchor.
+struct UnitHitBox {
+    float m_fLeft = 0.0f;
+    float m_fUp = 0.0f;
+    float m_fRight = 0.0f;
+    float m_fDown = 0.0f;
+};
+// All zero for a null unit.
+UnitHitBox GetUnitHitBox(const CPlayer* unit);

@@ -4,8 +4,7 @@
 #include <cstdio>
 
 #include "Ludrack/world/GameObj.h"
-#include "Ludrack/shell/GameShell.h"
-#include "Ludrack/shell/GameWnd.h"
+#include "Ludrack/view/ViewWindow.h"
 #include "Ludrack/view/Picking.h"
 #include "Ludrack/view/OverlayRender.h"
 #include "units/Player.h"

@@ -1,0 +1,3 @@
+#include "Ludrack/world/FrameTime.h"
+
+uint32_t g_uFrameTime = 0;
