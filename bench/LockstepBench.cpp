@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/shell/GameData.h"
+#include "Ludrack/map/GameData.h"
 #include "Ludrack/world/GameObj.h"
 #include "Ludrack/shell/GameShell.h"
 #include "Ludrack/shell/MainTick.h"

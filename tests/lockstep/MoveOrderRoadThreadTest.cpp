@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LockstepFixture.h"
-#include "Ludrack/shell/GameData.h"
+#include "Ludrack/map/GameData.h"
 #include "Ludrack/world/GameObj.h"
 #include "Ludrack/shell/GameShell.h"
 #include "Ludrack/shell/MainTick.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/shell/GameData.h"
+#include "Ludrack/map/GameData.h"
 #include "core/LooseFiles.h"
 #include "Ludrack/world/GameObj.h"
 #include "core/LoadIniFile.h"

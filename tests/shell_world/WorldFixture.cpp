@@ -8,7 +8,7 @@
 
 #include "Ludrack/view/CameraCtrl.h"
 #include "Ludrack/view/DebugLines.h"
-#include "Ludrack/shell/GameData.h"
+#include "Ludrack/map/GameData.h"
 #include "Ludrack/world/GameObj.h"
 #include "Ludrack/map/RoleInfoMgr.h"
 #include "core/LooseFiles.h"

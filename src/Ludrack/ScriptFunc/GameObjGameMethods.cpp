@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Ludrack/world/GameObj.h"
-#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/view/RenderSettings.h"
 #include "Ludrack/view/HeadTopMgr.h"
 #include "Ludrack/ScriptFunc/GameObjClass.h"
 #include "Ludrack/skills/WorldEffects.h"

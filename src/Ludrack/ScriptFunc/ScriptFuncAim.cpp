@@ -9,12 +9,14 @@
 #include <string>
 
 #include "Ludrack/world/GameObj.h"
-#include "Ludrack/shell/GameWnd.h"
+#include "Ludrack/view/ViewWindow.h"
 #include "Ludrack/map/ReplayMgr.h"
 #include "Ludrack/view/SkillCursorState.h"
 #include "Ludrack/ScriptFunc/AimGeometry.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/Log.h"
+#include "core/ScriptEventIds.h"
+#include "core/SystemEventMgr.h"
 #include "types/EngineString.h"
 #include "script/ScriptBinding.h"
 #include "Ludrack/view/HeadTopMgr.h"
@@ -275,6 +277,16 @@ static int Profile(lua_State*)
 {
     if (zeph::CSystem* system = zeph::GetSystem()) system->SetProfileEnabled(!system->GetProfileEnabled());
     return 0;
+}
+
+constexpr UINT_PTR kEditTimerId = 100;
+
+// The edit mode's one-second timer on the game window: fires the script event once.
+void CALLBACK EditTimerProc(HWND /*hwnd*/, UINT /*message*/, UINT_PTR /*id*/, DWORD /*time*/)
+{
+    SystemEventMgr::Instance()->PushArgInt(1);
+    SystemEventMgr::Instance()->FireEvent(kScriptCategory, kEditTimerEvent, kEverySubId);
+    KillTimer(g_hGameWnd, kEditTimerId);
 }
 
 // InitialiszeModeEdit(): outside game mode 1, edit mode (3) starts and fires its script event

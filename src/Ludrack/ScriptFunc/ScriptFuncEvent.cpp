@@ -5,11 +5,11 @@
 #include <string>
 
 #include "Ludrack/view/CameraCtrl.h"
-#include "Ludrack/shell/DeferredInit.h"
+#include "Ludrack/ScriptFunc/ScriptFile.h"
 #include "Ludrack/skills/SkillRangeMgr.h"
 #include "Ludrack/world/GameObj.h"
 #include "core/LoadIniFile.h"
-#include "Ludrack/shell/MainTick.h"
+#include "core/FrameTime.h"
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/IniFile.h"

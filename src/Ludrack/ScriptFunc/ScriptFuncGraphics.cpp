@@ -3,7 +3,7 @@
 // fog, grass, anti-aliasing and the terrain's clouds, all on the main scene (which always
 // exists). The glow strength they keep is the shell's, which the deferred start-up applies.
 #include "Ludrack/world/GameObj.h"
-#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/view/RenderSettings.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "script/ScriptBinding.h"
 #include "zeph_scene.h"

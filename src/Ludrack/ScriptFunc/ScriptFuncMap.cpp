@@ -4,7 +4,7 @@
 
 #include "Ludrack/map/CurrentTerrain.h"
 #include "Ludrack/view/DebugLines.h"
-#include "Ludrack/shell/GameData.h"
+#include "Ludrack/map/GameData.h"
 #include "Ludrack/world/GameObj.h"
 #include "core/LooseFiles.h"
 #include "Ludrack/map/MapCache.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Ludrack/world/GameObj.h"
-#include "Ludrack/shell/GameShell.h"
-#include "Ludrack/shell/GameWnd.h"
-#include "Ludrack/shell/MainTick.h"
+#include "Ludrack/view/RenderSettings.h"
+#include "Ludrack/view/ViewWindow.h"
+#include "core/FrameTime.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "script/ScriptBinding.h"
 #include "windows.h"

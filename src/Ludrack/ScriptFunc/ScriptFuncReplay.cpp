@@ -2,7 +2,7 @@
 // the replay's times and the list of replay files.
 #include <string>
 
-#include "Ludrack/shell/MainTick.h"
+#include "core/FrameTime.h"
 #include "Ludrack/map/ReplayMgr.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "script/ScriptBinding.h"

@@ -30,20 +30,6 @@ constexpr int kWindowTextProbe = 128;
 
 }  // namespace
 
-bool RunScriptFile(const char* file)
-{
-    ScriptControl* manager = g_pScriptControl.get();
-    if (!manager || !manager->getLuaState()) {
-        LogPrintf(LOG_SCRIPT, LOG_ERR, "script %s not run: no script manager", file);
-        return false;
-    }
-    const int errFunc = manager->initErrorHandlerFunc();
-    const bool ok = manager->executeScriptFile_impl(file, "", errFunc, luaex_gettop(manager->getLuaState()));
-    manager->cleanupErrorHandlerFunc();
-    if (!ok) LogPrintf(LOG_SCRIPT, LOG_ERR, "script %s failed: %s", file, manager->getLastError().c_str());
-    return ok;
-}
-
 BOOL CALLBACK FindHostFrame(HWND hwnd, LPARAM processId)
 {
     DWORD owner = 0;

@@ -2,7 +2,7 @@
 #include "Ludrack/skills/ContinueEffectMgr.h"
 #include "Ludrack/map/CurrentTerrain.h"
 #include "Ludrack/view/DebugLines.h"
-#include "Ludrack/shell/GameData.h"
+#include "Ludrack/map/GameData.h"
 #include "Ludrack/world/GameObj.h"
 #include "Ludrack/shell/GameShell.h"
 #include "fog/WarfogState.h"

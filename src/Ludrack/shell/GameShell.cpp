@@ -1,6 +1,5 @@
 #include "Ludrack/shell/GameShell.h"
 
-HWND g_hHostWnd = nullptr;
 HWND g_hHostFrameWnd = nullptr;
 char g_szWindowTitle[kWindowTextSize] = {};
 char g_szWindowClass[kWindowTextSize] = {};
@@ -10,6 +9,4 @@ bool g_bScriptsFromPack = false;
 lua_State* g_pLuaState = nullptr;
 bool g_bInputRouting = false;
 bool g_bDeferredInitPending = true;
-double g_dGraphicsScore = 0.0;
-float g_fGlowStrength = 0.0f;
 

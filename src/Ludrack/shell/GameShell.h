@@ -3,6 +3,7 @@
 // and the one-time deferred initialisation. Main thread only.
 #include <string>
 
+#include "Ludrack/view/RenderSettings.h"  // the render settings it keeps
 #include "Ludrack/view/ViewWindow.h"  // the window state it writes
 #include "core/LooseFiles.h"
 #include "windows.h"
@@ -12,7 +13,6 @@ struct lua_State;
 constexpr UINT kGameUpMessage = WM_USER + 2;  // posted to the host window once the game is up
 constexpr int kWindowTextSize = 100;
 
-extern HWND g_hHostWnd;
 // A top-level window of this process found after start-up; restored by the tray message.
 extern HWND g_hHostFrameWnd;
 extern char g_szWindowTitle[kWindowTextSize];
@@ -24,8 +24,6 @@ extern lua_State* g_pLuaState;
 // Until the deferred initialisation turns it on, the window answers only the login message.
 extern bool g_bInputRouting;
 extern bool g_bDeferredInitPending;
-extern double g_dGraphicsScore;
-extern float g_fGlowStrength;
 
 
 // The host's calls (the C exports forward to these).

@@ -107,8 +107,6 @@ bool g_bCursorClipped = false;
 bool g_bFirstFocus = true;
 bool g_bFullScreen = false;
 bool g_bFullScreenToggleRequest = false;
-bool g_bVerticalSync = false;
-int g_nFSAALevel = 0;
 
 void ResetWindowState()
 {
@@ -243,9 +241,3 @@ void SetGameWindowFullScreen(bool on)
     }
 }
 
-void CALLBACK EditTimerProc(HWND /*hwnd*/, UINT /*message*/, UINT_PTR /*id*/, DWORD /*time*/)
-{
-    SystemEventMgr::Instance()->PushArgInt(1);
-    SystemEventMgr::Instance()->FireEvent(kScriptCategory, kEditTimerEvent, kEverySubId);
-    KillTimer(g_hGameWnd, kEditTimerId);
-}

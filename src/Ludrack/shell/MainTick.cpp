@@ -3,7 +3,7 @@
 #include "Ludrack/view/CameraCtrl.h"
 #include "Ludrack/skills/ContinueEffectMgr.h"
 #include "Ludrack/shell/DeferredInit.h"
-#include "Ludrack/shell/GameData.h"
+#include "Ludrack/map/GameData.h"
 #include "Ludrack/world/GameObj.h"
 #include "Ludrack/shell/GameShell.h"
 #include "Ludrack/shell/GameWnd.h"
@@ -32,10 +32,7 @@ uint32_t g_uPrevFrameStamp = 0;
 uint32_t g_uRateWindowStart = 0;
 int g_nFramesCounted = 0;
 int g_nFrameRate = 0;
-int g_nPublishedFrameRate = 0;
 uint32_t g_uRoleQueryStamp = 0;
-float g_fTimeScale = 1.0f;
-bool g_bDeviceResetPending = false;
 
 void ResetFrameState()
 {

@@ -1,6 +1,6 @@
 #include "Ludrack/shell/SysCB.h"
 
-#include "Ludrack/shell/GameData.h"
+#include "Ludrack/map/GameData.h"
 
 void CSysCB::OnSystemNotify(int /*notification*/) { GetGameData()->initGameData(); }
 

@@ -10,6 +10,7 @@ std::map<HCURSOR, int> s_postedCursors;
 }  // namespace
 
 HWND g_hGameWnd = nullptr;
+HWND g_hHostWnd = nullptr;
 int g_nClientWidth = 0;
 int g_nClientHeight = 0;
 int g_nMouseX = 0;

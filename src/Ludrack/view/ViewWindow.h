@@ -1,11 +1,12 @@
 #pragma once
-// The game window as the parts below the shell see it: its handle, its client size, the mouse
-// position in it and the cursors posted to it. The shell's window writes them (creation,
+// The game window as the parts below the shell see it: its handle and its host's, its client
+// size, the mouse position in it and the cursors posted to it. The shell's window writes them (creation,
 // WM_SIZE, WM_MOUSEMOVE, shutdown) and takes the posted cursors; the camera, the cursor, the
 // picking, the overlay, the targeting and the scripts read them. Main thread only.
 #include "windows.h"
 
 extern HWND g_hGameWnd;
+extern HWND g_hHostWnd;
 extern int g_nClientWidth;
 extern int g_nClientHeight;
 extern int g_nMouseX;

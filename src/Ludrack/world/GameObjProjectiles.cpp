@@ -2,7 +2,7 @@
 // piercing projectiles, started for the scripts and stepped once per frame.
 #include "Ludrack/skills/BulletHitProcess.h"
 #include "Ludrack/world/GameObj.h"
-#include "Ludrack/world/FrameTime.h"
+#include "core/FrameTime.h"
 #include "Ludrack/view/Picking.h"
 #include "units/PlayerMgr.h"
 #include "Ludrack/skills/PunctureHittedProces.h"

@@ -6,7 +6,7 @@
 #include "Ludrack/view/DebugLines.h"
 #include "Ludrack/world/GameObj.h"
 #include "Ludrack/map/CurrentTerrain.h"
-#include "Ludrack/world/FrameTime.h"
+#include "core/FrameTime.h"
 #include "Ludrack/view/Picking.h"
 #include "units/UnitInfoKeys.h"
 #include "fog/WarfogMgr.h"

@@ -1,4 +1,4 @@
-#include "Ludrack/shell/GameData.h"
+#include "Ludrack/map/GameData.h"
 
 #include <cstdio>
 #include <cstdlib>
