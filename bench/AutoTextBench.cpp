@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "Ludrack/AutoText.h"
+#include "Ludrack/view/AutoText.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 
 #include "BenchRounds.h"
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/MainTick.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/shell/MainTick.h"
 #include "MsgGeneration.pb.h"
 #include "ModuleHost.h"
 #include "kqv_frames.h"

@@ -10,7 +10,7 @@
 
 #include "BenchRounds.h"
 #include "core/IniFile.h"
-#include "core/types/Stream.h"
+#include "types/Stream.h"
 #include "zeph_model_file.h"
 #include "zeph_node.h"
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/GameData.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/GameShell.h"
-#include "Ludrack/MainTick.h"
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/map/GameData.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/shell/MainTick.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/SystemEventMgr.h"
 #include "kqv_frames.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "LuaChunks.h"
-#include "Ludrack/CurrentTerrain.h"
+#include "Ludrack/map/CurrentTerrain.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "fog/WarfogQuery.h"
 #include "fog/WarfogState.h"

@@ -13,9 +13,9 @@
 
 #include "core/IniFile.h"
 #include "tessaryn_gui.h"
-#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/view/HeadTopMgr.h"
 #include "units/LocalHero.h"
-#include "Ludrack/OverlayRender.h"
+#include "Ludrack/view/OverlayRender.h"
 #include "units/PlayerMgr.h"
 #include "win32_time.h"
 #include "zeph.h"

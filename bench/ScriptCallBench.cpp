@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "LuaChunks.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "core/LooseFiles.h"
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"

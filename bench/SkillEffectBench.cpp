@@ -11,9 +11,9 @@
 #include <fstream>
 #include <vector>
 
-#include "Ludrack/PunctureHittedProces.h"
-#include "Ludrack/SkillEffectHit.h"
-#include "Ludrack/SkillHook.h"
+#include "Ludrack/skills/PunctureHittedProces.h"
+#include "Ludrack/skills/SkillEffectHit.h"
+#include "Ludrack/skills/SkillHook.h"
 #include "core/ModuleGlobals.h"
 #include "units/EffectConfig.h"
 #include "units/LocalHero.h"

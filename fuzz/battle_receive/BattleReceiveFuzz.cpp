@@ -25,7 +25,7 @@
 
 #include "FuzzHarness.h"
 #include "FuzzWorld.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "network/BattleHandshake.h"
 #include "network/CMessageParse.h"
 #include "network/FixedRecords.h"

@@ -15,7 +15,7 @@
 
 #include "FileGuard.h"
 #include "core/LooseFiles.h"
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 #include "zeph_system.h"
 
 #ifndef GC_FUZZ_TIME_FACTOR

@@ -1,7 +1,7 @@
 #include "FuzzWorld.h"
 
 #include "FuzzHarness.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "Ludrack/ScriptFunc/GameObjClass.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/SystemEventMgr.h"

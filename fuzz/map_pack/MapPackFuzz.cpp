@@ -15,10 +15,10 @@
 
 #include "FuzzHarness.h"
 #include "FuzzWorld.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/MapScene.h"
-#include "Ludrack/ResCallback.h"
-#include "Ludrack/RigidBodyXml.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/MapScene.h"
+#include "Ludrack/map/ResCallback.h"
+#include "Ludrack/map/RigidBodyXml.h"
 #include "zeph_pack.h"
 #include "zeph_system.h"
 

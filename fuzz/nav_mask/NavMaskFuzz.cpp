@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzHarness.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "kqv.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

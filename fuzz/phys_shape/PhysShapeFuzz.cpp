@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzHarness.h"
-#include "core/types/MathTypes.h"
+#include "types/MathTypes.h"
 #include "physics/GamePhyX.h"
 #include "physics/PhysShapeManager.h"
 

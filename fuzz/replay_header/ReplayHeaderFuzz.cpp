@@ -6,7 +6,7 @@
 
 #include "FuzzHarness.h"
 #include "FuzzWorld.h"
-#include "Ludrack/ReplayMgr.h"
+#include "Ludrack/map/ReplayMgr.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzHarness.h"
-#include "Ludrack/AutoText.h"
+#include "Ludrack/view/AutoText.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

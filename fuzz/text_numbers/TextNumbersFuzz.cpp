@@ -12,9 +12,9 @@
 
 #include "FuzzHarness.h"
 #include "core/TextUtil.h"
-#include "core/types/EngineString.h"
-#include "core/types/MathUtil.h"
-#include "core/types/Stream.h"
+#include "types/EngineString.h"
+#include "types/MathUtil.h"
+#include "types/Stream.h"
 #include "units/TextNumbers.h"
 #include "zeph_number.h"
 

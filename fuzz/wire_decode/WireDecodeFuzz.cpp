@@ -9,7 +9,7 @@
 #include "FuzzHarness.h"
 #include "FuzzWire.h"
 #include "FuzzWorld.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "network/CMessageParse.h"
 #include "network/FrameHeader.h"
 

@@ -9,7 +9,7 @@
 
 #include "FuzzHarness.h"
 #include "FuzzXml.h"
-#include "Ludrack/RigidBodyXml.h"
+#include "Ludrack/map/RigidBodyXml.h"
 #include "zeph_log.h"
 #include "zeph_mesh.h"
 #include "zeph_system.h"

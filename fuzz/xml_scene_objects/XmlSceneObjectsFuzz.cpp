@@ -9,8 +9,8 @@
 
 #include "FuzzHarness.h"
 #include "FuzzXml.h"
-#include "Ludrack/ObjNodeRes.h"
-#include "Ludrack/RigidBodyXml.h"
+#include "Ludrack/map/ObjNodeRes.h"
+#include "Ludrack/map/RigidBodyXml.h"
 #include "zeph_log.h"
 #include "zeph_scene.h"
 #include "zeph_system.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "FuzzHarness.h"
-#include "Ludrack/GameData.h"
+#include "Ludrack/map/GameData.h"
 #include "core/LoadIniFile.h"
 #include "zeph_pack.h"
 #include "zeph_path.h"

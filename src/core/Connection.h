@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "windows.h"
 
 // The plain record of a connection: the battle link keeps a copy of it and closes its socket itself.

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/StringMap.h"
-#include "core/types/EngineString.h"
-#include "core/types/Referenced.h"
+#include "types/EngineString.h"
+#include "types/Referenced.h"
 
 class GameEventArgs : public CReferenced {
 public:

@@ -6,7 +6,7 @@
 
 #include "core/Log.h"
 #include "core/VFile.h"
-#include "core/types/Stream.h"
+#include "types/Stream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 
 class Stream;
 

@@ -1,8 +1,8 @@
 #pragma once
 // How every part of the module reads its ini files.
-#include "core/types/EngineString.h"
-#include "core/types/Referenced.h"
-#include "core/types/Stream.h"
+#include "types/EngineString.h"
+#include "types/Referenced.h"
+#include "types/Stream.h"
 
 // The whole content of the game file name (relative to "data/game/", such as "ini/system.ini"),
 // or null when it is missing. Loose-files mode reads from disk; pack mode reads the lower-cased

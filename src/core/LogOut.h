@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/Log.h"
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 
 namespace zeph {
 

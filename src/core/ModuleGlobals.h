@@ -4,15 +4,15 @@
 // file or socket, calls the engine, or registers a command, factory, script function or handler.
 //
 // Kept elsewhere and only listed here:
-// - the math constants PI, TWO_PI, DEG2RAD, RAD2DEG, POS_INFINITY (core/types/MathConstants.h):
+// - the math constants PI, TWO_PI, DEG2RAD, RAD2DEG, POS_INFINITY (types/MathConstants.h):
 //   constant-initialised, so they hold their values before any load-time code runs;
-// - the work folder (GetWorkFolder / SetWorkFolder, core/types/EngineString.h), which starts as
+// - the work folder (GetWorkFolder / SetWorkFolder, types/EngineString.h), which starts as
 //   the shared empty String.
 #include <string>
 #include <vector>
 
-#include "core/types/MathTypes.h"
-#include "core/types/Referenced.h"
+#include "types/MathTypes.h"
+#include "types/Referenced.h"
 #include "windows.h"
 
 // A critical section that exists from load to unload. Recursive: handlers that run under the

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 
 struct lua_State;
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 
 // Compares the characters as unsigned bytes; a shorter prefix sorts first.
 struct StringByteLess {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/ScriptValue.h"
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 
 // One stored timer argument: a number, a string or a counted object.
 using ScriptArg = ScriptValue;

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/types/Stream.h"
+#include "types/Stream.h"
 
 enum VFileMode {
     VFILE_PATH_ONLY = 0x01,   // only store the path

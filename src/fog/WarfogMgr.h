@@ -8,8 +8,8 @@
 
 #include "core/DropBurstLog.h"
 #include "core/Log.h"
-#include "core/types/MathTypes.h"
-#include "core/types/Referenced.h"
+#include "types/MathTypes.h"
+#include "types/Referenced.h"
 #include "fog/WarfogRequest.h"
 
 namespace zeph {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "fog/WarfogOpen.h"
 
 namespace zeph {

@@ -1,7 +1,7 @@
 // The module's six entry points, called by the host on its own thread.
-#include "Ludrack/GameShell.h"
-#include "Ludrack/GameWnd.h"
-#include "Ludrack/MainTick.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/shell/GameWnd.h"
+#include "Ludrack/shell/MainTick.h"
 
 #define GC_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -7,7 +7,7 @@
 #include "MsgGeneration.pb.h"
 #include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "luaex.h"
 #include "network/BattleSink.h"
 #include "network/CMessageParse.h"

@@ -6,7 +6,7 @@
 // script that asked.
 #include <cstdint>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 
 struct lua_State;
 class NetworkEventArgs;

@@ -7,7 +7,7 @@
 
 #include "MsgGeneration.pb.h"
 #include "core/Log.h"
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "network/NetworkEventArgs.h"
 #include "network/NetworkLock.h"
 #include "network/message/WireMessageIo.h"

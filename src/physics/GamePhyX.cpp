@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/Log.h"
-#include "core/types/MathTypes.h"
-#include "core/types/MathUtil.h"
+#include "types/MathTypes.h"
+#include "types/MathUtil.h"
 #include "engine/src/phyXBullet/vq_PhyxValues.h"
 #include "physics/RigidBody.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/Log.h"
-#include "core/types/MathUtil.h"
+#include "types/MathUtil.h"
 #include "engine/src/phyXBullet/vq_PhyxValues.h"
 #include "physics/GamePhyX.h"
 #include "physics/PhysShapeManager.h"

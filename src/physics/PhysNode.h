@@ -3,7 +3,7 @@
 // node's place in the scene.
 #include <cstdint>
 
-#include "core/types/MathTypes.h"
+#include "types/MathTypes.h"
 #include "zeph_node.h"
 
 struct RigidBodyEntry;

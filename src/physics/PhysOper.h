@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <map>
 
-#include "core/types/MathTypes.h"
-#include "core/types/Referenced.h"
+#include "types/MathTypes.h"
+#include "types/Referenced.h"
 #include "physics/PhysNode.h"
 
 struct RigidBodyEntry;

@@ -1,6 +1,6 @@
 #include "physics/PhysRender.h"
 
-#include "core/types/Colour.h"
+#include "types/Colour.h"
 #include "zeph_scene.h"
 
 namespace zeph {

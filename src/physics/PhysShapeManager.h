@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "core/types/MathTypes.h"
+#include "types/MathTypes.h"
 
 namespace zeph {
 

@@ -3,7 +3,7 @@
 // fills it in and the game physics layer turns it into shapes.
 #include <cstdint>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 
 namespace zeph {
 

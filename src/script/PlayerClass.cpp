@@ -9,7 +9,7 @@
 #include "script/ScriptEntries.h"
 #include "core/CommandCallBack.h"
 #include "script/ScriptClasses.h"
-#include "Ludrack/PlayerFromConfig.h"
+#include "script/PlayerFromConfig.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
 #include "zeph.h"

@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
-#include "Ludrack/Picking.h"
+#include "Ludrack/view/Picking.h"
 #include "script/ScriptBinding.h"
 #include "script/ScriptEntries.h"
 #include "units/UnitInfoKeys.h"
-#include "Ludrack/SelectEffect.h"
+#include "Ludrack/view/SelectEffect.h"
 #include "script/ScriptClasses.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"

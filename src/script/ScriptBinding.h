@@ -22,7 +22,7 @@
 #include <limits>
 #include <string>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "luaex.h"
 
 class CPlayer;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/StringMap.h"
-#include "core/types/EngineString.h"
-#include "core/types/MathTypes.h"
-#include "core/types/Referenced.h"
+#include "types/EngineString.h"
+#include "types/MathTypes.h"
+#include "types/Referenced.h"
 
 namespace zeph {
 class CEffect;

@@ -4,7 +4,7 @@
 // the whole process and keep their last non-zero values across battles. Main thread only.
 #include <cstdint>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 
 class CPlayer;
 

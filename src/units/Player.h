@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/types/EngineString.h"
-#include "core/types/Referenced.h"
+#include "types/EngineString.h"
+#include "types/Referenced.h"
 #include "units/ActionQueueItem.h"
 #include "units/AnimationCallback.h"
 #include "zeph.h"

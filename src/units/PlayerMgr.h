@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "units/Player.h"
 #include "zeph.h"
 

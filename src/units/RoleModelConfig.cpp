@@ -7,7 +7,7 @@
 
 #include "core/Log.h"
 #include "core/TextUtil.h"
-#include "core/types/MathUtil.h"
+#include "types/MathUtil.h"
 #include "units/TextNumbers.h"
 #include "zeph.h"
 

@@ -7,9 +7,9 @@
 #include <map>
 
 #include "core/IniFile.h"
-#include "core/types/EngineString.h"
-#include "core/types/Referenced.h"
-#include "core/types/Stream.h"
+#include "types/EngineString.h"
+#include "types/Referenced.h"
+#include "types/Stream.h"
 
 namespace zeph {
 class Skeleton;

@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "core/ScriptEventIds.h"
 #include "core/SystemEventMgr.h"
-#include "core/types/MathConstants.h"
+#include "types/MathConstants.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "units/UnitHitTest.h"

@@ -7,7 +7,7 @@
 #include <map>
 #include <vector>
 
-#include "core/types/MathTypes.h"
+#include "types/MathTypes.h"
 
 // The angle in radians between a and b; 0 and pi at the ends, whatever rounding gives.
 float AngleBetween(const zeph::Vector3& a, const zeph::Vector3& b);

@@ -3,7 +3,7 @@
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/TextUtil.h"
-#include "core/types/MathUtil.h"
+#include "types/MathUtil.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 
 class IniFile;
 

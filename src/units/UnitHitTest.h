@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/types/MathTypes.h"
-#include "core/types/Referenced.h"
+#include "types/MathTypes.h"
+#include "types/Referenced.h"
 
 class CPlayer;
 

@@ -1,15 +1,9 @@
 #include "units/UnitRelations.h"
 
 #include "units/UnitInfoKeys.h"
-#include "fog/WarfogQuery.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 
-namespace {
-
-constexpr int kFogVisible = 2;
-
-}  // namespace
 
 bool IsFriendlyToLocal(uint64_t unitId)
 {
@@ -42,14 +36,4 @@ bool IsLocalOrOwnedByLocal(CPlayer* unit)
     if (!hero) return false;
     if (hero.get() == unit) return true;
     return static_cast<uint64_t>(static_cast<int64_t>(unit->GetInfoInt(kOwnerKey))) == hero->GetID();
-}
-
-bool IsRoleOutOfFog(CPlayer* unit)
-{
-    if (!unit) return false;
-    if (IsFriendlyToLocal(unit->GetID())) return true;
-    if (unit->GetInfoInt(kDetectedKey) == 1) return true;
-    if (unit->GetInfoInt(kStealthKey) != 0) return false;
-    const zeph::Vector3 pos = unit->GetWorldPos();
-    return IsPointInWarfog(pos.x, pos.y) == kFogVisible;
 }

@@ -1,10 +1,10 @@
 #pragma once
-// The small unit-relation tests several parts share: friendliness to the local player, ownership
-// by the local hero, and whether the local player may see a unit. The local hero is the unit the
-// scripts named as the hero (GetHeroPlayer).
+// The small unit-relation tests several parts share: friendliness to the local player and
+// ownership by the local hero. The local hero is the unit the scripts named as the hero
+// (GetHeroPlayer).
 #include <cstdint>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 
 class CPlayer;
 
@@ -15,5 +15,3 @@ bool IsFriendlyToLocal(uint64_t unitId);
 bool IsSameGroupAsLinked(uint64_t unitId);
 // The unit is the local hero or its attribute 1049 names the local hero.
 bool IsLocalOrOwnedByLocal(CPlayer* unit);
-// Friendly, detected, or neither stealthed nor in fog.
-bool IsRoleOutOfFog(CPlayer* unit);

@@ -2,8 +2,8 @@
 
 #include <google/protobuf/message.h>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/ReplayMgr.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/ReplayMgr.h"
 #include "Ludrack/ScriptFunc/GameObjClass.h"
 #include "script/ScriptBinding.h"
 #include "core/SystemEventMgr.h"

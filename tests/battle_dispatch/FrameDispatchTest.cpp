@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DispatchFixture.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "MsgGeneration.pb.h"
 #include "network/CMessageParse.h"
 #include "support/RecordingBattleSink.h"

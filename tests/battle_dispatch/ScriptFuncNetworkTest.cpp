@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "DispatchFixture.h"
-#include "Ludrack/ReplayMgr.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/map/ReplayMgr.h"
+#include "Ludrack/world/GameObj.h"
 #include "support/LoopbackSockets.h"
 #include "windows.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 
 TEST(EngineString, EmptyTextsShareTheEmptyBlockAndSurviveRelease)
 {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/IniFile.h"
-#include "core/types/Stream.h"
+#include "types/Stream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/IniFile.h"
-#include "core/types/Stream.h"
+#include "types/Stream.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 
 namespace {
 struct Node : CReferenced {

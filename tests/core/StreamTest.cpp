@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/types/Stream.h"
+#include "types/Stream.h"
 
 namespace {
 ref_ptr<MemStream> StreamOf(const std::string& bytes)

@@ -19,8 +19,8 @@
 #include <string>
 #include <thread>
 
-#include "Ludrack/GameShell.h"
-#include "Ludrack/MainTick.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/shell/MainTick.h"
 #include "fog/WarfogOpen.h"
 #include "lobby/LoginThread.h"
 #include "network/BattleHandshake.h"

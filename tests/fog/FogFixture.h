@@ -1,7 +1,7 @@
 #pragma once
 // A small hand-made terrain for the fog tests: 16 x 16 cells of 1 world unit from the origin, so
 // that a fog grid of 16 x 16 cells lines up with the height map's cells.
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "zeph_terrain.h"
 
 namespace fogtest {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "LobbyFixture.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "network/FixedRecords.h"
 #include "lobby/LoginThread.h"
 #include "network/NetworkManager.h"

@@ -1,6 +1,6 @@
 #include "LobbyFixture.h"
 
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/SystemEventMgr.h"
 #include "support/LuaTestState.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "LobbyFixture.h"
-#include "Ludrack/GameWnd.h"
+#include "Ludrack/shell/GameWnd.h"
 #include "lobby/LoginThread.h"
 #include "peers/AccountPeer.h"
 #include "support/LoopbackSockets.h"

@@ -19,7 +19,7 @@
 
 #include "FreedBlocks.h"
 #include "LobbyFixture.h"
-#include "Ludrack/GameShell.h"
+#include "Ludrack/shell/GameShell.h"
 #include "lobby/LoginThread.h"
 #include "peers/AccountPeerCipher.h"
 #include "support/LoopbackSockets.h"

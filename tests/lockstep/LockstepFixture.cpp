@@ -3,10 +3,10 @@
 
 #include <google/protobuf/message.h>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "core/SystemEventMgr.h"
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 #include "network/NetworkManager.h"
 #include "support/LuaTestState.h"
 #include "support/TestFiles.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "LockstepFixture.h"
-#include "Ludrack/GameData.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/GameShell.h"
-#include "Ludrack/MainTick.h"
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/map/GameData.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/shell/MainTick.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "MsgGeneration.pb.h"
 #include "kqv_frames.h"
 #include "network/BattleHandshake.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "LockstepFixture.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "MsgGeneration.pb.h"
 #include "network/RawFrameRecord.h"
 #include "units/PlayerMgr.h"

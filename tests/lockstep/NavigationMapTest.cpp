@@ -6,8 +6,8 @@
 
 #include "LockstepFixture.h"
 #include "core/LooseFiles.h"
-#include "Ludrack/GameObj.h"
-#include "core/types/EngineString.h"
+#include "Ludrack/world/GameObj.h"
+#include "types/EngineString.h"
 #include "support/TestFiles.h"
 
 namespace lockstep {

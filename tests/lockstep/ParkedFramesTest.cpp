@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "LockstepFixture.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "MsgGeneration.pb.h"
 #include "network/CMessageParse.h"
 #include "network/NetworkManager.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "LockstepFixture.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "units/PlayerMgr.h"
 
 namespace lockstep {

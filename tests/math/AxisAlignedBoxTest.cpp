@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
-#include "core/types/MathUtil.h"
+#include "types/MathUtil.h"
 
 using zeph::AxisAlignedBox;
 using zeph::Vector3;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/types/Colour.h"
-#include "core/types/MathConstants.h"
-#include "core/types/MathUtil.h"
+#include "types/Colour.h"
+#include "types/MathConstants.h"
+#include "types/MathUtil.h"
 
 using zeph::Matrix4;
 using zeph::Quaternion;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/AutoText.h"
+#include "Ludrack/view/AutoText.h"
 #include "support/LargeInput.h"
 
 namespace {

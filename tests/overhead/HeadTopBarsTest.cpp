@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "OverheadFixture.h"
 #include "units/LocalHero.h"
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "Ludrack/HeadTopBoxHeight.h"
+#include "Ludrack/view/HeadTopBoxHeight.h"
 #include "zeph_node.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <array>
 #include <cmath>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/ScreenPixel.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/RoleInfoMgr.h"
+#include "Ludrack/view/ScreenPixel.h"
 #include "OverheadFixture.h"
 #include "units/LocalHero.h"
 #include "zeph_camera.h"

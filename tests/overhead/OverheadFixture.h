@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tessaryn_gui.h"
-#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/view/HeadTopMgr.h"
 #include "units/Player.h"
 #include "windows.h"
 #include "zeph.h"

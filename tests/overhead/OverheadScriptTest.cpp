@@ -1,7 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "Ludrack/AutoText.h"
+#include "Ludrack/view/AutoText.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "OverheadFixture.h"
 #include "support/LuaTestState.h"

@@ -1,6 +1,6 @@
-#include "Ludrack/CurrentTerrain.h"
-#include "Ludrack/DebugLines.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/map/CurrentTerrain.h"
+#include "Ludrack/view/DebugLines.h"
+#include "Ludrack/world/GameObj.h"
 #include "PickingFixture.h"
 #include "support/LogCapture.h"
 

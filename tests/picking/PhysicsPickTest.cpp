@@ -2,7 +2,7 @@
 // model's physics node stand in the physics world.
 #include <cstring>
 
-#include "Ludrack/Picking.h"
+#include "Ludrack/view/Picking.h"
 #include "PickingFixture.h"
 #include "physics/PhysOper.h"
 #include "physics/RigidBody.h"

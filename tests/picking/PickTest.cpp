@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Ludrack/CurrentTerrain.h"
-#include "Ludrack/Picking.h"
+#include "Ludrack/map/CurrentTerrain.h"
+#include "Ludrack/view/Picking.h"
 #include "PickingFixture.h"
 #include "support/LevelGround.h"
 #include "units/PlayerMgr.h"

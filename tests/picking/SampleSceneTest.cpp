@@ -2,10 +2,10 @@
 // it describes, a physics node on its model, and a picking ray that meets that node.
 #include <filesystem>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/NodeResCallback.h"
-#include "Ludrack/ObjNodeRes.h"
-#include "Ludrack/RigidBodyXml.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/NodeResCallback.h"
+#include "Ludrack/map/ObjNodeRes.h"
+#include "Ludrack/map/RigidBodyXml.h"
 #include "PickingFixture.h"
 #include "physics/PhysOper.h"
 #include "support/LevelGround.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fog/WarfogState.h"
-#include "Ludrack/CursorCtrl.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/view/CursorCtrl.h"
+#include "Ludrack/world/GameObj.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "fog/WarfogState.h"
 #include "PickingFixture.h"
@@ -18,7 +18,7 @@
 #include "support/TestFiles.h"
 #include "support/LuaTestState.h"
 #include "tessaryn_gui.h"
-#include "Ludrack/OverlayRender.h"
+#include "Ludrack/view/OverlayRender.h"
 
 namespace pickingtest {
 namespace {

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/WorldEffects.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/skills/WorldEffects.h"
 #include "PickingFixture.h"
 
 namespace pickingtest {

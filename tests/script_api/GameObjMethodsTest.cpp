@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/GameShell.h"
-#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/view/HeadTopMgr.h"
 #include "Ludrack/ScriptFunc/GameObjClass.h"
 #include "ScriptApiFixture.h"
 #include "lobby/LoginThread.h"

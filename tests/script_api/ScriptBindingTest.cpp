@@ -8,7 +8,7 @@
 
 #include "script/ScriptBinding.h"
 #include "ScriptApiFixture.h"
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "support/LuaTestState.h"
 
 namespace {

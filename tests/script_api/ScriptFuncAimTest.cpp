@@ -1,11 +1,11 @@
 // The aiming, geometry and debugging globals, and the names bound to do nothing.
 #include <string>
 
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "ScriptApiFixture.h"
-#include "core/types/MathConstants.h"
+#include "types/MathConstants.h"
 #include "units/PlayerMgr.h"
-#include "Ludrack/SkillRangeMgr.h"
+#include "Ludrack/skills/SkillRangeMgr.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/ContinueEffectMgr.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/skills/ContinueEffectMgr.h"
+#include "Ludrack/world/GameObj.h"
 #include "core/LooseFiles.h"
-#include "Ludrack/MainTick.h"
+#include "Ludrack/shell/MainTick.h"
 #include "ScriptApiFixture.h"
 #include "core/ModuleGlobals.h"
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 #include "units/Player.h"
 #include "units/PlayerMgr.h"
 #include "core/ScriptControl.h"

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <string>
 
-#include "Ludrack/ContinueEffectMgr.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/skills/ContinueEffectMgr.h"
+#include "Ludrack/world/GameObj.h"
 #include "ScriptApiFixture.h"
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 #include "units/Player.h"
 #include "support/TestEffects.h"
 #include "support/TestFiles.h"

@@ -2,11 +2,11 @@
 // real Lua.
 #include <string>
 
-#include "Ludrack/CameraCtrl.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/view/CameraCtrl.h"
+#include "Ludrack/world/GameObj.h"
 #include "ScriptApiFixture.h"
 #include "core/SystemEventMgr.h"
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "windows.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The camera limits, the followed node and the GUI layouts as the scripts set them.
 #include <string>
 
-#include "Ludrack/CameraCtrl.h"
-#include "Ludrack/CurrentTerrain.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/view/CameraCtrl.h"
+#include "Ludrack/map/CurrentTerrain.h"
+#include "Ludrack/world/GameObj.h"
 #include "ScriptApiFixture.h"
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 #include "tessaryn_gui.h"
 #include "zeph.h"
 

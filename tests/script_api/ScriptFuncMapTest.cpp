@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "Ludrack/CurrentTerrain.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/map/CurrentTerrain.h"
+#include "Ludrack/world/GameObj.h"
 #include "core/LooseFiles.h"
-#include "Ludrack/MapCache.h"
-#include "Ludrack/MapScene.h"
-#include "Ludrack/ResCallback.h"
+#include "Ludrack/map/MapCache.h"
+#include "Ludrack/map/MapScene.h"
+#include "Ludrack/map/ResCallback.h"
 #include "ScriptApiFixture.h"
 #include "fog/WarfogState.h"
 #include "support/PngPicture.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "core/LooseFiles.h"
-#include "Ludrack/GameShell.h"
-#include "Ludrack/MainTick.h"
-#include "Ludrack/ReplayMgr.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/shell/MainTick.h"
+#include "Ludrack/map/ReplayMgr.h"
 #include "ScriptApiFixture.h"
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 #include "fog/WarfogMgr.h"
 #include "fog/WarfogState.h"
 #include "kqv.h"

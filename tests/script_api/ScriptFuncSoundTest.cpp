@@ -1,9 +1,9 @@
 // The listener placed along the camera's view, and the simple-skill sound settings.
 #include <string>
 
-#include "Ludrack/SimpleSkillMgr.h"
+#include "Ludrack/skills/SimpleSkillMgr.h"
 #include "ScriptApiFixture.h"
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 #include "support/TestFiles.h"
 #include "zeph.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Ludrack/CurrentTerrain.h"
+#include "Ludrack/map/CurrentTerrain.h"
 #include "ScriptClassesFixture.h"
 #include "script/ScriptClasses.h"
 #include "support/LogCapture.h"

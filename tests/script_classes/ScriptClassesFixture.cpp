@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Ludrack/CurrentTerrain.h"
-#include "Ludrack/CursorCtrl.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/map/CurrentTerrain.h"
+#include "Ludrack/view/CursorCtrl.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "core/SystemEventMgr.h"
 #include "script/ScriptClasses.h"
 #include "support/LuaTestState.h"

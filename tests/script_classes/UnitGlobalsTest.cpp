@@ -1,7 +1,7 @@
-#include "Ludrack/CursorCtrl.h"
+#include "Ludrack/view/CursorCtrl.h"
 #include "core/LooseFiles.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "ScriptClassesFixture.h"
 #include "units/LocalHero.h"
 

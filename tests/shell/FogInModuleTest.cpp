@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "Ludrack/ResCallback.h"
+#include "Ludrack/map/ResCallback.h"
 #include "ModuleHost.h"
 #include "support/MapTerrain.h"
 #include "units/LocalHero.h"

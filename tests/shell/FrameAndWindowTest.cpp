@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/GameShell.h"
-#include "Ludrack/GameWnd.h"
-#include "Ludrack/MainTick.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/shell/GameWnd.h"
+#include "Ludrack/shell/MainTick.h"
 #include "ModuleHost.h"
 #include "core/ModuleGlobals.h"
 #include "lobby/LoginThread.h"

@@ -8,8 +8,8 @@
 
 #include <lua.hpp>
 
-#include "Ludrack/GameShell.h"
-#include "Ludrack/GameWnd.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/shell/GameWnd.h"
 #include "ModuleHost.h"
 #include "zeph.h"
 #include "luaex.h"

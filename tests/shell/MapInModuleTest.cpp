@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "Ludrack/CurrentTerrain.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/MapCache.h"
+#include "Ludrack/map/CurrentTerrain.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/MapCache.h"
 #include "ModuleHost.h"
 #include "fog/WarfogState.h"
 #include "luaex.h"

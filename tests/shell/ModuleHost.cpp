@@ -11,8 +11,8 @@
 
 #include <lua.hpp>
 
-#include "Ludrack/GameShell.h"
-#include "Ludrack/MainTick.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/shell/MainTick.h"
 #include "ScriptManager.h"
 #include "core/SystemEventMgr.h"
 #include "support/TestFiles.h"

@@ -8,8 +8,8 @@
 
 #include <lua.hpp>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/ResCallback.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/ResCallback.h"
 #include "ModuleHost.h"
 #include "support/LevelGround.h"
 #include "support/MapTerrain.h"

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "Ludrack/DebugLines.h"
-#include "Ludrack/GameShell.h"
-#include "Ludrack/InputManager.h"
+#include "Ludrack/view/DebugLines.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/shell/InputManager.h"
 #include "ModuleHost.h"
 #include "core/CommandCallBack.h"
 #include "core/ModuleGlobals.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kqv_frames.h"
-#include "Ludrack/ResCallback.h"
+#include "Ludrack/map/ResCallback.h"
 #include "ModuleHost.h"
 #include "MsgGeneration.pb.h"
 #include "network/BattleHandshake.h"

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
-#include "Ludrack/ContinueEffectMgr.h"
+#include "Ludrack/skills/ContinueEffectMgr.h"
 #include "ModuleHost.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
-#include "Ludrack/SkillRangeMgr.h"
+#include "Ludrack/skills/SkillRangeMgr.h"
 #include "zeph_effect.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/GameData.h"
+#include "Ludrack/map/GameData.h"
 #include "core/LooseFiles.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "core/LoadIniFile.h"
-#include "Ludrack/SysCB.h"
+#include "Ludrack/shell/SysCB.h"
 #include "WorldFixture.h"
 
 using worldtest::ReadFile;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/InputManager.h"
+#include "Ludrack/shell/InputManager.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"
 #include "tessaryn_gui.h"

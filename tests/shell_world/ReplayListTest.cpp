@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/ReplayMgr.h"
+#include "Ludrack/map/ReplayMgr.h"
 #include "core/SystemEventMgr.h"
 #include "support/LargeInput.h"
 #include "support/TestFiles.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/NodeResCallback.h"
-#include "Ludrack/ObjNodeRes.h"
-#include "Ludrack/RigidBodyXml.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/NodeResCallback.h"
+#include "Ludrack/map/ObjNodeRes.h"
+#include "Ludrack/map/RigidBodyXml.h"
 #include "WorldFixture.h"
 #include "physics/PhysOper.h"
 #include "zeph_xml.h"

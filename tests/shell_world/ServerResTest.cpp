@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/ServerRes.h"
+#include "Ludrack/map/ServerRes.h"
 #include "WorldFixture.h"
 #include "core/SystemEventMgr.h"
 

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "Ludrack/CameraCtrl.h"
+#include "Ludrack/view/CameraCtrl.h"
 #include "core/LooseFiles.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/RoleInfoMgr.h"
-#include "Ludrack/ScriptFuncHolder.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/RoleInfoMgr.h"
+#include "Ludrack/world/ScriptFuncHolder.h"
 #include "WorldFixture.h"
 #include "core/SystemEventMgr.h"
 #include "luaex.h"

@@ -1,17 +1,17 @@
 // The world's repeating status effects and projectile hit boxes, on a driven clock.
 #include <cstdlib>
 
-#include "Ludrack/BulletHitProcess.h"
-#include "Ludrack/ContinueEffectMgr.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/skills/BulletHitProcess.h"
+#include "Ludrack/skills/ContinueEffectMgr.h"
+#include "Ludrack/world/GameObj.h"
 #include "WorldFixture.h"
 #include "fog/WarfogMgr.h"
-#include "Ludrack/MainTick.h"
+#include "Ludrack/shell/MainTick.h"
 #include "support/BoxedUnit.h"
 #include "support/LevelGround.h"
 #include "support/TestEffects.h"
 #include "units/LocalHero.h"
-#include "Ludrack/PunctureHittedProces.h"
+#include "Ludrack/skills/PunctureHittedProces.h"
 #include "windows.h"
 
 namespace worldtest {

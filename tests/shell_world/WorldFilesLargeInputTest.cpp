@@ -4,10 +4,10 @@
 // the largest grid they take is read. The tests' timeout bounds a hang.
 #include <string>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/NodeResCallback.h"
-#include "Ludrack/ObjNodeRes.h"
-#include "Ludrack/RigidBodyXml.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/NodeResCallback.h"
+#include "Ludrack/map/ObjNodeRes.h"
+#include "Ludrack/map/RigidBodyXml.h"
 #include "WorldFixture.h"
 #include "support/LargeInput.h"
 #include "zeph_log.h"

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "Ludrack/CameraCtrl.h"
-#include "Ludrack/DebugLines.h"
-#include "Ludrack/GameData.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/view/CameraCtrl.h"
+#include "Ludrack/view/DebugLines.h"
+#include "Ludrack/map/GameData.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "core/LooseFiles.h"
 #include "core/SystemEventMgr.h"
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 #include "units/PlayerMgr.h"
 
 namespace worldtest {

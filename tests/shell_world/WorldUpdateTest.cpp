@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/CursorCtrl.h"
-#include "Ludrack/DebugLines.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/HeadTopMgr.h"
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/view/CursorCtrl.h"
+#include "Ludrack/view/DebugLines.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/view/HeadTopMgr.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "WorldFixture.h"
 #include "fog/WarfogMgr.h"
 #include "fog/WarfogState.h"
@@ -20,7 +20,7 @@
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "units/RushHitMgr.h"
-#include "Ludrack/SkillRangeMgr.h"
+#include "Ludrack/skills/SkillRangeMgr.h"
 #include "zeph_effect.h"
 
 using worldtest::WorldTest;

@@ -1,10 +1,10 @@
 #include "SimpleSkillFixture.h"
 
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "core/ModuleGlobals.h"
 #include "support/TestFiles.h"
 #include "units/EffectConfig.h"
-#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/view/HeadTopMgr.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"
 #include "win32_time.h"

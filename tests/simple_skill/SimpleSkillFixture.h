@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "units/Player.h"
-#include "Ludrack/SimpleSkillMgr.h"
+#include "Ludrack/skills/SimpleSkillMgr.h"
 #include "windows.h"
 #include "zeph.h"
 

@@ -2,7 +2,7 @@
 // the life written, the one damage number, the projectile's flight and its arrival.
 #include "MsgGeneration.pb.h"
 #include "SimpleSkillFixture.h"
-#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/view/HeadTopMgr.h"
 #include "units/LocalHero.h"
 
 namespace simpleskilltest {

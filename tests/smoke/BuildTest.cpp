@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 
 namespace {
 struct Counted : CReferenced {

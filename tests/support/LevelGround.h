@@ -1,6 +1,6 @@
 #pragma once
 // A level ground for tests of the world: the module's current terrain made flat at one height.
-#include "Ludrack/CurrentTerrain.h"
+#include "Ludrack/map/CurrentTerrain.h"
 
 namespace gctest {
 

@@ -1,7 +1,7 @@
 #include "support/MapTerrain.h"
 
-#include "Ludrack/CurrentTerrain.h"
-#include "Ludrack/ResCallback.h"
+#include "Ludrack/map/CurrentTerrain.h"
+#include "Ludrack/map/ResCallback.h"
 #include "zeph_terrain.h"
 
 namespace gctest {

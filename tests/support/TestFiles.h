@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "core/types/Stream.h"
+#include "types/Stream.h"
 
 namespace gctest {
 

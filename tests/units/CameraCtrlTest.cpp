@@ -1,7 +1,7 @@
-#include "Ludrack/CameraCtrl.h"
+#include "Ludrack/view/CameraCtrl.h"
 #include "UnitsFixture.h"
 #include "core/SystemEventMgr.h"
-#include "Ludrack/GameShell.h"
+#include "Ludrack/shell/GameShell.h"
 #include "windows.h"
 
 namespace unitstest {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "core/LooseFiles.h"
 #include "UnitsFixture.h"
 #include "support/LogCapture.h"

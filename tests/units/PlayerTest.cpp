@@ -3,7 +3,7 @@
 #include <set>
 
 #include "UnitsFixture.h"
-#include "core/types/MathConstants.h"
+#include "types/MathConstants.h"
 #include "units/EffectConfig.h"
 
 namespace unitstest {

@@ -4,7 +4,7 @@
 
 #include "SkillEffectsFixture.h"
 #include "units/LocalHero.h"
-#include "Ludrack/PunctureHittedProces.h"
+#include "Ludrack/skills/PunctureHittedProces.h"
 
 namespace unitstest {
 namespace {

@@ -1,8 +1,8 @@
 // The role table read again: it holds the new file's roles only, every value from the new file.
 #include <functional>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "UnitsFixture.h"
 
 namespace unitstest {

@@ -1,8 +1,9 @@
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "units/UnitRelations.h"
-#include "Ludrack/SelectEffect.h"
+#include "fog/WarfogQuery.h"
+#include "Ludrack/view/SelectEffect.h"
 #include "UnitsFixture.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "units/LocalHero.h"
 
 namespace unitstest {

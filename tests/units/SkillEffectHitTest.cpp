@@ -1,12 +1,12 @@
 // Hit sweeps: segment timing, what they report and to whom, and what the world refuses.
 #include <cmath>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/MainTick.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/shell/MainTick.h"
 #include "SkillEffectFixture.h"
 #include "support/LogCapture.h"
 #include "units/LocalHero.h"
-#include "Ludrack/SkillEffectHit.h"
+#include "Ludrack/skills/SkillEffectHit.h"
 #include "zeph_effect.h"
 #include "zeph_scene.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SkillEffectFixture.h"
-#include "Ludrack/SkillHook.h"
+#include "Ludrack/skills/SkillHook.h"
 #include "zeph_entity.h"
 #include "zeph_scene.h"
 

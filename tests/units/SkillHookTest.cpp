@@ -2,12 +2,12 @@
 // sees it.
 #include <filesystem>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/MainTick.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/shell/MainTick.h"
 #include "SkillEffectFixture.h"
 #include "support/LogCapture.h"
 #include "units/LocalHero.h"
-#include "Ludrack/SkillHook.h"
+#include "Ludrack/skills/SkillHook.h"
 #include "zeph_entity.h"
 
 namespace unitstest {

@@ -3,12 +3,12 @@
 
 #include <cmath>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/SkillCursorState.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/view/SkillCursorState.h"
 #include "SkillEffectsFixture.h"
-#include "core/types/Colour.h"
+#include "types/Colour.h"
 #include "units/LocalHero.h"
-#include "Ludrack/SkillRangeMgr.h"
+#include "Ludrack/skills/SkillRangeMgr.h"
 #include "zeph_effect.h"
 
 namespace unitstest {

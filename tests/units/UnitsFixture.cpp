@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "Ludrack/CameraCtrl.h"
-#include "Ludrack/CursorCtrl.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/GameShell.h"
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/view/CameraCtrl.h"
+#include "Ludrack/view/CursorCtrl.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/shell/GameShell.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "core/SystemEventMgr.h"
 #include "support/LuaTestState.h"
 #include "support/TestFiles.h"

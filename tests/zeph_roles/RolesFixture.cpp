@@ -1,6 +1,7 @@
 #include "RolesFixture.h"
 
 #include "support/TestFiles.h"
+#include "zeph_animation.h"
 
 namespace rolestest {
 
@@ -10,7 +11,12 @@ void RolesTest::SetUp()
     zeph::ClearEngineLog();
 }
 
-void RolesTest::TearDown() { zeph::system_uninit(); }
+void RolesTest::TearDown()
+{
+    zeph::system_uninit();
+    // The animation index outlives an engine session; a test's entries must not reach the next.
+    zeph::GetAnimDataFactory()->clear();
+}
 
 void RolesTest::WriteEngineFile(const std::string& name, const std::string& text) { WriteWorkFile("data/engine/" + name, text); }
 

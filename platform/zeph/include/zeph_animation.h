@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "zeph_math_bridge.h"
 #include "zeph_resource.h"
 

@@ -4,7 +4,7 @@
 // Screen pixels have their origin at the top left corner, y growing downwards. The camera is a
 // counted object so that scripts can hold it; two scene nodes stand for its eye and the point
 // it looks at, and follow every move of the camera.
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "zeph_math_bridge.h"
 #include "zeph_node.h"
 

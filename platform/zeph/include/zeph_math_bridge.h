@@ -1,4 +1,4 @@
 #pragma once
 // The math value types the engine layer uses: the ones it shares with the module.
-#include "core/types/Colour.h"
-#include "core/types/MathTypes.h"
+#include "types/Colour.h"
+#include "types/MathTypes.h"

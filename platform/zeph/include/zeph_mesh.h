@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "zeph_resource.h"
 
 namespace zeph {

@@ -68,8 +68,8 @@
 #include <string>
 #include <vector>
 
-#include "core/types/Referenced.h"
-#include "core/types/Stream.h"
+#include "types/Referenced.h"
+#include "types/Stream.h"
 #include "zeph_math_bridge.h"
 
 namespace zeph {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "zeph_math_bridge.h"
 #include "zeph_node.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "zeph_any.h"
 #include "zeph_live.h"
 #include "zeph_math_bridge.h"

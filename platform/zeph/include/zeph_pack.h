@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/types/EngineString.h"
-#include "core/types/Referenced.h"
-#include "core/types/Stream.h"
+#include "types/EngineString.h"
+#include "types/Referenced.h"
+#include "types/Stream.h"
 
 struct zip;
 

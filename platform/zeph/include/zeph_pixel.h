@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 
 namespace zeph {
 

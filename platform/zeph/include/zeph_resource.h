@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/types/EngineString.h"
-#include "core/types/Referenced.h"
-#include "core/types/Stream.h"
+#include "types/EngineString.h"
+#include "types/Referenced.h"
+#include "types/Stream.h"
 
 namespace rapidxml {
 template <class Ch>

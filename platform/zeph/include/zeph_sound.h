@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "zeph_node.h"
 #include "zeph_records.h"
 

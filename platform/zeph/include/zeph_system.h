@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 #include "tessaryn_geometry.h"
 #include "zeph_math_bridge.h"
 #include "zeph_resource.h"

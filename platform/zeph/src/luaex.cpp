@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "luaex_engine.h"
 #include "zeph_log.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/types/MathConstants.h"
+#include "types/MathConstants.h"
 
 namespace {
 

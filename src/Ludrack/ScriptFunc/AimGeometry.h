@@ -4,7 +4,7 @@
 // path of five integer vertices. No state, no log.
 #include <cstdint>
 
-#include "core/types/MathTypes.h"
+#include "types/MathTypes.h"
 
 // position + length x the unit direction that the rotation gives (0, -1, 0).
 zeph::Vector3 PointAhead(const zeph::Vector3& position, const zeph::Quaternion& rotation, float length);

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/GameShell.h"
-#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/view/RenderSettings.h"
+#include "Ludrack/view/HeadTopMgr.h"
 #include "Ludrack/ScriptFunc/GameObjClass.h"
-#include "Ludrack/WorldEffects.h"
+#include "Ludrack/skills/WorldEffects.h"
 #include "lobby/LoginThread.h"
 #include "script/ScriptBinding.h"
 #include "units/RoleModelConfig.h"

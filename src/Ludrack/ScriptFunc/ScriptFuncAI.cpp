@@ -1,7 +1,7 @@
 // Script globals of the local game against computer-steered units: the world's AI-game flag and
 // the navigation map's units. Without a navigation map (before RtsMapInit, after RtsMapDestroy)
 // the unit functions do nothing.
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/ModuleGlobals.h"
 #include "kqv.h"

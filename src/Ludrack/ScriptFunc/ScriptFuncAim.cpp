@@ -8,19 +8,20 @@
 #include <cstdint>
 #include <string>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/GameShell.h"
-#include "Ludrack/GameWnd.h"
-#include "Ludrack/ReplayMgr.h"
-#include "Ludrack/SkillCursorState.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/view/ViewWindow.h"
+#include "Ludrack/map/ReplayMgr.h"
+#include "Ludrack/view/SkillCursorState.h"
 #include "Ludrack/ScriptFunc/AimGeometry.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/Log.h"
-#include "core/types/EngineString.h"
+#include "core/ScriptEventIds.h"
+#include "core/SystemEventMgr.h"
+#include "types/EngineString.h"
 #include "script/ScriptBinding.h"
-#include "Ludrack/HeadTopMgr.h"
+#include "Ludrack/view/HeadTopMgr.h"
 #include "units/PlayerMgr.h"
-#include "Ludrack/SkillRangeMgr.h"
+#include "Ludrack/skills/SkillRangeMgr.h"
 #include "physics/PhysNode.h"
 #include "units/Player.h"
 #include "windows.h"
@@ -276,6 +277,16 @@ static int Profile(lua_State*)
 {
     if (zeph::CSystem* system = zeph::GetSystem()) system->SetProfileEnabled(!system->GetProfileEnabled());
     return 0;
+}
+
+constexpr UINT_PTR kEditTimerId = 100;
+
+// The edit mode's one-second timer on the game window: fires the script event once.
+void CALLBACK EditTimerProc(HWND /*hwnd*/, UINT /*message*/, UINT_PTR /*id*/, DWORD /*time*/)
+{
+    SystemEventMgr::Instance()->PushArgInt(1);
+    SystemEventMgr::Instance()->FireEvent(kScriptCategory, kEditTimerEvent, kEverySubId);
+    KillTimer(g_hGameWnd, kEditTimerId);
 }
 
 // InitialiszeModeEdit(): outside game mode 1, edit mode (3) starts and fires its script event

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "Ludrack/ContinueEffectMgr.h"
-#include "Ludrack/GameObj.h"
+#include "Ludrack/skills/ContinueEffectMgr.h"
+#include "Ludrack/world/GameObj.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
-#include "Ludrack/WorldEffects.h"
+#include "Ludrack/skills/WorldEffects.h"
 #include "fog/EffectCB.h"
 #include "script/ScriptBinding.h"
 #include "units/ConnectEffectMgr.h"

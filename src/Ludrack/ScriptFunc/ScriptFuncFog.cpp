@@ -1,6 +1,6 @@
 // Script globals of the fog of war: the switch, the point test, vision attached to projectiles
 // and effects, and the permanently open cells of the map.
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "fog/WarfogMgr.h"
 #include "fog/WarfogQuery.h"

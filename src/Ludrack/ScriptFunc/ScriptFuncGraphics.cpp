@@ -2,8 +2,8 @@
 // their timed fades (which the world advances each frame), glow, whiteout and gamma, shadows,
 // fog, grass, anti-aliasing and the terrain's clouds, all on the main scene (which always
 // exists). The glow strength they keep is the shell's, which the deferred start-up applies.
-#include "Ludrack/GameObj.h"
-#include "Ludrack/GameShell.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/view/RenderSettings.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "script/ScriptBinding.h"
 #include "zeph_scene.h"

@@ -1,7 +1,7 @@
 // Script names that stay bound for the scripts that still call them but do nothing: editor and
 // small-map commands of earlier versions, and the cursor-icon and GUI reload calls. Most share
 // the one empty function; the others read their arguments and change nothing.
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "script/ScriptBinding.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Ludrack/GameObj.h"
+#include "Ludrack/world/GameObj.h"
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "Ludrack/ScriptFunc/ScriptSecretArg.h"

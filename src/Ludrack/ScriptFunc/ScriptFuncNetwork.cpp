@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/ReplayMgr.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/ReplayMgr.h"
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/GameObjClass.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "MsgGeneration.pb.h"
-#include "core/types/Referenced.h"
+#include "types/Referenced.h"
 #include "kqv.h"
 #include "network/CMessageParse.h"
 #include "network/FixedRecords.h"

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/GameShell.h"
-#include "Ludrack/GameWnd.h"
-#include "Ludrack/MainTick.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/view/RenderSettings.h"
+#include "Ludrack/view/ViewWindow.h"
+#include "core/FrameTime.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "script/ScriptBinding.h"
 #include "windows.h"

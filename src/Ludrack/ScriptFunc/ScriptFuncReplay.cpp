@@ -2,8 +2,8 @@
 // the replay's times and the list of replay files.
 #include <string>
 
-#include "Ludrack/MainTick.h"
-#include "Ludrack/ReplayMgr.h"
+#include "core/FrameTime.h"
+#include "Ludrack/map/ReplayMgr.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "script/ScriptBinding.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "Ludrack/GameObj.h"
-#include "Ludrack/GameShell.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/view/ViewWindow.h"
 #include "core/LoadIniFile.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/IniFile.h"
 #include "core/Log.h"
-#include "core/types/EngineString.h"
+#include "types/EngineString.h"
 #include "script/ScriptBinding.h"
 #include "windows.h"
 

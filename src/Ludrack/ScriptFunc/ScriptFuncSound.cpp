@@ -6,7 +6,7 @@
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "core/Log.h"
 #include "script/ScriptBinding.h"
-#include "Ludrack/SimpleSkillMgr.h"
+#include "Ludrack/skills/SimpleSkillMgr.h"
 #include "zeph_camera.h"
 #include "zeph_sound.h"
 

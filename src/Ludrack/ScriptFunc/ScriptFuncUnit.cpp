@@ -2,14 +2,14 @@
 // registry and the world object as script objects, and the model-loading progress.
 #include <cstdint>
 
-#include "Ludrack/CursorCtrl.h"
+#include "Ludrack/view/CursorCtrl.h"
 #include "core/LooseFiles.h"
-#include "Ludrack/GameObj.h"
-#include "Ludrack/RoleInfoMgr.h"
+#include "Ludrack/world/GameObj.h"
+#include "Ludrack/map/RoleInfoMgr.h"
 #include "script/ScriptBinding.h"
 #include "Ludrack/ScriptFunc/ScriptRegistry.h"
 #include "units/UnitInfoKeys.h"
-#include "core/types/Colour.h"
+#include "types/Colour.h"
 #include "units/Player.h"
 #include "units/LocalHero.h"
 #include "units/PlayerMgr.h"

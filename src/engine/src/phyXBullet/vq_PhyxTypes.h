@@ -3,7 +3,7 @@
 // (w, x, y, z), handles as opaque pointers to records the world owns.
 #include <cstdint>
 
-#include "core/types/MathTypes.h"
+#include "types/MathTypes.h"
 
 namespace zeph {
 

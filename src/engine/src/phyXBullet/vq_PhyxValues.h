@@ -4,8 +4,8 @@
 // objects that are still there; the world and the layers above it refuse such values here.
 #include <cfloat>
 
-#include "core/types/MathTypes.h"
-#include "core/types/MathUtil.h"
+#include "types/MathTypes.h"
+#include "types/MathUtil.h"
 
 namespace zeph {
 

@@ -1,7 +1,0 @@
-#include "Ludrack/SkillCursorState.h"
-
-SkillCursorState& GetSkillCursorState()
-{
-    static SkillCursorState state;
-    return state;
-}

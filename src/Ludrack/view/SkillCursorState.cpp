@@ -1,0 +1,7 @@
+#include "Ludrack/view/SkillCursorState.h"
+
+SkillCursorState& GetSkillCursorState()
+{
+    static SkillCursorState state;
+    return state;
+}
