@@ -282,18 +282,7 @@ TEST(BattleLinkFaults, EachFaultOfTheServerReachesTheScriptsAsTheLinkHasIt)
         const faultrow::RowRun& run = runs[r];
         SCOPED_TRACE(row.name);
         faultrow::PrintSeen(row.name, run);
-        EXPECT_EQ(faultrow::HealthProblems(run), "") << run.host.output;
-        size_t from = 0;
-        for (const std::string& line : row.sees) {
-            size_t at = from;
-            while (at < run.seen.size() && run.seen[at] != line) ++at;
-            EXPECT_LT(at, run.seen.size()) << "the scripts did not see (in order): " << line << "\n" << run.host.output;
-            from = at + 1;
-        }
-        for (const std::string& line : row.never)
-            for (const std::string& seen : run.seen) EXPECT_EQ(seen.rfind(line, 0), std::string::npos) << seen;
-        for (const std::string& text : row.logged)
-            EXPECT_NE(run.moduleLog.find(text), std::string::npos) << "not logged: " << text << "\n" << run.moduleLog;
+        faultrow::ExpectRowSaw(run, row.sees, row.never, row.logged);
         EXPECT_EQ(heard[r], row.heard);
     }
 }

@@ -1,5 +1,7 @@
 #include "FaultRow.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -72,6 +74,23 @@ void PrintSeen(const std::string& row, const RowRun& run)
     std::string line = "row " + row + ":";
     for (const std::string& s : run.seen) line += (&s == &run.seen.front() ? " " : " | ") + s;
     std::printf("%s\n", line.c_str());
+}
+
+void ExpectRowSaw(const RowRun& run, const std::vector<std::string>& sees, const std::vector<std::string>& never,
+                  const std::vector<std::string>& logged)
+{
+    EXPECT_EQ(HealthProblems(run), "") << run.host.output;
+    size_t from = 0;
+    for (const std::string& line : sees) {
+        size_t at = from;
+        while (at < run.seen.size() && run.seen[at] != line) ++at;
+        EXPECT_LT(at, run.seen.size()) << "the scripts did not see (in order): " << line << "\n" << run.host.output;
+        from = at + 1;
+    }
+    for (const std::string& line : never)
+        for (const std::string& seen : run.seen) EXPECT_EQ(seen.rfind(line, 0), std::string::npos) << seen;
+    for (const std::string& text : logged)
+        EXPECT_NE(run.moduleLog.find(text), std::string::npos) << "not logged: " << text << "\n" << run.moduleLog;
 }
 
 bool Saw(const RowRun& run, const std::string& line)

@@ -33,6 +33,11 @@ void PrintSeen(const std::string& row, const RowRun& run);
 
 bool Saw(const RowRun& run, const std::string& line);
 
+// What every row checks of its run: it stayed healthy, the scripts saw the lines of sees in that
+// order and no line that starts with one of never, and the module logged each text of logged.
+void ExpectRowSaw(const RowRun& run, const std::vector<std::string>& sees, const std::vector<std::string>& never,
+                  const std::vector<std::string>& logged);
+
 // Runs the jobs, at most atOnce at a time; each job keeps its own results.
 void RunInParallel(const std::vector<std::function<void()>>& jobs, int atOnce);
 
