@@ -75,13 +75,6 @@ CNode* CSkin::getSocketNode(const char* name) const
     return nullptr;
 }
 
-std::vector<std::string> CSkin::getSocketNames() const
-{
-    std::vector<std::string> names;
-    for (const Socket& s : m_vSockets) names.push_back(s.name);
-    return names;
-}
-
 void CSkin::setAnimSke(const ref_ptr<AnimatedSkeleton>& skeleton)
 {
     m_pAnimSke = skeleton;
