@@ -384,6 +384,72 @@ local function Lobby()
     RoadNote("replay speed", GetReplaySpeed())
 end
 
+-- Between the battles the player changes rooms: it leaves the first, follows its friend into the
+-- friend's room and leaves that too, then opens a room of its own, takes the other side and
+-- invites the friend, who comes in ready. Each step is the answer to the one before.
+local FRIEND = 10002
+local moving = nil  -- while the stage runs: how far the change has come
+
+function OnRoadRoomLeft(result)
+    if not moving then return end
+    RoadCount("rooms left")
+    if not moving.followed then
+        moving.followed = true
+        GetGameObj():PlayerPurseToEnter(FRIEND)
+    else
+        PlayerCreateRoom("SampleHero's room", "", 1, 0, 0, 0, 0, 0, 0)
+    end
+end
+
+-- The friend's room asks for its password, which the friend gave the player.
+function OnRoadFriendsRoom(text)
+    if not moving then return end
+    RoadNote("followed into", tostring(text))
+    GetGameObj():PlayerJionPursueRoom("friends-only")
+end
+
+function OnRoadRoomFollowed(entered)
+    if not moving or moving.entered or entered ~= 1 then return end
+    moving.entered = true
+    RoadCount("rooms followed")
+    PlayerLeaveQlobRoom()
+end
+
+function OnRoadRoomCreated(result)
+    if not moving then return end
+    RoadCount("rooms created")
+    RoadNote("create result", result)
+    PlayerSelectCamp(2)
+    GetGameObj():PlayerInviteToEnter(FRIEND)
+end
+
+function OnRoadRoomInvitation(result)
+    if not moving then return end
+    RoadCount("invitations")
+    RoadNote("invitation result", result)
+    moving = nil
+    RoadDone("new room")
+end
+
+RegisterSystemEvent(20024, "OnRoadRoomLeft")
+RegisterSystemEvent(20149, "OnRoadFriendsRoom")
+RegisterSystemEvent(20023, "OnRoadRoomFollowed")
+RegisterSystemEvent(20018, "OnRoadRoomCreated")
+RegisterSystemEvent(20146, "OnRoadRoomInvitation")
+
+local function NewRoom()
+    moving = {}
+    RoadWait("new room")
+    PlayerLeaveQlobRoom()
+end
+
+local function InNewRoom()
+    local id, nick, camp = GetRoomPlayerInfoByIndex(1)
+    RoadNote("first in the room", string.format("%s %s camp %s", tostring(id), tostring(nick), tostring(camp)))
+    local id2, nick2 = GetRoomPlayerInfoByIndex(2)
+    RoadNote("second in the room", string.format("%s %s", tostring(id2), tostring(nick2)))
+end
+
 for number = 1, 2 do
     RoadAddStage("battle " .. number .. " start", {}, function() StartBattle(number) end)
     RoadAddStage("battle " .. number, {"frames played", "battle messages", "players", "monsters", "units made", "move orders",
@@ -396,5 +462,6 @@ for number = 1, 2 do
             Leave()
             Lobby()
         end)
+        RoadAddStage("new room", {"rooms left", "rooms followed", "rooms created", "invitations"}, NewRoom, InNewRoom)
     end
 end

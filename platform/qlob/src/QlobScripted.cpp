@@ -85,7 +85,12 @@ void ScriptAnswer(const char* opName, const std::vector<std::string>& args)
     } else if (op == "SetReady") {
         Queue([](IZorvUserHandler& h) { h.OnSetReady(0); });
     } else if (op == "SelectCamp") {
-        Queue([](IZorvUserHandler& h) { h.OnSelectCamp(0); });
+        // The room hears of the change too, the player's own seat included.
+        const int32_t camp = static_cast<int32_t>(ArgNumber(args, 0));
+        Queue([lobby, camp](IZorvUserHandler& h) {
+            h.OnSelectCamp(0);
+            h.OnRoomUserCampChanged(lobby.roleId, camp);
+        });
     } else if (op == "StartGame") {
         Queue([lobby](IZorvUserHandler& h) {
             h.OnStartGame(0);
