@@ -268,6 +268,12 @@ local ORDERS = {
             ok = pcall(SendProtoBufMsg, {SecondaryAttackInfo = {5}}, 4052)
             RoadNote("a number for a message", ok and "sent" or "refused")
         end,
+        -- The player lifts the fog for a look over the whole map and lays it again; the next
+        -- vision update hides again what the fog hides.
+        [14] = function()
+            EnableFog(false)
+            EnableFog(true)
+        end,
         [16] = function()
             Send(10017, {idUser = battle.hero})
             Send(4048, {speaker = "SampleHero", hearer = "all", words = "well played", color = 1})

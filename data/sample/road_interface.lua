@@ -47,6 +47,8 @@ local function Screen()
     SetUmpireFlag(2)
     SetGameTitleShow(0)
     SetGameTitleShow(1)
+    -- The interface loads its scripts again, as it does when a panel set is reloaded.
+    LoadUI({"mainUI.lua"}, {})
 end
 
 local function Shell()

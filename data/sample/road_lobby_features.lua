@@ -37,6 +37,7 @@ function OnLobbyWarRecords(result, roleId, count)
     if not features then return end
     local record = GetPlayerWarRecord(roleId, 1)
     RoadNote("mode 1 games won", string.format("%s of %s", tostring(record.nWinGame), tostring(record.nTotalizeGame)))
+    RoadNote("modes with records", #(GetPlayerAllModeWarRecord(roleId) or {}))
     Got("war records", count)
 end
 function OnLobbyHistory(result, roleId, count) Got("history", #PlayerGetHistoryBattleInfo()) end
