@@ -276,6 +276,8 @@ local ORDERS = {
         end,
         [16] = function()
             Send(10017, {idUser = battle.hero})
+            -- The chat line is checked for full-width characters before it goes out.
+            RoadNote("chat line full-width", tostring(GetGameObj():CheckFullCorner("well played")))
             Send(4048, {speaker = "SampleHero", hearer = "all", words = "well played", color = 1})
             Seek(24, 30)
         end,
@@ -348,6 +350,9 @@ local function Play()
 end
 
 local function Result()
+    RoadNote("hero found by id", tostring(GetPlayer(battle.hero) ~= nil))
+    RoadNote("units by count", GetPlayerAmount())
+    RoadNote("hero path points", #(GetHeroCurPath() or {}))
     RoadNote("lock-step frame", GetRTSFrame())
     RoadNote("battle clock", GetGameTime())
     RoadNote("units standing", GetPlayerMgr():GetPlayerAmount())
@@ -357,6 +362,10 @@ end
 
 -- Leaving: the fight's data goes, the units and the map, and the battle link.
 local function Leave()
+    -- The foe's barracks goes from the world first, through its own script value.
+    local barracks = GetPlayer(8)
+    if barracks then barracks:Delete() end
+    RoadNote("barracks gone", tostring(GetPlayer(8) == nil))
     GameEndAndClearData()
     SetGameFightingFlag(0)
     BackToPlatformClearData()
