@@ -91,6 +91,8 @@ end
 -- store and the storage, heroes, talents, nameplates, skins, spirits, tasks, the other rankings,
 -- a channel and a team of its own. Their answers come on the way; the stage does not wait for them.
 local function Errands(world, roleId)
+    ChangeSelfQLOBNickName("SampleHero")
+    ChangeQLOBRoleUnderwrite("see you on the road")
     PlayerMakeFriends(10004)
     PlayerMakeFriendsByName("Newcomer")
     PlayerAcceptFriendReq(10005)

@@ -52,6 +52,10 @@ void ScriptAnswer(const char* opName, const std::vector<std::string>& args)
             role.name = name.c_str();
             h.OnRoleInfo(0, &role);
         });
+    } else if (op == "ChangeSelfNickName") {
+        Queue([](IZorvUserHandler& h) { h.OnChangeNickName(0); });
+    } else if (op == "ChangeUnderwrite") {
+        Queue([](IZorvUserHandler& h) { h.OnChangeUnderwrite(0); });
     } else if (op == "EnumTitles") {
         Queue([](IZorvUserHandler& h) { h.OnEnumTitles(0, nullptr, 0); });
     } else if (op == "EnumRooms") {
