@@ -399,8 +399,8 @@ local function Lobby()
     RoadNote("replay speed", GetReplaySpeed())
 end
 
--- Between the battles the player changes rooms: it leaves the first, follows its friend into the
--- friend's room and leaves that too, then opens a room of its own, takes the other side and
+-- Between the battles the player changes rooms: it leaves the first, follows its friend (who
+-- invites it into the friend's room, password and all) and leaves that room too, then opens a room of its own, takes the other side and
 -- invites the friend, who comes in ready. Each step is the answer to the one before.
 local FRIEND = 10002
 local moving = nil  -- while the stage runs: how far the change has come
@@ -416,11 +416,16 @@ function OnRoadRoomLeft(result)
     end
 end
 
--- The friend's room asks for its password, which the friend gave the player.
 function OnRoadFriendsRoom(text)
     if not moving then return end
     RoadNote("followed into", tostring(text))
-    GetGameObj():PlayerJionPursueRoom("friends-only")
+end
+
+-- The friend's invitation carries the room's password: entering takes it from there.
+function OnRoadInvitedToRoom(value)
+    if not moving then return end
+    RoadCount("room invitations")
+    GetGameObj():PlayerEnterInviteRoom()
 end
 
 function OnRoadRoomFollowed(entered)
@@ -448,6 +453,7 @@ end
 
 RegisterSystemEvent(20024, "OnRoadRoomLeft")
 RegisterSystemEvent(20149, "OnRoadFriendsRoom")
+RegisterSystemEvent(20147, "OnRoadInvitedToRoom")
 RegisterSystemEvent(20023, "OnRoadRoomFollowed")
 RegisterSystemEvent(20018, "OnRoadRoomCreated")
 RegisterSystemEvent(20146, "OnRoadRoomInvitation")
@@ -459,6 +465,7 @@ local function NewRoom()
 end
 
 local function InNewRoom()
+    RoadNote("room owner", IsCurrentPlayerRoomOwner())
     local id, nick, camp = GetRoomPlayerInfoByIndex(1)
     RoadNote("first in the room", string.format("%s %s camp %s", tostring(id), tostring(nick), tostring(camp)))
     local id2, nick2 = GetRoomPlayerInfoByIndex(2)
@@ -477,6 +484,6 @@ for number = 1, 2 do
             Leave()
             Lobby()
         end)
-        RoadAddStage("new room", {"rooms left", "rooms followed", "rooms created", "invitations"}, NewRoom, InNewRoom)
+        RoadAddStage("new room", {"rooms left", "room invitations", "rooms followed", "rooms created", "invitations"}, NewRoom, InNewRoom)
     end
 end

@@ -73,7 +73,11 @@ void ScriptAnswer(const char* opName, const std::vector<std::string>& args)
             h.OnEnumRooms(0, 1, 1, &room, 1);
         });
     } else if (op == "CreateRoom") {
-        Queue([](IZorvUserHandler& h) { h.OnCreateRoom(0, &kRoom); });
+        // The one who creates a room owns it.
+        Queue([lobby](IZorvUserHandler& h) {
+            h.OnCreateRoom(0, &kRoom);
+            h.OnRoomOwnerChanged(lobby.roleId);
+        });
     } else if (op == "EnterRoom") {
         Queue([](IZorvUserHandler& h) { h.OnEnterRoom(0); });
     } else if (op == "EnumerateRoomUsers") {

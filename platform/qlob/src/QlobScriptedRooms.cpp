@@ -1,8 +1,9 @@
 // The scripted lobby's room: what the room's owner does in it before a start. Room talk comes
 // back to the room, a robot joins (user 20001) and can be kicked out again, the judge option is
-// set for the room, and a title change is taken. Between battles the player leaves, follows the
-// first friend into that friend's room (the answer names the room; entering it is the player's
-// next request), and invites the friend, who comes in ready.
+// set for the room, and a title change is taken. Between battles the player leaves and follows
+// the first friend: the answer names the friend's room and brings the friend's invitation into
+// it, with its password; entering it is the player's next request. Then the player invites the
+// friend into a room of its own, and the friend comes in ready.
 #include "QlobObjects.h"
 
 namespace qlob {
@@ -40,7 +41,10 @@ bool ScriptRoomsAnswer(const std::string& op, const std::vector<std::string>& ar
     } else if (op == "LeaveRoom") {
         test::QueueResult([](IZorvUserHandler& h) { h.OnLeaveRoom(0); });
     } else if (op == "PursueToEnter") {
-        test::QueueResult([](IZorvUserHandler& h) { h.OnPursueToEnter(&kFriendRoom, u"Friend's room"); });
+        test::QueueResult([](IZorvUserHandler& h) {
+            h.OnPursueToEnter(&kFriendRoom, u"Friend's room");
+            h.OnInvitedToRoom(1, &kFriendRoom, u"friends-only");
+        });
     } else if (op == "InviteToEnter") {
         const uint32_t userId = ArgNumber(args, 0);
         test::QueueResult([userId](IZorvUserHandler& h) {
