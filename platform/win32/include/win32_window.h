@@ -265,7 +265,6 @@ BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repa
 // Z order among top-level windows: HWND_TOPMOST, HWND_NOTOPMOST, HWND_TOP, HWND_BOTTOM or a
 // window to place this one after. Topmost windows stay above all others.
 BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
-BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text);
 int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount);  // at most maxCount - 1 bytes
 // Top-level windows in Z order, topmost first, then the most recently created or raised.
 BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM param);

@@ -428,17 +428,6 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
     return TRUE;
 }
 
-BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text)
-{
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Window* w = FindWindowLocked(s, hwnd);
-    if (!w)
-        return FALSE;
-    w->title = text ? text : "";
-    return TRUE;
-}
-
 int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount)
 {
     State& s = GetState();
