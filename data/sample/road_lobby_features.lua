@@ -91,6 +91,7 @@ end
 -- store and the storage, heroes, talents, nameplates, skins, spirits, tasks, the other rankings,
 -- a channel and a team of its own. Their answers come on the way; the stage does not wait for them.
 local function Errands(world, roleId)
+    CheckQLOBRoleNickName("SampleHero")
     ChangeSelfQLOBNickName("SampleHero")
     ChangeQLOBRoleUnderwrite("see you on the road")
     PlayerMakeFriends(10004)
