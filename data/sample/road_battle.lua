@@ -447,6 +447,8 @@ function OnRoadRoomInvitation(result)
     if not moving then return end
     RoadCount("invitations")
     RoadNote("invitation result", result)
+    -- The friend is in: the player says it is ready too.
+    PlayerSetGameReady(1)
     moving = nil
     RoadDone("new room")
 end
