@@ -103,6 +103,34 @@ void PlayHostInput(const HostInputTarget& t, long long frame, bool wholeSequence
         Post(t, WM_SIZE, SIZE_RESTORED, At(t.width, t.height));
         Post(t, WM_USER + 4, 0, WM_LBUTTONDOWN);
         break;
+    case 14: {
+        // A match's keys: Tab for the score, Space and the page keys for the camera, Escape to
+        // close a panel, the lock keys, the numeric pad, the system keys, the right-hand Ctrl
+        // and Alt (extended keys), and the punctuation of a chat line.
+        struct Press {
+            WPARAM key;
+            UINT scan;
+        };
+        static const Press kPresses[] = {
+            {VK_TAB, 0x0F},       {VK_SPACE, 0x39},      {VK_PRIOR, 0x49},     {VK_NEXT, 0x51},
+            {VK_HOME, 0x47},      {VK_DELETE, 0x53},     {VK_ESCAPE, 0x01},    {VK_PAUSE, 0x45},
+            {VK_CAPITAL, 0x3A},   {VK_CAPITAL, 0x3A},    {VK_NUMLOCK, 0x45},   {VK_SCROLL, 0x46},
+            {VK_NUMPAD5, 0x4C},   {VK_ADD, 0x4E},        {VK_SNAPSHOT, 0x37},  {VK_LWIN, 0x5B},
+            {VK_APPS, 0x5D},      {VK_F12, 0x58},        {VK_OEM_COMMA, 0x33}, {VK_OEM_PERIOD, 0x34},
+            {VK_OEM_1, 0x27},     {VK_OEM_PLUS, 0x0D},   {VK_OEM_MINUS, 0x0C}, {VK_OEM_2, 0x35},
+            {VK_OEM_3, 0x29},     {VK_OEM_4, 0x1A},      {VK_OEM_5, 0x2B},     {VK_OEM_6, 0x1B},
+            {VK_OEM_7, 0x28},     {VK_OEM_102, 0x56},    {VK_RSHIFT, 0x36},
+        };
+        for (const Press& p : kPresses) Key(t, p.key, p.scan);
+        const LPARAM extended = static_cast<LPARAM>(1) << 24;
+        Post(t, WM_KEYDOWN, VK_CONTROL, KeyBits(0x1D, false) | extended);
+        Post(t, WM_KEYUP, VK_CONTROL, KeyBits(0x1D, true) | extended);
+        Post(t, WM_SYSKEYDOWN, VK_MENU, KeyBits(0x38, false) | extended);
+        Post(t, WM_SYSKEYUP, VK_MENU, KeyBits(0x38, true) | extended);
+        Post(t, WM_KEYDOWN, VK_RETURN, KeyBits(0x1C, false) | extended);
+        Post(t, WM_KEYUP, VK_RETURN, KeyBits(0x1C, true) | extended);
+        break;
+    }
     default: break;
     }
 }

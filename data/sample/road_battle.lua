@@ -268,8 +268,16 @@ local ORDERS = {
             ok = pcall(SendProtoBufMsg, {SecondaryAttackInfo = {5}}, 4052)
             RoadNote("a number for a message", ok and "sent" or "refused")
         end,
+        -- The player lifts the fog for a look over the whole map and lays it again; the next
+        -- vision update hides again what the fog hides.
+        [14] = function()
+            EnableFog(false)
+            EnableFog(true)
+        end,
         [16] = function()
             Send(10017, {idUser = battle.hero})
+            -- The chat line is checked for full-width characters before it goes out.
+            RoadNote("chat line full-width", tostring(GetGameObj():CheckFullCorner("well played")))
             Send(4048, {speaker = "SampleHero", hearer = "all", words = "well played", color = 1})
             Seek(24, 30)
         end,
@@ -342,6 +350,9 @@ local function Play()
 end
 
 local function Result()
+    RoadNote("hero found by id", tostring(GetPlayer(battle.hero) ~= nil))
+    RoadNote("units by count", GetPlayerAmount())
+    RoadNote("hero path points", #(GetHeroCurPath() or {}))
     RoadNote("lock-step frame", GetRTSFrame())
     RoadNote("battle clock", GetGameTime())
     RoadNote("units standing", GetPlayerMgr():GetPlayerAmount())
@@ -351,6 +362,10 @@ end
 
 -- Leaving: the fight's data goes, the units and the map, and the battle link.
 local function Leave()
+    -- The foe's barracks goes from the world first, through its own script value.
+    local barracks = GetPlayer(8)
+    if barracks then barracks:Delete() end
+    RoadNote("barracks gone", tostring(GetPlayer(8) == nil))
     GameEndAndClearData()
     SetGameFightingFlag(0)
     BackToPlatformClearData()
@@ -384,6 +399,81 @@ local function Lobby()
     RoadNote("replay speed", GetReplaySpeed())
 end
 
+-- Between the battles the player changes rooms: it leaves the first, follows its friend (who
+-- invites it into the friend's room, password and all) and leaves that room too, then opens a room of its own, takes the other side and
+-- invites the friend, who comes in ready. Each step is the answer to the one before.
+local FRIEND = 10002
+local moving = nil  -- while the stage runs: how far the change has come
+
+function OnRoadRoomLeft(result)
+    if not moving then return end
+    RoadCount("rooms left")
+    if not moving.followed then
+        moving.followed = true
+        GetGameObj():PlayerPurseToEnter(FRIEND)
+    else
+        PlayerCreateRoom("SampleHero's room", "", 1, 0, 0, 0, 0, 0, 0)
+    end
+end
+
+function OnRoadFriendsRoom(text)
+    if not moving then return end
+    RoadNote("followed into", tostring(text))
+end
+
+-- The friend's invitation carries the room's password: entering takes it from there.
+function OnRoadInvitedToRoom(value)
+    if not moving then return end
+    RoadCount("room invitations")
+    GetGameObj():PlayerEnterInviteRoom()
+end
+
+function OnRoadRoomFollowed(entered)
+    if not moving or moving.entered or entered ~= 1 then return end
+    moving.entered = true
+    RoadCount("rooms followed")
+    PlayerLeaveQlobRoom()
+end
+
+function OnRoadRoomCreated(result)
+    if not moving then return end
+    RoadCount("rooms created")
+    RoadNote("create result", result)
+    PlayerSelectCamp(2)
+    GetGameObj():PlayerInviteToEnter(FRIEND)
+end
+
+function OnRoadRoomInvitation(result)
+    if not moving then return end
+    RoadCount("invitations")
+    RoadNote("invitation result", result)
+    -- The friend is in: the player says it is ready too.
+    PlayerSetGameReady(1)
+    moving = nil
+    RoadDone("new room")
+end
+
+RegisterSystemEvent(20024, "OnRoadRoomLeft")
+RegisterSystemEvent(20149, "OnRoadFriendsRoom")
+RegisterSystemEvent(20147, "OnRoadInvitedToRoom")
+RegisterSystemEvent(20023, "OnRoadRoomFollowed")
+RegisterSystemEvent(20018, "OnRoadRoomCreated")
+RegisterSystemEvent(20146, "OnRoadRoomInvitation")
+
+local function NewRoom()
+    moving = {}
+    RoadWait("new room")
+    PlayerLeaveQlobRoom()
+end
+
+local function InNewRoom()
+    RoadNote("room owner", IsCurrentPlayerRoomOwner())
+    local id, nick, camp = GetRoomPlayerInfoByIndex(1)
+    RoadNote("first in the room", string.format("%s %s camp %s", tostring(id), tostring(nick), tostring(camp)))
+    local id2, nick2 = GetRoomPlayerInfoByIndex(2)
+    RoadNote("second in the room", string.format("%s %s", tostring(id2), tostring(nick2)))
+end
+
 for number = 1, 2 do
     RoadAddStage("battle " .. number .. " start", {}, function() StartBattle(number) end)
     RoadAddStage("battle " .. number, {"frames played", "battle messages", "players", "monsters", "units made", "move orders",
@@ -396,5 +486,6 @@ for number = 1, 2 do
             Leave()
             Lobby()
         end)
+        RoadAddStage("new room", {"rooms left", "room invitations", "rooms followed", "rooms created", "invitations"}, NewRoom, InNewRoom)
     end
 end

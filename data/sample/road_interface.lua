@@ -47,6 +47,10 @@ local function Screen()
     SetUmpireFlag(2)
     SetGameTitleShow(0)
     SetGameTitleShow(1)
+    -- The interface loads its scripts again, as it does when a panel set is reloaded.
+    LoadUI({"mainUI.lua"}, {})
+    -- The report of the engine's live objects per class, one log line each.
+    SysDetailLog()
 end
 
 local function Shell()

@@ -37,6 +37,7 @@ function OnLobbyWarRecords(result, roleId, count)
     if not features then return end
     local record = GetPlayerWarRecord(roleId, 1)
     RoadNote("mode 1 games won", string.format("%s of %s", tostring(record.nWinGame), tostring(record.nTotalizeGame)))
+    RoadNote("modes with records", #(GetPlayerAllModeWarRecord(roleId) or {}))
     Got("war records", count)
 end
 function OnLobbyHistory(result, roleId, count) Got("history", #PlayerGetHistoryBattleInfo()) end
@@ -90,6 +91,9 @@ end
 -- store and the storage, heroes, talents, nameplates, skins, spirits, tasks, the other rankings,
 -- a channel and a team of its own. Their answers come on the way; the stage does not wait for them.
 local function Errands(world, roleId)
+    CheckQLOBRoleNickName("SampleHero")
+    ChangeSelfQLOBNickName("SampleHero")
+    ChangeQLOBRoleUnderwrite("see you on the road")
     PlayerMakeFriends(10004)
     PlayerMakeFriendsByName("Newcomer")
     PlayerAcceptFriendReq(10005)

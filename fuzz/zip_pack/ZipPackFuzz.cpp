@@ -1,6 +1,5 @@
 // Zip packs and their member names: the input is the game data pack "data/gamedata.q7p" of a
-// packed work folder. The pack is opened and every member listed, looked up, read and extracted
-// below the work folder; then the game data's start-up copies the members its copy list
+// packed work folder. The pack is opened and every member listed, looked up and read; then the game data's start-up copies the members its copy list
 // "config.ini" names, and settings files are read from the pack as every loader reads them.
 // Oracle (besides the harness's: nothing is written outside the work folder, whatever the member
 // names): a member the pack lists can be looked up, and the path check turns a member name into
@@ -60,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (zeph::NameInsideFolder(fuzz::WorkFolder() + "extract", name, inside))
                 fuzz::Check(StaysBelowRoot(inside), "the path check gave a name that leaves its folder");
             pack->ReadMember(name);
-            pack->ExtractMember(name, fuzz::WorkFolder() + "extract");
         }
     }
     GetGameData()->initGameData();

@@ -19,7 +19,8 @@ TEST_F(LobbyFeatureFixture, TheScriptedLobbyAnswersFriendsTeamsAndMatches)
     const uint32_t friendId = qlob::test::GetScriptedLobby().friendId;
     State().EnumerateFriends();
     State().PumpResults();
-    EXPECT_EQ(Calls(), "20027:10002:Friend:1:0 20027:10003:Rival:0:0 20035:10002:Friend:1 20035:10003:Rival:1");
+    EXPECT_EQ(Calls(), "20027:10002:Friend:1:0 20027:10003:Rival:0:0 20035:10002:Friend:1 20035:10003:Rival:1 "
+                       "20026:10005:Admirer:1 20026:10006:Stranger:1");
     State().TalkToFriend(friendId, "hi");
     State().PumpResults();
     EXPECT_EQ(Calls(), "20029:10002:Friend:hello 20168:10002:7EA30001_0001_0002_0908070605040302:1");

@@ -160,9 +160,6 @@ TEST(InputState, CursorsFromFilesAndTheSystem)
     EXPECT_FALSE(DestroyCursor(arrow)) << "shared cursors stay";
     DestroyCursor(second);
 
-    int base = win32layer::CursorDisplayCount();
-    EXPECT_EQ(ShowCursor(FALSE), base - 1);
-    EXPECT_EQ(ShowCursor(TRUE), base);
     fs::remove_all(dir);
 }
 

@@ -33,36 +33,14 @@ TEST_F(Win32Time, TestClockReplacesTheMillisecondCounterUntilCleared)
     EXPECT_LT(static_cast<DWORD>(b - a), 60000u);
 }
 
-TEST_F(Win32Time, WallClockGivesFileTimeAndLocalCalendarTime)
+TEST_F(Win32Time, WallClockGivesFileTime)
 {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    struct Case {
-        int64_t msSince1970;
-        WORD year, month, day, hour, minute, second, ms, dayOfWeek;
-    };
-    const Case cases[] = {
-        {0, 1970, 1, 1, 0, 0, 0, 0, 4},
-        {3661007, 1970, 1, 1, 1, 1, 1, 7, 4},
-        {1614834367089, 2021, 3, 4, 5, 6, 7, 89, 4},
-    };
-    for (const Case& c : cases) {
-        Win32SetTestWallClock([&] { return c.msSince1970; });
+    for (const int64_t msSince1970 : {int64_t{0}, int64_t{3661007}, int64_t{1614834367089}}) {
+        Win32SetTestWallClock([&] { return msSince1970; });
         FILETIME ft {};
         GetSystemTimeAsFileTime(&ft);
         const uint64_t ticks = (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
-        EXPECT_EQ(ticks, 116444736000000000ull + static_cast<uint64_t>(c.msSince1970) * 10000u);
-
-        SYSTEMTIME st {};
-        GetLocalTime(&st);
-        EXPECT_EQ(st.wYear, c.year);
-        EXPECT_EQ(st.wMonth, c.month);
-        EXPECT_EQ(st.wDay, c.day);
-        EXPECT_EQ(st.wDayOfWeek, c.dayOfWeek);
-        EXPECT_EQ(st.wHour, c.hour);
-        EXPECT_EQ(st.wMinute, c.minute);
-        EXPECT_EQ(st.wSecond, c.second);
-        EXPECT_EQ(st.wMilliseconds, c.ms);
+        EXPECT_EQ(ticks, 116444736000000000ull + static_cast<uint64_t>(msSince1970) * 10000u);
     }
 }
 

@@ -158,8 +158,6 @@ TEST(Node, UserValuesKeepTheirType)
     EXPECT_EQ(n->GetUserData(""), nullptr);
     n->SetUserData("camp", Any("now text"));
     EXPECT_FALSE(n->GetUserData("camp")->isInt());
-    EXPECT_TRUE(n->RemoveUserData("camp"));
-    EXPECT_EQ(n->GetUserData("camp"), nullptr);
 }
 
 TEST(Node, WorldBoundingBoxFollowsTheTransformAndKeepsNullAndInfinite)

@@ -93,22 +93,6 @@ TEST_F(PackTest, PacksAreOpenedOnlyInsideTheWorkFolder)
     EXPECT_EQ(GetOpenedPackFiles(), std::vector<std::string>{"data/gamedata.q7p"});
 }
 
-TEST_F(PackTest, ExtractWritesBelowTheFolderAndRefusesEscapingNames)
-{
-    ASSERT_TRUE(WriteZip(m_strWork + "data/evil.q7p", {{"../escaped.txt", "x"}, {"sub/dir/ok.txt", "ok"}}));
-    ref_ptr<CPack> pack = GetPack("data/evil");
-    ASSERT_TRUE(pack);
-    const std::string out = m_strWork + "out";
-    EXPECT_TRUE(pack->ExtractMember("sub/dir/ok.txt", out));
-    std::ifstream in(out + "/sub/dir/ok.txt");
-    std::string text;
-    in >> text;
-    EXPECT_EQ(text, "ok");
-    EXPECT_FALSE(pack->ExtractMember("../escaped.txt", out));
-    EXPECT_FALSE(std::filesystem::exists(m_strWork + "escaped.txt"));
-    EXPECT_TRUE(EngineLogContains("leaves the target folder"));
-}
-
 TEST_F(PackTest, ResourceFilesLoadPacksOrDiskFilesAndAreRecorded)
 {
     ASSERT_TRUE(WriteZip(m_strWork + "data/sound/sfx/ui.q7p", {{"click.wav", "RIFF"}}));

@@ -52,6 +52,10 @@ void ScriptAnswer(const char* opName, const std::vector<std::string>& args)
             role.name = name.c_str();
             h.OnRoleInfo(0, &role);
         });
+    } else if (op == "ChangeSelfNickName") {
+        Queue([](IZorvUserHandler& h) { h.OnChangeNickName(0); });
+    } else if (op == "ChangeUnderwrite") {
+        Queue([](IZorvUserHandler& h) { h.OnChangeUnderwrite(0); });
     } else if (op == "EnumTitles") {
         Queue([](IZorvUserHandler& h) { h.OnEnumTitles(0, nullptr, 0); });
     } else if (op == "EnumRooms") {
@@ -69,7 +73,11 @@ void ScriptAnswer(const char* opName, const std::vector<std::string>& args)
             h.OnEnumRooms(0, 1, 1, &room, 1);
         });
     } else if (op == "CreateRoom") {
-        Queue([](IZorvUserHandler& h) { h.OnCreateRoom(0, &kRoom); });
+        // The one who creates a room owns it.
+        Queue([lobby](IZorvUserHandler& h) {
+            h.OnCreateRoom(0, &kRoom);
+            h.OnRoomOwnerChanged(lobby.roleId);
+        });
     } else if (op == "EnterRoom") {
         Queue([](IZorvUserHandler& h) { h.OnEnterRoom(0); });
     } else if (op == "EnumerateRoomUsers") {
@@ -85,7 +93,12 @@ void ScriptAnswer(const char* opName, const std::vector<std::string>& args)
     } else if (op == "SetReady") {
         Queue([](IZorvUserHandler& h) { h.OnSetReady(0); });
     } else if (op == "SelectCamp") {
-        Queue([](IZorvUserHandler& h) { h.OnSelectCamp(0); });
+        // The room hears of the change too, the player's own seat included.
+        const int32_t camp = static_cast<int32_t>(ArgNumber(args, 0));
+        Queue([lobby, camp](IZorvUserHandler& h) {
+            h.OnSelectCamp(0);
+            h.OnRoomUserCampChanged(lobby.roleId, camp);
+        });
     } else if (op == "StartGame") {
         Queue([lobby](IZorvUserHandler& h) {
             h.OnStartGame(0);

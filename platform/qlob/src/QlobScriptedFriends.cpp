@@ -1,5 +1,7 @@
 // The scripted lobby's friends: two friends, one of whom comes on line after the list, answers
-// talk and then invites the player into a team; a name look-up finds one role.
+// talk and then invites the player into a team; two friend requests wait after the list (role
+// 10005, which the sample accepts, and role 10006, which it turns down); a name look-up finds
+// one role.
 #include "QlobObjects.h"
 
 namespace qlob {
@@ -17,6 +19,8 @@ bool ScriptFriendsAnswer(const std::string& op, const std::vector<std::string>& 
             friends[1].name = u"Rival";
             h.OnEnumerateFriends(0, friends, 2);
             h.OnFriendStatus(lobby.rivalId, 1);
+            h.OnFriendRequest(10005, 1, u"Admirer");
+            h.OnFriendRequest(10006, 1, u"Stranger");
         });
     } else if (op == "FriendTalk") {
         const uint32_t roleId = ArgNumber(args, 0);

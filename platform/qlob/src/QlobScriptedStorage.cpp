@@ -1,5 +1,5 @@
 // The scripted lobby's storage, store and heroes: two storage items, two wares that can be
-// bought, and two heroes.
+// bought, two heroes, a hero raised a level, and fragments and gems composed into items.
 #include "QlobObjects.h"
 
 namespace qlob {
@@ -27,6 +27,11 @@ bool ScriptStorageAnswer(const std::string& op, const std::vector<std::string>& 
             const SFourValues heroes[] = {{101, 0, 1, 0}, {102, 0, 0, 0}};
             h.OnEvent20083(heroes, 2);
         });
+    } else if (op == "UplevHero") {
+        test::QueueResult([](IZorvUserHandler& h) { h.OnUpLevHero(0, 2); });
+    } else if (op == "ComposeFragment" || op == "ComposeGem") {
+        const uint32_t piece = ArgNumber(args, 0);
+        test::QueueResult([piece](IZorvUserHandler& h) { h.OnComposeItem(piece, 0, 1); });
     } else {
         return false;
     }

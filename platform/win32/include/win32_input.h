@@ -106,8 +106,6 @@ HKL WINAPI GetKeyboardLayout(DWORD threadId);  // one fixed layout
 // gives two characters, the accent and its own, or the accent alone for the space bar.
 int WINAPI ToUnicodeEx(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer, int bufferSize,
                        UINT flags, HKL layout);
-int WINAPI ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer, int bufferSize,
-                     UINT flags);
 
 // ---- cursors ------------------------------------------------------------------------------
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
@@ -127,12 +125,10 @@ HCURSOR WINAPI LoadCursorFromFileA(LPCSTR fileName);
 BOOL WINAPI DestroyCursor(HCURSOR cursor);  // file cursors only
 HCURSOR WINAPI SetCursor(HCURSOR cursor);   // returns the previous one
 HCURSOR WINAPI GetCursor();
-int WINAPI ShowCursor(BOOL show);           // the display counter after the change
 
 // ---- input method -------------------------------------------------------------------------
 // Each window starts with its own context; association is only recorded.
 HIMC WINAPI ImmGetContext(HWND hwnd);
-BOOL WINAPI ImmReleaseContext(HWND hwnd, HIMC context);
 HIMC WINAPI ImmAssociateContext(HWND hwnd, HIMC context);  // returns the previous one
 UINT WINAPI ImmGetVirtualKey(HWND hwnd);                    // 0 unless set for a test
 
@@ -143,5 +139,4 @@ void SetDeadKey(UINT virtualKey, WCHAR spacingAccent);  // accent 0 removes it
 void SetImeVirtualKey(HWND hwnd, UINT virtualKey);
 bool IsCursorClipped();
 std::string CursorFileName(HCURSOR cursor);  // the resolved file, empty for others
-int CursorDisplayCount();
 }  // namespace win32layer

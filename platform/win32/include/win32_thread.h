@@ -18,7 +18,6 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpAttributes, size_t dwStackSiz
 DWORD WINAPI WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds);
 // Closing the handle of a running thread lets the thread run on.
 BOOL WINAPI CloseHandle(HANDLE hObject);
-BOOL WINAPI GetExitCodeThread(HANDLE hThread, DWORD* lpExitCode);
 DWORD WINAPI GetCurrentThreadId();
 DWORD WINAPI GetCurrentProcessId();  // getpid()
 void WINAPI Sleep(DWORD dwMilliseconds);

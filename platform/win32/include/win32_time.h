@@ -2,17 +2,6 @@
 #include "win32_types.h"
 #include <functional>
 
-typedef struct _SYSTEMTIME {
-    WORD wYear;
-    WORD wMonth;
-    WORD wDayOfWeek;
-    WORD wDay;
-    WORD wHour;
-    WORD wMinute;
-    WORD wSecond;
-    WORD wMilliseconds;
-} SYSTEMTIME, *LPSYSTEMTIME;
-
 // 100-nanosecond intervals since 1601-01-01 (UTC).
 typedef struct _FILETIME {
     DWORD dwLowDateTime;
@@ -21,9 +10,8 @@ typedef struct _FILETIME {
 
 // Milliseconds of a monotonic clock, wrapping at 2^32.
 DWORD WINAPI timeGetTime();
-// The wall clock: UTC as a file time, and the local calendar time.
+// The wall clock: UTC as a file time.
 void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpTime);
-void WINAPI GetLocalTime(LPSYSTEMTIME lpTime);
 
 // Test hooks. An empty function (or the Clear call) restores the real clock.
 // The monotonic hook answers timeGetTime; the wall hook answers milliseconds since 1970 (UTC).

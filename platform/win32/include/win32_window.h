@@ -238,7 +238,6 @@ struct CREATESTRUCTA {
 // Class names compare without regard to case, as on Windows. A class in use cannot go.
 ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* wc);
 BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance);
-BOOL WINAPI GetClassInfoExA(HINSTANCE instance, LPCSTR className, WNDCLASSEXA* out);
 int WINAPI GetClassNameA(HWND hwnd, LPSTR buffer, int maxCount);
 
 // ---- windows ------------------------------------------------------------------------------
@@ -253,16 +252,12 @@ BOOL WINAPI DestroyWindow(HWND hwnd);
 BOOL WINAPI IsWindow(HWND hwnd);
 BOOL WINAPI IsWindowVisible(HWND hwnd);  // the window and all its ancestors are visible
 BOOL WINAPI IsWindowEnabled(HWND hwnd);
-BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable);  // returns TRUE when it was disabled before
-BOOL WINAPI IsIconic(HWND hwnd);
-BOOL WINAPI IsZoomed(HWND hwnd);
 // Returns whether the window was visible before. Minimising, maximising and restoring send
 // WM_SIZE; maximising a top-level window fills the screen and restoring gives back its rectangle.
 BOOL WINAPI ShowWindow(HWND hwnd, int command);
 HWND WINAPI GetParent(HWND hwnd);  // the parent of a child, the owner of a top-level window
 HWND WINAPI SetParent(HWND hwnd, HWND newParent);
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect);
-BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect);  // in screen pixels
 BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point);
 BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT point);
 // A change of size sends WM_SIZE (SIZE_RESTORED, width, height) to the window at once.
@@ -270,25 +265,18 @@ BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repa
 // Z order among top-level windows: HWND_TOPMOST, HWND_NOTOPMOST, HWND_TOP, HWND_BOTTOM or a
 // window to place this one after. Topmost windows stay above all others.
 BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
-BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text);
 int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount);  // at most maxCount - 1 bytes
-int WINAPI GetWindowTextLengthA(HWND hwnd);
-// A top-level window by class name (any case) and exact title; a null name matches all.
-HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName);
 // Top-level windows in Z order, topmost first, then the most recently created or raised.
 BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM param);
-BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param);
 // Thread ids are the kernel's thread ids (gettid); the process id is getpid().
 DWORD WINAPI GetWindowThreadProcessId(HWND hwnd, DWORD* processId);
 // Keyboard focus and the active window are process-wide. The state changes before the
 // messages are sent (WM_KILLFOCUS/WM_SETFOCUS, WM_ACTIVATE), so a procedure that asks again
 // from inside them sees the new state and no second round is sent.
 HWND WINAPI SetFocus(HWND hwnd);
-HWND WINAPI GetFocus();
 HWND WINAPI SetActiveWindow(HWND hwnd);
 HWND WINAPI GetActiveWindow();
 HWND WINAPI GetForegroundWindow();
-BOOL WINAPI SetForegroundWindow(HWND hwnd);
 LONG WINAPI GetWindowLongA(HWND hwnd, int index);
 LONG WINAPI SetWindowLongA(HWND hwnd, int index, LONG value);
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index);
@@ -296,26 +284,20 @@ LONG_PTR WINAPI SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
 // WM_CLOSE destroys the window; WM_NCCREATE is accepted; WM_SYSCOMMAND minimises, maximises,
 // restores or closes; everything else answers 0.
 LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- messages -----------------------------------------------------------------------------
 // Posting only queues: the message reaches the procedure when the owning thread's loop
 // retrieves it and calls DispatchMessageA. A queue holds at most 10000 messages; a post to
 // a full queue fails. PostMessageA with a null window posts a thread message to the caller.
 BOOL WINAPI PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-BOOL WINAPI PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
-void WINAPI PostQuitMessage(int exitCode);
-// Order of retrieval: posted messages first, then WM_QUIT, then WM_TIMER of due timers.
+// Order of retrieval: posted messages first, then WM_TIMER of due timers.
 // Window filter: null takes everything of the thread, (HWND)-1 only thread messages.
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
-// Waits for a message; returns 0 for WM_QUIT, -1 for an unknown window filter.
-BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 // Key downs queue the characters the key gives (WM_CHAR, WM_DEADCHAR, in UTF-8 bytes).
 BOOL WINAPI TranslateMessage(const MSG* msg);
 LRESULT WINAPI DispatchMessageA(const MSG* msg);
 // Calls the window procedure at once, on the calling thread.
 LRESULT WINAPI SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-DWORD WINAPI GetMessageTime();
 
 // ---- timers -------------------------------------------------------------------------------
 // A due timer yields WM_TIMER (wParam the id, lParam the procedure) from the owner thread's

@@ -211,11 +211,6 @@ int WINAPI ToUnicodeEx(UINT virtualKey, UINT, const BYTE* keyState, LPWSTR buffe
     return 1;
 }
 
-int WINAPI ToUnicode(UINT virtualKey, UINT scanCode, const BYTE* keyState, LPWSTR buffer, int bufferSize, UINT flags)
-{
-    return ToUnicodeEx(virtualKey, scanCode, keyState, buffer, bufferSize, flags, GetKeyboardLayout(0));
-}
-
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name)
 {
     if (instance || !name || !IS_INTRESOURCE(name))
@@ -278,25 +273,12 @@ HCURSOR WINAPI GetCursor()
     return s.currentCursor;
 }
 
-int WINAPI ShowCursor(BOOL show)
-{
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    s.cursorDisplayCount += show ? 1 : -1;
-    return s.cursorDisplayCount;
-}
-
 HIMC WINAPI ImmGetContext(HWND hwnd)
 {
     State& s = GetState();
     std::lock_guard<std::mutex> guard(s.lock);
     Window* w = FindWindowLocked(s, hwnd);
     return w ? w->ime : nullptr;
-}
-
-BOOL WINAPI ImmReleaseContext(HWND hwnd, HIMC)
-{
-    return IsWindow(hwnd);
 }
 
 HIMC WINAPI ImmAssociateContext(HWND hwnd, HIMC context)
@@ -385,13 +367,6 @@ std::string CursorFileName(HCURSOR cursor)
     std::lock_guard<std::mutex> guard(s.lock);
     auto it = s.fileCursors.find(reinterpret_cast<uintptr_t>(cursor));
     return it == s.fileCursors.end() ? std::string() : it->second;
-}
-
-int CursorDisplayCount()
-{
-    detail::State& s = detail::GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.cursorDisplayCount;
 }
 
 }  // namespace win32layer

@@ -1,7 +1,6 @@
 #pragma once
 // State of the window, message and input part of the layer. One lock guards all of it; no
 // window procedure or callback is ever called while it is held.
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -54,8 +53,6 @@ struct Timer {
 
 struct ThreadQueue {
     std::deque<MSG> posted;
-    bool quit = false;
-    int quitCode = 0;
     std::vector<Timer> timers;
 };
 
@@ -63,8 +60,6 @@ constexpr size_t kQueueLimit = 10000;
 
 struct State {
     std::mutex lock;
-    std::condition_variable postedSignal;
-    uint64_t postCount = 0;
     uintptr_t nextHandle = 0x10000;
     ATOM nextAtom = 0xC000;
     std::map<std::string, WindowClass> classes;  // by lower-case name
@@ -89,7 +84,6 @@ struct State {
     std::map<uintptr_t, std::string> fileCursors;
     std::map<WORD, uintptr_t> systemCursors;
     HCURSOR currentCursor = nullptr;
-    int cursorDisplayCount = 0;
 };
 
 State& GetState();

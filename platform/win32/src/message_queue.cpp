@@ -1,14 +1,11 @@
 // Per-thread message queues, message retrieval and dispatch, sent messages and timers.
 #include <algorithm>
-#include <chrono>
 
 #include "layer_state.h"
 
 using namespace win32layer::detail;
 
 namespace {
-
-thread_local DWORD t_lastMessageTime = 0;
 
 HWND ThreadOnlyFilter() { return reinterpret_cast<HWND>(static_cast<intptr_t>(-1)); }
 
@@ -32,8 +29,6 @@ bool PostLocked(State& s, DWORD thread, const MSG& msg)
     if (q.posted.size() >= kQueueLimit)
         return false;
     q.posted.push_back(msg);
-    ++s.postCount;
-    s.postedSignal.notify_all();
     return true;
 }
 
@@ -90,27 +85,6 @@ BOOL WINAPI PostMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return PostLocked(s, thread, MakeMessage(hwnd, message, wParam, lParam, now, s.cursor)) ? TRUE : FALSE;
 }
 
-BOOL WINAPI PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    DWORD now = timeGetTime();
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    if (!s.queues.count(threadId))
-        return FALSE;  // that thread has no queue: it never used a window or message call
-    return PostLocked(s, threadId, MakeMessage(nullptr, message, wParam, lParam, now, s.cursor)) ? TRUE : FALSE;
-}
-
-void WINAPI PostQuitMessage(int exitCode)
-{
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    ThreadQueue& q = QueueLocked(s, CallerThread());
-    q.quit = true;
-    q.quitCode = exitCode;
-    ++s.postCount;
-    s.postedSignal.notify_all();
-}
-
 BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags)
 {
     if (!msg)
@@ -126,16 +100,8 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, U
         if (!MatchesWindow(it->hwnd, hwnd) || !InRange(it->message, filterMin, filterMax))
             continue;
         *msg = *it;
-        if (remove) {
-            q.posted.erase(it);
-            t_lastMessageTime = msg->time;
-        }
-        return TRUE;
-    }
-    if (q.quit) {
-        *msg = MakeMessage(nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, now, s.cursor);
         if (remove)
-            q.quit = false;
+            q.posted.erase(it);
         return TRUE;
     }
     if (InRange(WM_TIMER, filterMin, filterMax)) {
@@ -143,35 +109,12 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, U
             if (!MatchesWindow(t.hwnd, hwnd) || static_cast<DWORD>(now - t.last) < t.elapse)
                 continue;
             *msg = MakeMessage(t.hwnd, WM_TIMER, t.id, reinterpret_cast<LPARAM>(t.proc), now, s.cursor);
-            if (remove) {
+            if (remove)
                 t.last = now;
-                t_lastMessageTime = now;
-            }
             return TRUE;
         }
     }
     return FALSE;
-}
-
-BOOL WINAPI GetMessageA(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax)
-{
-    if (!msg)
-        return -1;
-    State& s = GetState();
-    for (;;) {
-        uint64_t seen;
-        {
-            std::lock_guard<std::mutex> guard(s.lock);
-            if (hwnd && hwnd != ThreadOnlyFilter() && !FindWindowLocked(s, hwnd))
-                return -1;
-            seen = s.postCount;
-        }
-        if (PeekMessageA(msg, hwnd, filterMin, filterMax, PM_REMOVE))
-            return msg->message == WM_QUIT ? FALSE : TRUE;
-        // Timers fall due without a post, so the wait is short.
-        std::unique_lock<std::mutex> lock(s.lock);
-        s.postedSignal.wait_for(lock, std::chrono::milliseconds(5), [&] { return s.postCount != seen; });
-    }
 }
 
 BOOL WINAPI TranslateMessage(const MSG* msg)
@@ -207,10 +150,6 @@ BOOL WINAPI TranslateMessage(const MSG* msg)
     ThreadQueue& q = QueueLocked(s, CallerThread());
     // The characters come next, ahead of whatever else is waiting.
     q.posted.insert(q.posted.begin(), produced.begin(), produced.end());
-    if (!produced.empty()) {
-        ++s.postCount;
-        s.postedSignal.notify_all();
-    }
     return TRUE;
 }
 
@@ -255,11 +194,6 @@ LRESULT WINAPI SendMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         proc = w->proc;
     }
     return proc ? proc(hwnd, message, wParam, lParam) : 0;
-}
-
-DWORD WINAPI GetMessageTime()
-{
-    return t_lastMessageTime;
 }
 
 UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc)

@@ -120,16 +120,6 @@ BOOL WINAPI CloseHandle(HANDLE hObject)
     return TRUE;
 }
 
-BOOL WINAPI GetExitCodeThread(HANDLE hThread, DWORD* lpExitCode)
-{
-    ThreadHandle* t = AsThread(hThread);
-    if (!t || !lpExitCode)
-        return FALSE;
-    std::lock_guard<std::mutex> lock(t->state->lock);
-    *lpExitCode = t->state->exitCode;
-    return TRUE;
-}
-
 DWORD WINAPI GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
 
 DWORD WINAPI GetCurrentThreadId()

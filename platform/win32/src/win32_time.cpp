@@ -49,24 +49,6 @@ void WINAPI GetSystemTimeAsFileTime(LPFILETIME lpTime)
     lpTime->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
 }
 
-void WINAPI GetLocalTime(LPSYSTEMTIME lpTime)
-{
-    if (!lpTime)
-        return;
-    const int64_t ms = WallClockMs();
-    const time_t seconds = static_cast<time_t>(ms / 1000);
-    tm local {};
-    localtime_r(&seconds, &local);
-    lpTime->wYear = static_cast<WORD>(local.tm_year + 1900);
-    lpTime->wMonth = static_cast<WORD>(local.tm_mon + 1);
-    lpTime->wDayOfWeek = static_cast<WORD>(local.tm_wday);
-    lpTime->wDay = static_cast<WORD>(local.tm_mday);
-    lpTime->wHour = static_cast<WORD>(local.tm_hour);
-    lpTime->wMinute = static_cast<WORD>(local.tm_min);
-    lpTime->wSecond = static_cast<WORD>(local.tm_sec);
-    lpTime->wMilliseconds = static_cast<WORD>(ms % 1000);
-}
-
 void Win32SetTestClock(std::function<DWORD()> clock)
 {
     std::lock_guard<std::mutex> lock(g_clockLock);

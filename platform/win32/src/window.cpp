@@ -239,42 +239,6 @@ BOOL WINAPI IsWindowEnabled(HWND hwnd)
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
-BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable)
-{
-    State& s = GetState();
-    bool wasDisabled;
-    {
-        std::lock_guard<std::mutex> guard(s.lock);
-        Window* w = FindWindowLocked(s, hwnd);
-        if (!w)
-            return FALSE;
-        wasDisabled = (w->style & WS_DISABLED) != 0;
-        if (enable)
-            w->style &= ~static_cast<DWORD>(WS_DISABLED);
-        else
-            w->style |= WS_DISABLED;
-    }
-    if (wasDisabled == static_cast<bool>(enable))
-        SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
-    return wasDisabled ? TRUE : FALSE;
-}
-
-BOOL WINAPI IsIconic(HWND hwnd)
-{
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Window* w = FindWindowLocked(s, hwnd);
-    return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
-}
-
-BOOL WINAPI IsZoomed(HWND hwnd)
-{
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Window* w = FindWindowLocked(s, hwnd);
-    return w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE;
-}
-
 BOOL WINAPI ShowWindow(HWND hwnd, int command)
 {
     State& s = GetState();
@@ -384,18 +348,6 @@ BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect)
     return TRUE;
 }
 
-BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect)
-{
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Window* w = FindWindowLocked(s, hwnd);
-    if (!w || !rect)
-        return FALSE;
-    POINT origin = ClientOriginLocked(s, hwnd);
-    *rect = {origin.x, origin.y, origin.x + Width(w->rect), origin.y + Height(w->rect)};
-    return TRUE;
-}
-
 BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point)
 {
     State& s = GetState();
@@ -476,17 +428,6 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
     return TRUE;
 }
 
-BOOL WINAPI SetWindowTextA(HWND hwnd, LPCSTR text)
-{
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Window* w = FindWindowLocked(s, hwnd);
-    if (!w)
-        return FALSE;
-    w->title = text ? text : "";
-    return TRUE;
-}
-
 int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount)
 {
     State& s = GetState();
@@ -497,39 +438,6 @@ int WINAPI GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount)
         return 0;
     }
     return CopyText(w->title, buffer, maxCount);
-}
-
-int WINAPI GetWindowTextLengthA(HWND hwnd)
-{
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    Window* w = FindWindowLocked(s, hwnd);
-    return w ? static_cast<int>(w->title.size()) : 0;
-}
-
-HWND WINAPI FindWindowA(LPCSTR className, LPCSTR windowName)
-{
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    std::string wantedClass = className && !IS_INTRESOURCE(className) ? Lower(className) : std::string();
-    for (HWND hwnd : s.zOrder) {
-        Window* w = FindWindowLocked(s, hwnd);
-        if (!w)
-            continue;
-        if (className) {
-            if (IS_INTRESOURCE(className)) {
-                WindowClass* cls = FindClassLocked(s, className);
-                if (!cls || Lower(cls->name) != Lower(w->className))
-                    continue;
-            } else if (Lower(w->className) != wantedClass) {
-                continue;
-            }
-        }
-        if (windowName && w->title != windowName)
-            continue;
-        return hwnd;
-    }
-    return nullptr;
 }
 
 namespace {
@@ -554,19 +462,6 @@ BOOL WINAPI EnumWindows(WNDENUMPROC callback, LPARAM param)
     {
         std::lock_guard<std::mutex> guard(s.lock);
         snapshot = s.zOrder;
-    }
-    return EnumSnapshot(snapshot, callback, param);
-}
-
-BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC callback, LPARAM param)
-{
-    State& s = GetState();
-    std::vector<HWND> snapshot;
-    {
-        std::lock_guard<std::mutex> guard(s.lock);
-        for (auto& [handle, w] : s.windows)  // creation order: handles only grow
-            if (w.parent && IsSelfOrDescendantLocked(s, w.parent, parent))
-                snapshot.push_back(ToHwnd(handle));
     }
     return EnumSnapshot(snapshot, callback, param);
 }
@@ -603,13 +498,6 @@ HWND WINAPI SetFocus(HWND hwnd)
     return old;
 }
 
-HWND WINAPI GetFocus()
-{
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    return s.focus;
-}
-
 HWND WINAPI SetActiveWindow(HWND hwnd)
 {
     State& s = GetState();
@@ -638,14 +526,6 @@ HWND WINAPI GetActiveWindow()
 }
 
 HWND WINAPI GetForegroundWindow() { return GetActiveWindow(); }
-
-BOOL WINAPI SetForegroundWindow(HWND hwnd)
-{
-    if (!IsWindow(hwnd))
-        return FALSE;
-    SetActiveWindow(hwnd);
-    return TRUE;
-}
 
 LONG_PTR WINAPI GetWindowLongPtrA(HWND hwnd, int index)
 {
@@ -738,11 +618,6 @@ LRESULT WINAPI DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM)
     default:
         return 0;
     }
-}
-
-LRESULT WINAPI CallWindowProcA(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return proc ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
 namespace win32layer {

@@ -36,17 +36,6 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE)
     return TRUE;
 }
 
-BOOL WINAPI GetClassInfoExA(HINSTANCE, LPCSTR className, WNDCLASSEXA* out)
-{
-    State& s = GetState();
-    std::lock_guard<std::mutex> guard(s.lock);
-    WindowClass* cls = FindClassLocked(s, className);
-    if (!cls || !out)
-        return FALSE;
-    *out = cls->info;
-    return TRUE;
-}
-
 int WINAPI GetClassNameA(HWND hwnd, LPSTR buffer, int maxCount)
 {
     State& s = GetState();

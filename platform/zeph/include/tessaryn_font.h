@@ -17,8 +17,6 @@ public:
 
     const std::string& getName() const { return m_strName; }
     float getSize() const { return m_fSize; }
-    // Width of a UTF-8 text: its code points times half the size, times the scale.
-    float getTextExtent(const std::string& text, float xScale = 1.0f) const;
     float getFontHeight(float yScale = 1.0f) const { return m_fSize * yScale; }
     float getLineSpacing(float yScale = 1.0f) const { return m_fSize * yScale; }
     // Appends the text at (x, y) (its top-left corner) with colour at all corners; spacing is

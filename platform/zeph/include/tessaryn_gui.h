@@ -100,7 +100,6 @@ public:
 
     // Mouse position in screen pixels.
     bool injectMousePosition(float x, float y);
-    bool injectMouseMove(float dx, float dy);
     bool injectMouseButtonDown(int button);
     bool injectMouseButtonUp(int button);
     // One notch of the wheel is 1.0.
@@ -116,7 +115,6 @@ public:
 
     float getMouseX() const { return m_fMouseX; }
     float getMouseY() const { return m_fMouseY; }
-    bool isMouseButtonDown(int button) const;
     Window* getFocusWindow() const;
     // The latest injected inputs only (a bounded record), oldest first.
     const std::deque<InjectedInput>& getInjectedInputs() const { return m_vInjected.Items(); }

@@ -19,7 +19,6 @@ public:
     }
 
     const std::string& getName() const { return m_strName; }
-    void setArea(float x, float y, float width, float height);
     float getX() const { return m_fX; }
     float getY() const { return m_fY; }
     float getWidth() const { return m_fWidth; }
@@ -46,7 +45,6 @@ public:
     // Null (and a log line) for an empty or already used name, or a negative size.
     Window* createWindow(const std::string& name, float x, float y, float width, float height);
     Window* getWindow(const std::string& name) const;
-    bool destroyWindow(const std::string& name);
     void destroyAllWindows();
     // The visible window on top at the point (the one created last), or null.
     Window* getWindowAt(float x, float y) const;

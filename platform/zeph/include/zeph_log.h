@@ -7,8 +7,6 @@
 namespace zeph {
 
 void EngineLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The most recent lines, oldest first (at most 256 are kept).
-std::vector<std::string> GetEngineLogLines();
 void ClearEngineLog();
 // True when a kept line contains the text.
 bool EngineLogContains(const std::string& text);

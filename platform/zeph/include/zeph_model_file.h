@@ -105,7 +105,6 @@ private:
 // Value readers that refuse malformed text (false, a log line naming file, line and key).
 bool ParseModelInt(const CModelFile& file, const CModelFile::Entry& entry, long long minimum, long long maximum,
                    long long& out);
-bool ParseModelFloat(const CModelFile& file, const CModelFile::Entry& entry, float& out);
 bool ParseModelVector(const CModelFile& file, const CModelFile::Entry& entry, Vector3& out);
 bool ParseModelBox(const CModelFile& file, const CModelFile::Entry& entry, AxisAlignedBox& out);
 

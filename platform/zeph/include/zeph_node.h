@@ -109,7 +109,6 @@ public:
     void SetUserPoint(const char* key, void* pointer) { SetUserData(key, Any(pointer)); }
     // Null when the node holds no value under the key.
     const Any* GetUserData(const char* key) const;
-    bool RemoveUserData(const char* key);
 
     void SetCallBack(CCallback* callback) { m_pCallback = callback; }
     CCallback* GetCallBack() const { return m_pCallback; }

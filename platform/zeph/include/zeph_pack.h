@@ -27,9 +27,6 @@ public:
     // The member's whole content; null when the member is missing, is a folder, is too large
     // for a memory stream, or its data is damaged.
     ref_ptr<FileMemStream> ReadMember(const std::string& name) const;
-    // Writes the member to folder + member name, creating the folders on the way. Refuses a
-    // member name that leaves the folder (NameInsideFolder).
-    bool ExtractMember(const std::string& name, const std::string& folder) const;
 
 private:
     CPack(zip* archive, std::string path) : m_pArchive(archive), m_strPath(std::move(path)) {}

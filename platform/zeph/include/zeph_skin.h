@@ -37,7 +37,6 @@ public:
     // Null when the skin has no such socket (exact name).
     CNode* getSocketNode(const char* name) const;
     CNode* getSocketNode(const String& name) const { return getSocketNode(name.c_str()); }
-    std::vector<std::string> getSocketNames() const;
 
     // The skeleton; setting one places the bone-following sockets on its bones.
     void setAnimSke(const ref_ptr<AnimatedSkeleton>& skeleton);

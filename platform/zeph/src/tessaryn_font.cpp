@@ -5,14 +5,6 @@
 
 namespace Tessaryn {
 
-float Font::getTextExtent(const std::string& text, float xScale) const
-{
-    int codePoints = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++codePoints;  // continuation bytes belong to the previous one
-    return static_cast<float>(codePoints) * m_fSize * 0.5f * xScale;
-}
-
 void Font::drawText(GeometryBuffer& buffer, const std::string& text, float x, float y, const Rect* clip,
                     uint32_t colour, float spacing, float xScale, float yScale) const
 {

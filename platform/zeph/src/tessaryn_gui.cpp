@@ -254,23 +254,11 @@ bool System::keysConsumed() const
     return w && w->isVisible() && w->acceptsKeys();
 }
 
-bool System::isMouseButtonDown(int button) const
-{
-    return button >= 0 && button < MouseButtonCount && m_bButtons[button];
-}
-
 bool System::injectMousePosition(float x, float y)
 {
     m_fMouseX = x;
     m_fMouseY = y;
     return record("MousePosition", mouseOverWindow(), x, y);
-}
-
-bool System::injectMouseMove(float dx, float dy)
-{
-    m_fMouseX += dx;
-    m_fMouseY += dy;
-    return record("MouseMove", mouseOverWindow(), dx, dy);
 }
 
 bool System::injectMouseButtonDown(int button)

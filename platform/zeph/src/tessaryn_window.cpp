@@ -4,14 +4,6 @@
 
 namespace Tessaryn {
 
-void Window::setArea(float x, float y, float width, float height)
-{
-    m_fX = x;
-    m_fY = y;
-    m_fWidth = width;
-    m_fHeight = height;
-}
-
 bool Window::contains(float x, float y) const
 {
     return x >= m_fX && y >= m_fY && x < m_fX + m_fWidth && y < m_fY + m_fHeight;
@@ -42,20 +34,6 @@ Window* WindowManager::getWindow(const std::string& name) const
 {
     const auto found = m_mByName.find(name);
     return found == m_mByName.end() ? nullptr : found->second;
-}
-
-bool WindowManager::destroyWindow(const std::string& name)
-{
-    const auto found = m_mByName.find(name);
-    if (found == m_mByName.end()) return false;
-    for (auto it = m_vWindows.begin(); it != m_vWindows.end(); ++it) {
-        if (it->get() == found->second) {
-            m_vWindows.erase(it);
-            break;
-        }
-    }
-    m_mByName.erase(found);
-    return true;
 }
 
 void WindowManager::destroyAllWindows()

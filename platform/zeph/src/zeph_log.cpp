@@ -35,12 +35,6 @@ void EngineLog(const char* format, ...)
     if (Lines().size() > kKeptLines) Lines().pop_front();
 }
 
-std::vector<std::string> GetEngineLogLines()
-{
-    std::lock_guard<std::mutex> lock(LogMutex());
-    return {Lines().begin(), Lines().end()};
-}
-
 void ClearEngineLog()
 {
     std::lock_guard<std::mutex> lock(LogMutex());

@@ -135,12 +135,6 @@ bool ParseModelInt(const CModelFile& file, const CModelFile::Entry& entry, long 
     return true;
 }
 
-bool ParseModelFloat(const CModelFile& file, const CModelFile::Entry& entry, float& out)
-{
-    if (!ParseFloatText(entry.value, out)) return NumberRefused(file, entry, "not a number");
-    return true;
-}
-
 bool ParseModelVector(const CModelFile& file, const CModelFile::Entry& entry, Vector3& out)
 {
     float v[3];

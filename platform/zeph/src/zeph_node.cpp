@@ -191,11 +191,6 @@ const Any* CNode::GetUserData(const char* key) const
     return it == m_UserData.end() ? nullptr : &it->second;
 }
 
-bool CNode::RemoveUserData(const char* key)
-{
-    return key && m_UserData.erase(key) > 0;
-}
-
 void CNode::SetColor(const ColourValue& colour, bool bRecursive)
 {
     m_Colour = colour;

@@ -161,34 +161,6 @@ ref_ptr<FileMemStream> CPack::ReadMember(const std::string& name) const
     return stream;
 }
 
-bool CPack::ExtractMember(const std::string& name, const std::string& folder) const
-{
-    std::string below;
-    if (!NameInsideFolder(folder, name, below)) {
-        EngineLog("pack extract refused: member name %s leaves the target folder", name.c_str());
-        return false;
-    }
-    ref_ptr<FileMemStream> data = ReadMember(name);
-    if (!data) return false;
-    std::string target = folder;
-    if (!target.empty() && target.back() != '/' && target.back() != '\\') target += '/';
-    target += below;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), ec);
-    FILE* out = std::fopen(target.c_str(), "wb");
-    if (!out) {
-        EngineLog("pack extract failed: cannot write %s", target.c_str());
-        return false;
-    }
-    const size_t size = static_cast<size_t>(data->Size());
-    const bool ok = std::fwrite(data->Data(), 1, size, out) == size;
-    if (std::fclose(out) != 0 || !ok) {
-        EngineLog("pack extract failed: short write to %s", target.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::string PackFileName(const std::string& packName)
 {
     return EndsWithNoCase(packName, ".q7p") ? packName : packName + ".q7p";

@@ -74,13 +74,6 @@ CNode* CSkin::getSocketNode(const char* name) const
     return found == m_mapSocketIndex.end() ? nullptr : m_vSockets[found->second].node.get();
 }
 
-std::vector<std::string> CSkin::getSocketNames() const
-{
-    std::vector<std::string> names;
-    for (const Socket& s : m_vSockets) names.push_back(s.name);
-    return names;
-}
-
 void CSkin::setAnimSke(const ref_ptr<AnimatedSkeleton>& skeleton)
 {
     m_pAnimSke = skeleton;
