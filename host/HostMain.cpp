@@ -64,19 +64,20 @@ struct SceneCounts {
     int physics = 0;
 };
 
-// The scene below the root (the root itself not counted).
 // The last error the module logged: its reason when the game did not come up. Empty when the
 // log holds none.
 std::string LastLoggedError(const std::string& logPath)
 {
+    static const std::string kErrorMark = "(ERR): ";
     std::ifstream log(logPath);
     std::string line, last;
     while (std::getline(log, line))
-        if (line.find("(ERR): ") != std::string::npos) last = line;
-    const size_t at = last.find("(ERR): ");
-    return at == std::string::npos ? std::string() : last.substr(at + 7);
+        if (line.find(kErrorMark) != std::string::npos) last = line;
+    const size_t at = last.find(kErrorMark);
+    return at == std::string::npos ? std::string() : last.substr(at + kErrorMark.size());
 }
 
+// The scene below the root (the root itself not counted).
 void CountScene(const zeph::CNode* node, SceneCounts& counts)
 {
     for (int i = 0; i < node->GetChildCount(); ++i) {
