@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FaultRow.h"
+#include "support/LoopbackSockets.h"
 #include "peers/AccountPeer.h"
 #include "peers/TestBattleServer.h"
 #include "support/TestFiles.h"
@@ -270,7 +271,7 @@ TEST(BattleLinkFaults, EachFaultOfTheServerReachesTheScriptsAsTheLinkHasIt)
             std::thread serving;
             if (row.serve) serving = std::thread([&] { row.serve(server, notes, over); });
             runs[r] = faultrow::RunRow(packed, folder + "row" + std::to_string(r), account.Port(),
-                                       row.refusedPort ? faultrow::RefusedPort() : server.Port(), row.script, 60000);
+                                       row.refusedPort ? gctest::RefusingPort() : server.Port(), row.script, 60000);
             over = true;
             if (serving.joinable()) serving.join();
             heard[r] = notes.notes;

@@ -111,10 +111,4 @@ void RunInParallel(const std::vector<std::function<void()>>& jobs, int atOnce)
     for (std::thread& t : workers) t.join();
 }
 
-uint16_t RefusedPort()
-{
-    gctest::LoopbackSocket gone(SOCK_STREAM);
-    return gone.Port();
-}
-
 }  // namespace faultrow

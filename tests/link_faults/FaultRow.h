@@ -41,7 +41,4 @@ void ExpectRowSaw(const RowRun& run, const std::vector<std::string>& sees, const
 // Runs the jobs, at most atOnce at a time; each job keeps its own results.
 void RunInParallel(const std::vector<std::function<void()>>& jobs, int atOnce);
 
-// A port that refuses connections: one a listener had, closed again.
-uint16_t RefusedPort();
-
 }  // namespace faultrow

@@ -90,15 +90,17 @@ private:
     uint16_t m_port = 0;
 };
 
-// A loopback port nothing listens on, so a connect to it is refused at once (a port bound and
-// let go again; another program could take it meanwhile, but hardly within a test).
+// A loopback port nothing listens on, so a connect to it is refused at once. The port stays bound
+// (never listening) for the life of the test process, so no other listener or outgoing
+// connection of a busy machine can take it meanwhile.
 inline uint16_t RefusingPort()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr = LoopbackAddress(0);
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    const uint16_t port = BoundPort(fd);
-    close(fd);
+    static const uint16_t port = [] {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr = LoopbackAddress(0);
+        bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        return BoundPort(fd);
+    }();
     return port;
 }
 

@@ -7,7 +7,8 @@
 ExecuteScriptPack("fault_row.lua")
 local row = FaultRow or {}
 row.battles = row.battles or 0
-row.idle = row.idle or 150
+-- Long enough for a hang-up to reach the scripts on a machine busy with sanitizer builds.
+row.idle = row.idle or 400
 
 local frame = 0
 local lastNews = 0
