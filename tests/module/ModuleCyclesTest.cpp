@@ -16,8 +16,6 @@
 
 namespace {
 
-using moduletest::EngineCallFn;
-using moduletest::EngineInitFn;
 using moduletest::PumpMessages;
 
 constexpr int kLoads = 10;
@@ -52,19 +50,11 @@ TEST(ModuleCycles, TenLoadsAndUnloadsLeaveNothingBehind)
         SCOPED_TRACE("load " + std::to_string(load));
         HMODULE module = LoadLibraryA(GC_BINARY_DIR "/src/libgameclient.so");
         ASSERT_NE(module, nullptr);
-        auto init = reinterpret_cast<EngineInitFn>(GetProcAddress(module, "engineInit"));
-        auto tick = reinterpret_cast<EngineCallFn>(GetProcAddress(module, "engineTick"));
-        auto shutdown = reinterpret_cast<EngineCallFn>(GetProcAddress(module, "engineShutdown"));
-        ASSERT_TRUE(init && tick && shutdown);
-        moduletest::g_nGameUp = 0;
-        ASSERT_NE(init(host, 0, 0, 640, 480, "", folder.c_str(), true, false, false), nullptr);
-        for (int frame = 0; frame < 3; ++frame) {
-            PumpMessages();
-            tick();
-        }
-        PumpMessages();
+        const moduletest::ModuleEntryPoints entry = moduletest::EntryPointsOf(module);
+        ASSERT_TRUE(entry.Complete());
+        ASSERT_TRUE(moduletest::StartForThreeFrames(entry, host, folder));
         EXPECT_EQ(moduletest::g_nGameUp, 1);
-        EXPECT_TRUE(shutdown());
+        EXPECT_TRUE(entry.shutdown());
         PumpMessages();
         FreeLibrary(module);
         // The engine layer stays loaded: its kept log lines are a ring of its own bound.

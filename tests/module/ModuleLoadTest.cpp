@@ -17,8 +17,6 @@
 
 namespace {
 
-using moduletest::EngineCallFn;
-using moduletest::EngineInitFn;
 using moduletest::PumpMessages;
 
 HMODULE LoadModule() { return LoadLibraryA(GC_BINARY_DIR "/src/libgameclient.so"); }
@@ -77,21 +75,13 @@ TEST(ModuleLoad, LoadStartShutDownUnloadAndAgain)
         SCOPED_TRACE("load " + std::to_string(load));
         HMODULE module = LoadModule();
         ASSERT_NE(module, nullptr);
-        auto init = reinterpret_cast<EngineInitFn>(GetProcAddress(module, "engineInit"));
-        auto tick = reinterpret_cast<EngineCallFn>(GetProcAddress(module, "engineTick"));
-        auto shutdown = reinterpret_cast<EngineCallFn>(GetProcAddress(module, "engineShutdown"));
-        ASSERT_TRUE(init && tick && shutdown);
+        const moduletest::ModuleEntryPoints entry = moduletest::EntryPointsOf(module);
+        ASSERT_TRUE(entry.Complete());
 
-        moduletest::g_nGameUp = 0;
-        ASSERT_NE(init(host, 0, 0, 640, 480, "", folder.c_str(), true, false, false), nullptr);
-        for (int frame = 0; frame < 3; ++frame) {
-            PumpMessages();
-            tick();
-        }
-        PumpMessages();
+        ASSERT_TRUE(moduletest::StartForThreeFrames(entry, host, folder));
         EXPECT_EQ(moduletest::g_nGameUp, 1);
         EXPECT_EQ(LuaNumber("TestMessages"), 1);
-        EXPECT_TRUE(shutdown());
+        EXPECT_TRUE(entry.shutdown());
         PumpMessages();
         FreeLibrary(module);
     }
